@@ -1,0 +1,55 @@
+# Helpers shared by every folder of the build.
+
+find_package(GTest REQUIRED)
+include(GoogleTest)
+find_package(benchmark QUIET)
+
+# The environment of every test: never a window or a sound device, even on a
+# desktop, and undefined behaviour stops the test with a stack trace.
+set(KORVALE_TEST_ENVIRONMENT
+  "SDL_VIDEODRIVER=offscreen"
+  "SDL_AUDIODRIVER=dummy"
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+set(KORVALE_TEST_TIMEOUT 300)
+
+# korvale_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT ...])
+function(korvale_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+  set(environment ${KORVALE_TEST_ENVIRONMENT} ${ARG_ENVIRONMENT})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 TEST_LIST ${name}_TESTS)
+  # List-valued properties do not survive gtest_discover_tests' PROPERTIES, so
+  # a script included after the discovered tests sets them.
+  set(properties "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
+  file(WRITE "${properties}"
+    "if(${name}_TESTS)\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES\n"
+    "    LABELS [==[${ARG_LABELS}]==]\n"
+    "    ENVIRONMENT [==[${environment}]==]\n"
+    "    TIMEOUT ${KORVALE_TEST_TIMEOUT})\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${properties}")
+endfunction()
+
+# korvale_add_benchmark(<name> SOURCES ... [LIBS ...]): built, never run by CTest.
+function(korvale_add_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT benchmark_FOUND)
+    message(STATUS "Google Benchmark not found: ${name} is not built")
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+endfunction()
+
+# korvale_add_game_program(<target> <file name>): an executable in the game
+# folder under its shipped name.
+function(korvale_add_game_program target file_name)
+  add_executable(${target} ${ARGN})
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME "${file_name}"
+    RUNTIME_OUTPUT_DIRECTORY "${KORVALE_GAME_DIR}")
+  add_dependencies(game_data ${target})
+endfunction()

@@ -1,0 +1,22 @@
+// The C runtime as the game expects it: the 15-bit rand, and file opens that
+// go through the case-insensitive resolver with the Windows text mode.
+#pragma once
+
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace crt {
+
+constexpr int RandMax = 32767;
+// state = state * 214013 + 2531011; result (state >> 16) & 0x7FFF. Per thread, starts at 1.
+int rand();
+void srand(unsigned seed);
+
+// A mode without "b" is text mode: "\n" is written as "\r\n", and "\r\n" reads as "\n".
+// Returns null for a folder, a null name or a null mode.
+FILE* fopen(const char* name, const char* mode);
+int stat(const char* name, struct ::stat* out);
+// Low-level binary read-only open; returns a descriptor or -1.
+int open_read(const char* name);
+
+}  // namespace crt

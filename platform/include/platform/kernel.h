@@ -1,0 +1,62 @@
+// Kernel services: handles, threads, events, mutexes, critical sections,
+// waits, processes, errors and process exit.
+#pragma once
+
+#include "platform/windows_types.h"
+
+// --- Handles and errors ---
+BOOL CloseHandle(HANDLE handle);
+DWORD GetLastError();
+void SetLastError(DWORD error);
+
+// Flushes every C stream and ends the process at once with code & 0xFF.
+// Callable from any thread; static destructors never run.
+[[noreturn]] void ExitProcess(UINT code);
+
+// --- Threads ---
+// Only flags 0; stack size 0 is the default. The handle is signalled when
+// the thread ends, and the routine's result is its exit code.
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES security, size_t stack_size, LPTHREAD_START_ROUTINE start,
+                    LPVOID parameter, DWORD flags, DWORD* thread_id);
+BOOL SetThreadPriority(HANDLE thread, int priority);
+int GetThreadPriority(HANDLE thread);
+// Cooperative: the target ends at its current or next platform wait or Sleep.
+// Returns TRUE once the target has ended.
+BOOL TerminateThread(HANDLE thread, DWORD exit_code);
+BOOL GetExitCodeThread(HANDLE thread, DWORD* exit_code);
+DWORD GetCurrentThreadId();
+
+// --- Events and mutexes ---
+HANDLE CreateEventA(LPSECURITY_ATTRIBUTES security, BOOL manual_reset, BOOL initial_state, LPCSTR name);
+HANDLE OpenEventA(DWORD access, BOOL inherit, LPCSTR name);
+BOOL SetEvent(HANDLE event);
+BOOL ResetEvent(HANDLE event);
+constexpr DWORD EVENT_ALL_ACCESS = 0x1F0003;
+constexpr DWORD EVENT_MODIFY_STATE = 0x0002;
+constexpr DWORD SYNCHRONIZE = 0x00100000;
+
+HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES security, BOOL initial_owner, LPCSTR name);
+BOOL ReleaseMutex(HANDLE mutex);
+
+// Events, mutexes, threads and processes.
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
+
+// --- Critical sections (recursive) ---
+void InitializeCriticalSection(CRITICAL_SECTION* section);
+void EnterCriticalSection(CRITICAL_SECTION* section);
+void LeaveCriticalSection(CRITICAL_SECTION* section);
+// Deleting a section that the caller holds releases it fully first.
+void DeleteCriticalSection(CRITICAL_SECTION* section);
+
+// --- Processes ---
+// The program is resolved against the working directory (never on PATH);
+// no handle is inherited. Only inherit FALSE and flags 0 or NORMAL_PRIORITY_CLASS.
+BOOL CreateProcessA(LPCSTR application_name, LPSTR command_line, LPSECURITY_ATTRIBUTES process_security,
+                    LPSECURITY_ATTRIBUTES thread_security, BOOL inherit_handles, DWORD creation_flags,
+                    LPVOID environment, LPCSTR current_directory, STARTUPINFOA* startup_info,
+                    PROCESS_INFORMATION* process_information);
+// Never blocks. STILL_ACTIVE while the child runs; 255 reads as -1, and a
+// child killed by a signal as -1.
+BOOL GetExitCodeProcess(HANDLE process, DWORD* exit_code);
+// The program's arguments after argv[0], joined with single blanks.
+LPSTR GetCommandLineA();
