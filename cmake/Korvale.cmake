@@ -53,3 +53,32 @@ function(korvale_add_game_program target file_name)
     RUNTIME_OUTPUT_DIRECTORY "${KORVALE_GAME_DIR}")
   add_dependencies(game_data ${target})
 endfunction()
+
+# korvale_add_fuzzer(<name> SOURCES ... [LIBS ...] [SEEDS <folders>...] [SEED_GENERATOR <target>])
+# A libFuzzer target. In the fuzz build (KORVALE_FUZZ) it links libFuzzer and is
+# described in <build>/fuzz/<name>.fuzz for scripts/fuzz, with its seed folders and the tool that writes more
+# seeds into a folder given as its argument. In other builds it links a small
+# main that replays the files named on its command line, so it keeps compiling.
+if(KORVALE_FUZZ)
+  add_custom_target(fuzz_targets)
+endif()
+function(korvale_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "SEED_GENERATOR" "SOURCES;LIBS;SEEDS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+  if(KORVALE_FUZZ)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    add_dependencies(fuzz_targets ${name})
+    set(generator "-")
+    if(ARG_SEED_GENERATOR)
+      add_dependencies(fuzz_targets ${ARG_SEED_GENERATOR})
+      set(generator "$<TARGET_FILE:${ARG_SEED_GENERATOR}>")
+    endif()
+    string(REPLACE ";" " " seeds "${ARG_SEEDS}")
+    file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/fuzz/${name}.fuzz"
+         CONTENT "${name}|$<TARGET_FILE:${name}>|${generator}|${seeds}\n")
+  else()
+    target_sources(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests/fuzz/replay_main.cpp")
+  endif()
+endfunction()
