@@ -12,6 +12,7 @@
 
 #include "platform/clock.h"
 #include "platform/kernel.h"
+#include "scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -21,21 +22,13 @@ namespace {
 constexpr DWORD kChildTimeoutMs = 60000;
 
 // Each test runs in a fresh folder that holds a copy of the stub as "stub".
-class ProcessTest : public ::testing::Test {
+class ProcessTest : public ScratchFolder {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "korvale_process_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        previous_directory = fs::current_path();
-        fs::current_path(root);
+        ScratchFolder::SetUp();
+        root = folder_;
         fs::copy_file(KORVALE_PROCESS_STUB, root / "stub");
         fs::create_directory(root / "sub");
-    }
-
-    void TearDown() override {
-        fs::current_path(previous_directory);
-        fs::remove_all(root);
     }
 
     // Starts a program and returns its process information; hProcess is
@@ -75,7 +68,6 @@ protected:
     }
 
     fs::path root;
-    fs::path previous_directory;
 };
 
 }  // namespace
