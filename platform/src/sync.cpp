@@ -1,5 +1,4 @@
 // Events, mutexes, WaitForSingleObject and critical sections.
-#include <cstring>
 #include <map>
 #include <string>
 #include <thread>
