@@ -1,0 +1,11 @@
+# Runs PROGRAM twice with the same environment and fails when the outputs differ.
+foreach(run 1 2)
+  execute_process(COMMAND "${PROGRAM}" OUTPUT_VARIABLE output_${run} RESULT_VARIABLE result_${run})
+  if(NOT result_${run} EQUAL 0)
+    message(FATAL_ERROR "run ${run} ended with ${result_${run}}")
+  endif()
+endforeach()
+message("${output_1}")
+if(NOT output_1 STREQUAL output_2)
+  message(FATAL_ERROR "the two runs differ:\n${output_1}\n---\n${output_2}")
+endif()
