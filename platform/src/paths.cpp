@@ -74,7 +74,8 @@ int FindIgnoringCase(const std::string& folder, const std::string& name, const s
     errno = 0;
     while (dirent* entry = readdir(dir)) {
         const char* candidate = entry->d_name;
-        if (EqualIgnoringAsciiCase(name, candidate) || EqualIgnoringAsciiCase(trimmed, candidate)) {
+        if (EqualIgnoringAsciiCase(trimmed, candidate) ||
+            (trimmed.size() != name.size() && EqualIgnoringAsciiCase(name, candidate))) {
             if (!any || std::string(candidate) < *found) *found = candidate;
             any = true;
         }
