@@ -67,11 +67,6 @@ void Vector3d::Assign(const Vector3d& other) { *this = other; }
 
 // ---- PlaneEquation -------------------------------------------------------
 
-PlaneEquation& PlaneEquation::Assign(const PlaneEquation& other) {
-    *this = other;
-    return *this;
-}
-
 double PlaneEquation::Dot(const PlaneEquation& other) const {
     return a * other.a + b * other.b + c * other.c + d * other.d;
 }

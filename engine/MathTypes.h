@@ -3,12 +3,24 @@
 // are the axes, row 3 the translation.
 #pragma once
 
+#include <cassert>
+#include <type_traits>
+
 struct Vector2 {
     float x;
     float y;
 
     // The angle of a unit vector in radians, from 0 to 2 pi.
     float GetAngle() const;
+
+    Vector2& Set(float a, float b);
+    void Assign(const Vector2& other);
+    // The address of component 0 (x) or 1 (y).
+    float* At(int index);
+    double Dot(const Vector2& other) const;
+    void Scale(float factor);
+    // result may be this or other.
+    Vector2& Minus(Vector2& result, const Vector2& other) const;
 };
 
 struct Vector3 {
@@ -19,6 +31,14 @@ struct Vector3 {
     // out = this x other; returns out, which may be this (Collision.cpp).
     Vector3* Cross(Vector3* out, const Vector3& other) const;
     void Scale(float k);
+    Vector3& Set(float a, float b, float c);
+    void Assign(const Vector3& other);
+    double Dot(const Vector3& other) const;
+    // result may be this or other.
+    Vector3& Scaled(Vector3& result, float factor) const;
+    Vector3& Minus(Vector3& result, const Vector3& other) const;
+    // (x, z): the point on the ground plane.
+    Vector2& ToVector2(Vector2& result) const;
 };
 
 struct Matrix4 {
@@ -59,3 +79,65 @@ struct PlaneEquation {
     static void FromLine(PlaneEquation out[2], double x1, double y1, double z1,
                          double x2, double y2, double z2);
 };
+
+// Vector3 is copied with memcpy into vertex and record buffers.
+static_assert(std::is_trivially_copyable_v<Vector3> && std::is_aggregate_v<Vector3> && sizeof(Vector3) == 12);
+
+// The small value helpers. Arithmetic is in float; dot products widen each
+// component to double, so that the products are exact and only the two
+// additions round. Set's arguments are computed before it stores, so a result
+// may be the vector itself or the other operand.
+
+inline Vector2& Vector2::Set(float a, float b) {
+    x = a;
+    y = b;
+    return *this;
+}
+
+inline void Vector2::Assign(const Vector2& other) { *this = other; }
+
+inline float* Vector2::At(int index) {
+    assert(index == 0 || index == 1);
+    return index == 1 ? &y : &x;
+}
+
+inline double Vector2::Dot(const Vector2& other) const {
+    return double(x) * double(other.x) + double(y) * double(other.y);
+}
+
+inline void Vector2::Scale(float factor) {
+    x *= factor;
+    y *= factor;
+}
+
+inline Vector2& Vector2::Minus(Vector2& result, const Vector2& other) const {
+    return result.Set(x - other.x, y - other.y);
+}
+
+inline Vector3& Vector3::Set(float a, float b, float c) {
+    x = a;
+    y = b;
+    z = c;
+    return *this;
+}
+
+inline void Vector3::Assign(const Vector3& other) { *this = other; }
+
+inline double Vector3::Dot(const Vector3& other) const {
+    return double(x) * double(other.x) + double(y) * double(other.y) + double(z) * double(other.z);
+}
+
+inline Vector3& Vector3::Scaled(Vector3& result, float factor) const {
+    return result.Set(x * factor, y * factor, z * factor);
+}
+
+inline Vector3& Vector3::Minus(Vector3& result, const Vector3& other) const {
+    return result.Set(x - other.x, y - other.y, z - other.z);
+}
+
+inline Vector2& Vector3::ToVector2(Vector2& result) const { return result.Set(x, z); }
+
+inline PlaneEquation& PlaneEquation::Assign(const PlaneEquation& other) {
+    *this = other;
+    return *this;
+}
