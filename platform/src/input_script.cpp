@@ -272,6 +272,7 @@ bool ParseInputScript(std::string_view text, std::vector<ScriptedEvent>* events,
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.size() > kMaxScriptLineBytes) {
             *error = ScriptError{number, "line longer than " + std::to_string(kMaxScriptLineBytes) + " bytes"};
+            events->clear();
             return false;
         }
         if (line.empty() || line[0] == '#') continue;
