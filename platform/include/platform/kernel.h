@@ -20,13 +20,17 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES security, size_t stack_size, LPTHREAD_
                     LPVOID parameter, DWORD flags, DWORD* thread_id);
 BOOL SetThreadPriority(HANDLE thread, int priority);
 int GetThreadPriority(HANDLE thread);
-// Cooperative: the target ends at its current or next platform wait or Sleep.
-// Returns TRUE once the target has ended.
+// Cooperative: the target ends at its current or next platform wait or Sleep,
+// unwound by a private exception that only the platform's thread start
+// catches. Thread code must therefore neither swallow it with catch (...)
+// nor be noexcept. Returns TRUE once the target has ended.
 BOOL TerminateThread(HANDLE thread, DWORD exit_code);
 BOOL GetExitCodeThread(HANDLE thread, DWORD* exit_code);
 DWORD GetCurrentThreadId();
 
 // --- Events and mutexes ---
+// A name already in use in this process gives a new handle to that event and
+// ERROR_ALREADY_EXISTS. Names are case-sensitive.
 HANDLE CreateEventA(LPSECURITY_ATTRIBUTES security, BOOL manual_reset, BOOL initial_state, LPCSTR name);
 HANDLE OpenEventA(DWORD access, BOOL inherit, LPCSTR name);
 BOOL SetEvent(HANDLE event);
@@ -35,6 +39,9 @@ constexpr DWORD EVENT_ALL_ACCESS = 0x1F0003;
 constexpr DWORD EVENT_MODIFY_STATE = 0x0002;
 constexpr DWORD SYNCHRONIZE = 0x00100000;
 
+// Recursive for its owner. Only unnamed mutexes: a name gives null. A thread
+// that ends while owning one releases it, and the next owner's wait gives
+// WAIT_ABANDONED.
 HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES security, BOOL initial_owner, LPCSTR name);
 BOOL ReleaseMutex(HANDLE mutex);
 

@@ -7,3 +7,8 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR default_value,
                                LPCSTR file_name);
 UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT default_value, LPCSTR file_name);
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file_name);
+
+// For tests: called by every write once the new contents are in the
+// temporary file and synced, before that file replaces the old one.
+typedef void (*ProfileWriteHook)(const char* temporary_path);
+void SetProfileWriteHookForTesting(ProfileWriteHook hook);
