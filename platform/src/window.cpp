@@ -23,6 +23,7 @@
 #include "input_script.h"
 #include "input_translator.h"
 #include "message_queue.h"
+#include "messagebox_internal.h"
 #include "platform/clock.h"
 #include "sdl_input.h"
 #include "window_internal.h"
@@ -182,6 +183,16 @@ WindowLayer& Layer() {
 
 void ClockListener(DWORD now) { Layer().OnClockAdvance(now); }
 
+// A box that a window owns is shown on the window thread, over that window.
+int ShowOwnedMessageBox(HWND owner, const std::function<int(SDL_Window* parent)>& show) {
+    int pressed = 0;
+    if (Layer().RunOnWindowThread([&] { pressed = show(Layer().OnWindowThread() ? SdlWindowOf(owner) : nullptr); },
+                                  true)) {
+        return pressed;
+    }
+    return show(nullptr);  // the window thread has stopped pumping
+}
+
 // --- Start ---
 
 bool WindowLayer::StartedHere() {
@@ -234,6 +245,7 @@ bool WindowLayer::Start() {
     virtual_now_ = timeGetTime();
     script_base_ = virtual_now_;
     AddFixedClockListener(ClockListener);
+    SetOwnedMessageBoxRouter(ShowOwnedMessageBox);
     state_ = StartState::Started;
     return true;
 }
