@@ -255,7 +255,7 @@ TEST_F(WindowProcTest, CursorRequestsArePostedToTheMainWindow) {
     window_class.lpfnWndProc = MainWindowProc;
     window_class.lpszClassName = "engine shell test window";
     ASSERT_NE(RegisterClassA(&window_class), 0);
-    MainWindow = CreateWindowExA(0, "engine shell test window", AppWindowCaption, WS_POPUP | WS_VISIBLE, 0, 0, 64, 64,
+    MainWindow = CreateWindowExA(0, "engine shell test window", "Engine Shell Test", WS_POPUP | WS_VISIBLE, 0, 0, 64, 64,
                                  nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(MainWindow, nullptr);
     MSG msg;
