@@ -101,7 +101,7 @@ public:
     bool SaverOn() const { return saver_on_; }
     void SetSaver(bool on);
     bool ApplyDisplayMode(int width, int height, bool full_screen, RECT* frame_rect);
-    bool SdlReady() const { return Started(); }
+    bool HasWindow() const { return input_window_.load() != nullptr; }
 
     // --- The fixed clock's advance ---
     void OnClockAdvance(DWORD now);
@@ -358,6 +358,11 @@ HWND WindowLayer::CreateWindow(LPCSTR class_name, LPCSTR title, DWORD style, int
     }
     translator_.SetPosition(start_x, start_y);
     SDL_StartTextInput();  // on for the window's whole life
+    {
+        // The display count may have gone below 0 before there was a window.
+        std::lock_guard<std::mutex> guard(cursor_lock_);
+        if (!cursor_visible_) SDL_ShowCursor(SDL_DISABLE);
+    }
     return HandleOf(record);
 }
 
@@ -750,10 +755,13 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     return 0;
 }
 
+// The count belongs to the window thread; without a window there is no
+// cursor to show, and the count changes where the call is made.
 int ShowCursor(BOOL show) {
     WindowLayer& layer = Layer();
     int count = 0;
-    if (!layer.RunOnWindowThread([&] { count = layer.ChangeCursorCount(show != FALSE, true); }, true)) {
+    if (!layer.HasWindow() ||
+        !layer.RunOnWindowThread([&] { count = layer.ChangeCursorCount(show != FALSE, true); }, true)) {
         count = layer.ChangeCursorCount(show != FALSE, false);
     }
     return count;
