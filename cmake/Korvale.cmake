@@ -55,16 +55,17 @@ function(korvale_add_game_program target file_name)
   add_dependencies(game_data ${target})
 endfunction()
 
-# korvale_add_fuzzer(<name> SOURCES ... [LIBS ...] [SEEDS <folders>...] [SEED_GENERATOR <target>])
+# korvale_add_fuzzer(<name> SOURCES ... [LIBS ...] [SEEDS <folders>...] [SEED_GENERATOR <target>]
+#                    [DICTIONARY <file>])
 # A libFuzzer target. In the fuzz build (KORVALE_FUZZ) it links libFuzzer and is
 # described in <build>/fuzz/<name>.fuzz for scripts/fuzz, with its seed folders and the tool that writes more
-# seeds into a folder given as its argument. In other builds it links a small
+# seeds into a folder given as its argument, and its libFuzzer dictionary. In other builds it links a small
 # main that replays the files named on its command line, so it keeps compiling.
 if(KORVALE_FUZZ)
   add_custom_target(fuzz_targets)
 endif()
 function(korvale_add_fuzzer name)
-  cmake_parse_arguments(ARG "" "SEED_GENERATOR" "SOURCES;LIBS;SEEDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SEED_GENERATOR;DICTIONARY" "SOURCES;LIBS;SEEDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
@@ -78,7 +79,7 @@ function(korvale_add_fuzzer name)
     endif()
     string(REPLACE ";" " " seeds "${ARG_SEEDS}")
     file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/fuzz/${name}.fuzz"
-         CONTENT "${name}|$<TARGET_FILE:${name}>|${generator}|${seeds}\n")
+         CONTENT "${name}|$<TARGET_FILE:${name}>|${generator}|${seeds}|${ARG_DICTIONARY}\n")
   else()
     target_sources(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests/fuzz/replay_main.cpp")
   endif()

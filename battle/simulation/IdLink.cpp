@@ -1,0 +1,7 @@
+#include "battle/simulation/IdLink.h"
+
+IdLinkList<Vehicle> VehicleIdLinks;
+
+void AddIdLink(Vehicle** field, PlacementId id) { VehicleIdLinks.Add(field, id); }
+
+void ClearIdLinks() { VehicleIdLinks.Clear(); }
