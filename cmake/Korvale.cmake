@@ -12,14 +12,15 @@ set(KORVALE_TEST_ENVIRONMENT
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 set(KORVALE_TEST_TIMEOUT 300)
 
-# korvale_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT ...])
+# korvale_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT ...] [PREFIX <text>])
+# PREFIX goes in front of every discovered test's name (for `ctest -R '^<text>'`).
 function(korvale_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "PREFIX" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   set(environment ${KORVALE_TEST_ENVIRONMENT} ${ARG_ENVIRONMENT})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 TEST_LIST ${name}_TESTS)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 TEST_LIST ${name}_TESTS TEST_PREFIX "${ARG_PREFIX}")
   # List-valued properties do not survive gtest_discover_tests' PROPERTIES, so
   # a script included after the discovered tests sets them.
   set(properties "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")

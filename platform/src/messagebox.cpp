@@ -4,13 +4,18 @@
 #include "platform/messagebox.h"
 
 #include <SDL.h>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "messagebox_internal.h"
+
 extern char** environ;
 
 namespace {
+
+std::atomic<platform_internal::OwnedMessageBoxRouter> owned_box_router{nullptr};
 
 constexpr UINT kTypeMask = 0xF;
 
@@ -34,7 +39,7 @@ bool NobodyCanAnswer() {
 
 // The button pressed, or the default one when the box cannot be shown or is
 // closed without a button.
-int ShowBox(LPCSTR text, LPCSTR caption, UINT type) {
+int ShowBox(LPCSTR text, LPCSTR caption, UINT type, SDL_Window* parent) {
     int default_button = DefaultButton(type);
     SDL_MessageBoxButtonData buttons[2];
     int count = 0;
@@ -46,7 +51,7 @@ int ShowBox(LPCSTR text, LPCSTR caption, UINT type) {
     } else {
         buttons[count++] = {return_key | escape_key, IDOK, "OK"};
     }
-    SDL_MessageBoxData box{SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT, nullptr, caption, text, count, buttons, nullptr};
+    SDL_MessageBoxData box{SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT, parent, caption, text, count, buttons, nullptr};
     int pressed = -1;
     if (SDL_ShowMessageBox(&box, &pressed) != 0 || pressed < 0) return default_button;
     return pressed;
@@ -54,11 +59,21 @@ int ShowBox(LPCSTR text, LPCSTR caption, UINT type) {
 
 }  // namespace
 
-int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     if (!caption) caption = "Error";
     if (!text) text = "";
     fprintf(stderr, "%s: %s\n", caption, text);
     fflush(stderr);
     if (NobodyCanAnswer()) return DefaultButton(type);
-    return ShowBox(text, caption, type);
+    platform_internal::OwnedMessageBoxRouter router = owned_box_router;
+    if (owner && router) {
+        return router(owner, [&](SDL_Window* parent) { return ShowBox(text, caption, type, parent); });
+    }
+    return ShowBox(text, caption, type, nullptr);
 }
+
+namespace platform_internal {
+
+void SetOwnedMessageBoxRouter(OwnedMessageBoxRouter router) { owned_box_router = router; }
+
+}  // namespace platform_internal

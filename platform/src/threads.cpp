@@ -160,7 +160,7 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, size_t stack_size, LPTHREAD_START_ROU
     if (stack_size != 0) {
         // Windows never gives less than 64 KiB either.
         long page = sysconf(_SC_PAGESIZE);
-        size_t size = std::max<size_t>({stack_size, static_cast<size_t>(PTHREAD_STACK_MIN), 64 * 1024});
+        size_t size = std::max<size_t>({stack_size, static_cast<size_t>(PTHREAD_STACK_MIN), size_t{64 * 1024}});
         size = (size + page - 1) / page * page;
         pthread_attr_setstacksize(&attributes, size);  // on failure the default stays
     }

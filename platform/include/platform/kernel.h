@@ -2,6 +2,8 @@
 // waits, processes, errors and process exit.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/windows_types.h"
 
 // --- Handles and errors ---

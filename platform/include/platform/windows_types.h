@@ -122,3 +122,70 @@ struct PROCESS_INFORMATION {
 };
 
 typedef DWORD (*LPTHREAD_START_ROUTINE)(LPVOID parameter);
+
+// --- Window messages and the user-interface services ---
+// Pointer-sized message parameters; HRESULT and LONG stay 32 bits wide.
+typedef uintptr_t WPARAM;
+typedef intptr_t LPARAM;
+typedef intptr_t LRESULT;
+typedef int32_t HRESULT;
+typedef uint32_t ULONG;
+typedef WORD ATOM;
+
+struct HICON__;
+typedef HICON__* HICON;
+struct HCURSOR__;
+typedef HCURSOR__* HCURSOR;
+struct HBRUSH__;
+typedef HBRUSH__* HBRUSH;
+struct HMENU__;
+typedef HMENU__* HMENU;
+typedef void* HGDIOBJ;
+
+struct POINT {
+    LONG x;
+    LONG y;
+};
+
+struct RECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
+
+typedef LRESULT (*WNDPROC)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+struct MSG {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD time;
+    POINT pt;
+};
+
+struct WNDCLASSA {
+    UINT style;
+    WNDPROC lpfnWndProc;
+    int cbClsExtra;
+    int cbWndExtra;
+    HINSTANCE hInstance;
+    HICON hIcon;
+    HCURSOR hCursor;
+    HBRUSH hbrBackground;
+    LPCSTR lpszMenuName;
+    LPCSTR lpszClassName;
+};
+
+#define LOWORD(value) (static_cast<WORD>(static_cast<uintptr_t>(value) & 0xFFFFu))
+#define HIWORD(value) (static_cast<WORD>((static_cast<uintptr_t>(value) >> 16) & 0xFFFFu))
+#define MAKELONG(low, high) \
+    (static_cast<DWORD>(static_cast<WORD>(low)) | (static_cast<DWORD>(static_cast<WORD>(high)) << 16))
+#define MAKELPARAM(low, high) (static_cast<LPARAM>(MAKELONG(low, high)))
+#define MAKEWPARAM(low, high) (static_cast<WPARAM>(MAKELONG(low, high)))
+#define GET_WHEEL_DELTA_WPARAM(wParam) (static_cast<int16_t>(HIWORD(wParam)))
+
+// COM-style results.
+constexpr HRESULT S_OK = 0;
+constexpr HRESULT S_FALSE = 1;
