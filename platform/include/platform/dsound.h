@@ -5,11 +5,6 @@
 
 #include "platform/windows_types.h"
 
-// The same declarations as the user-interface services make; repeating an
-// identical typedef is allowed.
-typedef int32_t HRESULT;
-typedef uint32_t ULONG;
-
 // Interface identifiers. Only the notify interface is ever asked for.
 struct IID {
     uint32_t Data1;
