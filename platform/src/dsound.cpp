@@ -58,8 +58,8 @@ bool ReadPcmFormat(const WAVEFORMATEX* wave, PcmFormat* out) {
     return true;
 }
 
-// A device chunk well below the engine's half of 1/16 s: the largest power of
-// two of at most a quarter of that half's frames.
+// A device chunk well below 1/16 s of sound: the largest power of two of at
+// most a quarter of the frames of 1/16 s.
 DWORD ChunkFrames(const PcmFormat& format) {
     DWORD limit = std::max<DWORD>(format.rate / 16 / 4, 1);
     DWORD frames = 1;
@@ -123,7 +123,6 @@ public:
         if (streams_ > 0) return DSERR_INVALIDCALL;  // the ring was made for the old format
         CloseLocked();
         DWORD chunk_frames = ChunkFrames(format);
-        silence_ = format.bits == 8 ? 0x80 : 0;
         if (!manual_) {
             SDL_AudioSpec wanted{};
             wanted.freq = static_cast<int>(format.rate);
@@ -137,6 +136,8 @@ public:
             sdl_device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
             if (sdl_device_ == 0) return DSERR_GENERIC;
         }
+        std::lock_guard<std::mutex> pulls(manual_lock_);
+        silence_ = format.bits == 8 ? 0x80 : 0;
         format_ = format;
         open_ = true;
         paused_ = true;
@@ -228,9 +229,11 @@ private:
     }
 
     // Closing the SDL device joins SDL's audio thread: no callback runs after.
+    // The manual device's pulls are held off by its lock instead.
     void CloseLocked() {
         if (sdl_device_) SDL_CloseAudioDevice(sdl_device_);
         sdl_device_ = 0;
+        std::lock_guard<std::mutex> pulls(manual_lock_);
         open_ = false;
         paused_ = true;
     }
