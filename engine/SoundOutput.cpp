@@ -131,7 +131,8 @@ bool StartAudioThread() {
     return true;
 }
 
-// Steps 2 to 16 of the start-up; false at the first failure.
+// The start-up after the reset of the state, in order; false at the first
+// failure.
 bool StartAudio() {
     if (!DSoundSucceeded(DirectSoundCreate(nullptr, &Audio.direct_sound, nullptr))) return false;
     if (!DSoundSucceeded(Audio.direct_sound->SetCooperativeLevel(Audio.window, DSSCL_EXCLUSIVE))) return false;
