@@ -4,3 +4,5 @@
 HRESULT CoInitialize(LPVOID) { return S_OK; }
 
 void CoUninitialize() {}
+
+const IID IID_IUnknown = {0x4B560000u, 0x0000, 0x0000, {'U', 'N', 'K', 'N', 'O', 'W', 'N', 0}};

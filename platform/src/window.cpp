@@ -62,6 +62,17 @@ bool Later(DWORD a, DWORD b) { return static_cast<int32_t>(a - b) > 0; }
 
 bool Reached(DWORD now, DWORD due) { return static_cast<int32_t>(now - due) >= 0; }
 
+// Every window can hold the display's context: a compatibility profile for
+// the fixed-function pipeline, double-buffered, and no depth or stencil of
+// its own, because the display draws into framebuffer objects and only
+// copies finished frames into the window.
+void SetOpenGlAttributes() {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+}
+
 class WindowLayer final : public InputSink {
 public:
     // --- Start and threads ---
@@ -102,6 +113,7 @@ public:
     void SetSaver(bool on);
     bool ApplyDisplayMode(int width, int height, bool full_screen, RECT* frame_rect);
     bool HasWindow() const { return input_window_.load() != nullptr; }
+    WindowRecord* MainWindowRecord() const { return input_window_.load(); }
 
     // --- The fixed clock's advance ---
     void OnClockAdvance(DWORD now);
@@ -218,6 +230,7 @@ bool WindowLayer::Start() {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
+    SetOpenGlAttributes();
     SDL_DisplayMode desktop;
     if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) {
         fprintf(stderr, "Cannot start the video system: %s\n", SDL_GetError());
@@ -684,6 +697,12 @@ bool RunOnWindowThread(const std::function<void()>& work) { return Layer().RunOn
 SDL_Window* SdlWindowOf(HWND window) {
     WindowRecord* record = Layer().Find(window);
     return record ? record->sdl : nullptr;
+}
+
+HWND MainWindowHandle(SDL_Window** sdl_window) {
+    WindowRecord* record = Layer().MainWindowRecord();
+    *sdl_window = record ? record->sdl : nullptr;
+    return record ? HandleOf(record) : nullptr;
 }
 
 }  // namespace platform_internal

@@ -21,4 +21,9 @@ bool RunOnWindowThread(const std::function<void()>& work);
 // The SDL window behind a window handle, or null. Window thread only.
 SDL_Window* SdlWindowOf(HWND window);
 
+// The process's main window (the last one made) and its SDL window, or null
+// and null. Any thread: a window lives as long as the process. Only the
+// thread that owns the display's OpenGL context draws into it.
+HWND MainWindowHandle(SDL_Window** sdl_window);
+
 }  // namespace platform_internal

@@ -3,6 +3,7 @@
 // window thread's input; the devices are used on one other thread.
 #pragma once
 
+#include "platform/com.h"
 #include "platform/windows_types.h"
 
 constexpr DWORD DIRECTINPUT_VERSION = 0x0700;
@@ -19,14 +20,6 @@ constexpr DWORD DISCL_EXCLUSIVE = 1;
 constexpr DWORD DISCL_NONEXCLUSIVE = 2;
 constexpr DWORD DISCL_FOREGROUND = 4;
 constexpr DWORD DISCL_BACKGROUND = 8;
-
-struct GUID {
-    uint32_t Data1;
-    uint16_t Data2;
-    uint16_t Data3;
-    uint8_t Data4[8];
-};
-typedef const GUID& REFGUID;
 
 extern const GUID GUID_SysKeyboard;
 extern const GUID GUID_SysMouse;

@@ -1,0 +1,255 @@
+#include "d3d_device.h"
+
+#include <cstring>
+
+#include "ddraw_surface.h"
+
+namespace platform_internal {
+
+namespace {
+
+constexpr DWORD kMaxTextureSize = 4096;
+constexpr WORD kStages = 8;
+constexpr DWORD kActiveLights = 8;
+
+// D3DCMP_NEVER .. D3DCMP_ALWAYS in order.
+constexpr GLenum kDepthFunctions[] = {GL_NEVER,   GL_LESS,     GL_EQUAL,  GL_LEQUAL,
+                                      GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+
+D3DPRIMCAPS PrimitiveCaps() {
+    D3DPRIMCAPS caps{};
+    caps.dwSize = sizeof(D3DPRIMCAPS);
+    caps.dwRasterCaps =
+        D3DPRASTERCAPS_FOGTABLE | D3DPRASTERCAPS_FOGVERTEX | D3DPRASTERCAPS_WFOG | D3DPRASTERCAPS_ZTEST;
+    caps.dwZCmpCaps = 0xFF;  // every comparison
+    return caps;
+}
+
+}  // namespace
+
+bool DeviceTypeOf(REFCLSID iid, bool transform_and_light, DeviceType* type) {
+    if (IsEqualGUID(iid, IID_IDirect3DRGBDevice)) {
+        *type = DeviceType::Rgb;
+    } else if (IsEqualGUID(iid, IID_IDirect3DHALDevice)) {
+        *type = DeviceType::Hal;
+    } else if (IsEqualGUID(iid, IID_IDirect3DTnLHalDevice) && transform_and_light) {
+        *type = DeviceType::TransformAndLightHal;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+const IID& DeviceIid(DeviceType type) {
+    switch (type) {
+        case DeviceType::Rgb: return IID_IDirect3DRGBDevice;
+        case DeviceType::Hal: return IID_IDirect3DHALDevice;
+        case DeviceType::TransformAndLightHal: break;
+    }
+    return IID_IDirect3DTnLHalDevice;
+}
+
+D3DDEVICEDESC7 DescribeDevice(DeviceType type) {
+    D3DDEVICEDESC7 desc{};
+    desc.dwDevCaps = D3DDEVCAPS_HWRASTERIZATION | D3DDEVCAPS_DRAWPRIMTLVERTEX;
+    if (type == DeviceType::TransformAndLightHal) desc.dwDevCaps |= D3DDEVCAPS_HWTRANSFORMANDLIGHT;
+    desc.dpcLineCaps = PrimitiveCaps();
+    desc.dpcTriCaps = PrimitiveCaps();
+    desc.dwDeviceRenderBitDepth = DDBD_16 | DDBD_32;
+    desc.dwDeviceZBufferBitDepth = DDBD_16 | DDBD_24 | DDBD_32;
+    desc.dwMinTextureWidth = 1;
+    desc.dwMinTextureHeight = 1;
+    desc.dwMaxTextureWidth = kMaxTextureSize;
+    desc.dwMaxTextureHeight = kMaxTextureSize;
+    desc.dwMaxTextureRepeat = kMaxTextureSize;
+    desc.dwMaxTextureAspectRatio = kMaxTextureSize;
+    desc.wMaxTextureBlendStages = kStages;
+    desc.wMaxSimultaneousTextures = kStages;
+    desc.dwMaxActiveLights = kActiveLights;
+    desc.dvMaxVertexW = 1e10f;
+    desc.deviceGUID = DeviceIid(type);
+    return desc;
+}
+
+Direct3DDevice::Direct3DDevice(DirectDrawObject* owner, DeviceType type, Surface* target)
+    : DisplayObject(owner), type_(type) {
+    state_.render_states[D3DRENDERSTATE_ZENABLE] = target->AttachedDepth() ? D3DZB_TRUE : D3DZB_FALSE;
+    // GL starts with GL_LESS; Direct3D with LESSEQUAL.
+    state_.render_states[D3DRENDERSTATE_ZFUNC] = D3DCMP_LESSEQUAL;
+    Owner()->SetDevice(this);
+    UseRenderTarget(target);
+    Owner()->Gl().glDepthFunc(GL_LEQUAL);
+}
+
+Direct3DDevice::~Direct3DDevice() {
+    if (state_.render_target) state_.render_target->Release();
+    if (Owner()->Device() == this) Owner()->SetDevice(nullptr);
+    Owner()->RestoreBindings();
+}
+
+void Direct3DDevice::DropReferences() { state_.render_target = nullptr; }
+
+HRESULT Direct3DDevice::QueryInterface(REFIID iid, LPVOID* out) {
+    if (!out) return DDERR_INVALIDPARAMS;
+    *out = nullptr;
+    if (!IsEqualGUID(iid, DeviceIid(type_)) && !IsEqualGUID(iid, IID_IUnknown)) return E_NOINTERFACE;
+    AddRef();
+    *out = static_cast<IDirect3DDevice7*>(this);
+    return D3D_OK;
+}
+
+ULONG Direct3DDevice::AddRef() { return ++refs_; }
+
+ULONG Direct3DDevice::Release() {
+    if (refs_ == 0) return 0;
+    const ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
+}
+
+HRESULT Direct3DDevice::GetCaps(D3DDEVICEDESC7* desc) {
+    if (!desc) return DDERR_INVALIDPARAMS;
+    *desc = DescribeDevice(type_);
+    return D3D_OK;
+}
+
+HRESULT Direct3DDevice::EnumTextureFormats(LPD3DENUMPIXELFORMATSCALLBACK callback, LPVOID context) {
+    if (!callback) return DDERR_INVALIDPARAMS;
+    for (PixelLayout layout : kTextureLayouts) {
+        DDPIXELFORMAT format = PixelFormatOf(layout);
+        if (callback(&format, context) == D3DENUMRET_CANCEL) break;
+    }
+    return D3D_OK;
+}
+
+// --- Render target and viewport ---
+
+void Direct3DDevice::BindRenderTarget() {
+    const GLuint framebuffer = state_.render_target ? state_.render_target->FramebufferId() : 0;
+    Owner()->Gl().glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+}
+
+void Direct3DDevice::UseRenderTarget(Surface* target) {
+    target->AddRef();
+    if (state_.render_target) state_.render_target->Release();
+    state_.render_target = target;
+    state_.viewport = D3DVIEWPORT7{0, 0, target->Width(), target->Height(), 0.0f, 1.0f};
+    BindRenderTarget();
+    ApplyViewport();
+    ApplyDepthTest();
+}
+
+void Direct3DDevice::ApplyViewport() {
+    const GlApi& gl = Owner()->Gl();
+    const D3DVIEWPORT7& viewport = state_.viewport;
+    const auto target_height = static_cast<GLint>(state_.render_target->Height());
+    gl.glViewport(static_cast<GLint>(viewport.dwX),
+                  target_height - static_cast<GLint>(viewport.dwY) - static_cast<GLint>(viewport.dwHeight),
+                  static_cast<GLsizei>(viewport.dwWidth), static_cast<GLsizei>(viewport.dwHeight));
+    gl.glDepthRange(viewport.dvMinZ, viewport.dvMaxZ);
+}
+
+// Without a z-buffer there is nothing to test against, whatever ZENABLE says.
+void Direct3DDevice::ApplyDepthTest() {
+    const bool on = state_.render_states[D3DRENDERSTATE_ZENABLE] != D3DZB_FALSE && state_.render_target &&
+                    state_.render_target->AttachedDepth();
+    const GlApi& gl = Owner()->Gl();
+    if (on) {
+        gl.glEnable(GL_DEPTH_TEST);
+    } else {
+        gl.glDisable(GL_DEPTH_TEST);
+    }
+}
+
+void Direct3DDevice::OnDepthAttachmentChanged(const Surface* surface) {
+    if (surface == state_.render_target) ApplyDepthTest();
+}
+
+HRESULT Direct3DDevice::SetRenderTarget(IDirectDrawSurface7* surface, DWORD flags) {
+    if (flags != 0 || !surface) return DDERR_INVALIDPARAMS;
+    Surface* target = Owner()->FindSurface(surface);
+    if (!target || !target->IsDeviceTarget()) return DDERR_INVALIDCAPS;
+    UseRenderTarget(target);
+    return D3D_OK;
+}
+
+HRESULT Direct3DDevice::SetViewport(D3DVIEWPORT7* viewport) {
+    if (!viewport || !state_.render_target) return DDERR_INVALIDPARAMS;
+    const uint64_t right = static_cast<uint64_t>(viewport->dwX) + viewport->dwWidth;
+    const uint64_t bottom = static_cast<uint64_t>(viewport->dwY) + viewport->dwHeight;
+    const bool inside = viewport->dwWidth > 0 && viewport->dwHeight > 0 && right <= state_.render_target->Width() &&
+                        bottom <= state_.render_target->Height();
+    // Written so that NaN depths fail too.
+    const bool depths = viewport->dvMinZ >= 0.0f && viewport->dvMinZ <= viewport->dvMaxZ && viewport->dvMaxZ <= 1.0f;
+    if (!inside || !depths) return DDERR_INVALIDPARAMS;
+    state_.viewport = *viewport;
+    ApplyViewport();
+    return D3D_OK;
+}
+
+HRESULT Direct3DDevice::GetViewport(D3DVIEWPORT7* viewport) {
+    if (!viewport) return DDERR_INVALIDPARAMS;
+    *viewport = state_.viewport;
+    return D3D_OK;
+}
+
+// --- Render states ---
+
+HRESULT Direct3DDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
+    switch (state) {
+        case D3DRENDERSTATE_ZENABLE:
+            // There is no w-buffer.
+            if (value != D3DZB_TRUE && value != D3DZB_FALSE) return DDERR_INVALIDPARAMS;
+            state_.render_states[state] = value;
+            ApplyDepthTest();
+            return D3D_OK;
+        case D3DRENDERSTATE_ZFUNC:
+            if (value < D3DCMP_NEVER || value > D3DCMP_ALWAYS) return DDERR_INVALIDPARAMS;
+            state_.render_states[state] = value;
+            Owner()->Gl().glDepthFunc(kDepthFunctions[value - D3DCMP_NEVER]);
+            return D3D_OK;
+        default: return DDERR_UNSUPPORTED;
+    }
+}
+
+HRESULT Direct3DDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
+    if (!value) return DDERR_INVALIDPARAMS;
+    if (state != D3DRENDERSTATE_ZENABLE && state != D3DRENDERSTATE_ZFUNC) return DDERR_UNSUPPORTED;
+    *value = state_.render_states[state];
+    return D3D_OK;
+}
+
+// --- Scenes, transforms, lights and draws: the transform pipeline's work ---
+
+HRESULT Direct3DDevice::BeginScene() { return DDERR_UNSUPPORTED; }
+
+HRESULT Direct3DDevice::EndScene() { return DDERR_UNSUPPORTED; }
+
+HRESULT Direct3DDevice::Clear(DWORD, D3DRECT*, DWORD, D3DCOLOR, D3DVALUE, DWORD) { return DDERR_UNSUPPORTED; }
+
+HRESULT Direct3DDevice::SetTransform(D3DTRANSFORMSTATETYPE, D3DMATRIX*) { return DDERR_UNSUPPORTED; }
+
+HRESULT Direct3DDevice::SetMaterial(D3DMATERIAL7*) { return DDERR_UNSUPPORTED; }
+
+HRESULT Direct3DDevice::SetLight(DWORD, D3DLIGHT7*) { return DDERR_UNSUPPORTED; }
+
+HRESULT Direct3DDevice::LightEnable(DWORD, BOOL) { return DDERR_UNSUPPORTED; }
+
+HRESULT Direct3DDevice::DrawPrimitive(D3DPRIMITIVETYPE, DWORD, LPVOID, DWORD, DWORD) { return DDERR_UNSUPPORTED; }
+
+HRESULT Direct3DDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE, DWORD, LPVOID, DWORD, WORD*, DWORD, DWORD) {
+    return DDERR_UNSUPPORTED;
+}
+
+HRESULT Direct3DDevice::DrawIndexedPrimitiveVB(D3DPRIMITIVETYPE, IDirect3DVertexBuffer7*, DWORD, DWORD, WORD*,
+                                               DWORD, DWORD) {
+    return DDERR_UNSUPPORTED;
+}
+
+HRESULT Direct3DDevice::SetTexture(DWORD, IDirectDrawSurface7*) { return DDERR_UNSUPPORTED; }
+
+HRESULT Direct3DDevice::SetTextureStageState(DWORD, D3DTEXTURESTAGESTATETYPE, DWORD) { return DDERR_UNSUPPORTED; }
+
+HRESULT Direct3DDevice::ValidateDevice(DWORD*) { return DDERR_UNSUPPORTED; }
+
+}  // namespace platform_internal

@@ -1,0 +1,37 @@
+// The platform's own display settings, read from the environment when the
+// DirectDraw object is made: KORVALE_FULLSCREEN, KORVALE_NO_TNL and frame
+// capture (KORVALE_CAPTURE_FRAMES, KORVALE_CAPTURE_DIR). A bad value is
+// reported on standard error and never stops the program.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform_internal {
+
+// "1" is on; unset and "0" are off; anything else is reported and off.
+bool ReadSwitchSetting(const char* name);
+
+struct FrameRange {
+    uint32_t first;
+    uint32_t last;
+};
+
+// "3", "1,10,20-25": frame numbers and ranges, all at least 1, ranges not
+// backwards. False for anything else, with the list left empty.
+bool ParseFrameList(const char* text, std::vector<FrameRange>* ranges);
+
+struct CaptureSettings {
+    std::vector<FrameRange> frames;  // empty: nothing is captured
+    std::string folder;
+    std::string program;  // the executable's file name
+
+    bool Wants(uint64_t frame) const;
+    // "<folder>/<program>-<frame as 6 digits>.tga"
+    std::string FileName(uint64_t frame) const;
+};
+
+CaptureSettings ReadCaptureSettings();
+
+}  // namespace platform_internal
