@@ -1,5 +1,7 @@
 #include "engine/MatrixMath.h"
 
+#include <cassert>
+
 Vector3& TransformPointByMatrix(Vector3& out, const Matrix4& m, float x, float y, float z) {
     const float* e = m.m;
     float rx = x * e[0] + y * e[4] + z * e[8] + e[12];
@@ -32,4 +34,21 @@ Matrix4& InvertRigidMatrix(Matrix4& out, const Matrix4& in) {
     r[15] = 1.0f;
     out = inverse;
     return out;
+}
+
+Matrix4& MultiplyMatrices(Matrix4& out, const Matrix4& a, const Matrix4& b) {
+    assert(&out != &a && &out != &b);
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 4; ++column) {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; ++k) sum += a.m[row * 4 + k] * b.m[k * 4 + column];
+            out.m[row * 4 + column] = sum;
+        }
+    }
+    return out;
+}
+
+Matrix4& SetIdentityMatrix(Matrix4& m) {
+    for (int k = 0; k < 16; ++k) m.m[k] = (k % 5 == 0) ? 1.0f : 0.0f;
+    return m;
 }

@@ -12,3 +12,8 @@ Vector3& RotateVectorByMatrix(Vector3& out, const Matrix4& m, float x, float y, 
 // The inverse of a rotation plus translation: the transposed 3x3 part, and
 // the translation row -(in row 3 * that transpose). out may be in.
 Matrix4& InvertRigidMatrix(Matrix4& out, const Matrix4& in);
+
+// out = a * b, so that p * out applies a first. out must be neither a nor b.
+Matrix4& MultiplyMatrices(Matrix4& out, const Matrix4& a, const Matrix4& b);
+
+Matrix4& SetIdentityMatrix(Matrix4& m);

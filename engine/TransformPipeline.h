@@ -35,3 +35,29 @@ extern TransformPipeline Transforms;
 // Copies into View and keeps its rigid inverse as CameraMatrix.
 void SetViewMatrix(const Matrix4& m);
 void GetViewMatrix(Matrix4& out);
+
+// The one push and pop stack shared by both slots, as a chain of blocks;
+// the first block exists, empty, from CreateMatrixStack to FreeMatrixStack.
+constexpr uint32_t kMatrixStackBlockEntries = 256;
+
+struct MatrixStackBlock {
+    Matrix4 entries[kMatrixStackBlockEntries];
+    uint32_t count;             // entries in use
+    MatrixStackBlock* previous;  // the older block, or null
+};
+
+struct MatrixStack {
+    MatrixStackBlock* top = nullptr;  // the newest block
+};
+
+extern MatrixStack TheMatrixStack;
+
+// Clears the dirty word and makes the first, empty block (display start-up).
+void CreateMatrixStack();
+// Frees every block, newest first (display shut-down).
+void FreeMatrixStack();
+
+// The viewport rectangle and the Viewport matrix (clip space after the
+// divide to pixels), with the half sizes as integer halvings; then
+// ProjectionViewport and Total with the WorldView that is stored.
+void SetViewportTransform(uint32_t x, uint32_t y, uint32_t width, uint32_t height, float min_z, float max_z);
