@@ -361,6 +361,11 @@ void ShutdownDisplayDevice() {
     }
     FreeTextureFormatList(&d.texture_formats);
     d.back_buffer_count = -1;
+    // The surfaces unlock as they go; no lock outlives them.
+    d.render_target_locked = 0;
+    d.locked_bits = nullptr;
+    d.locked_pitch = 0;
+    d.video_locked = 0;
     ReleaseSurface(&d.back_buffer);
     ReleaseSurface(&d.primary);
     if (d.system_memory_target) ReleaseSurface(&d.render_target);

@@ -1,0 +1,510 @@
+#include "support/FakeDirectDraw.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+FakeDirectDraw* installed = nullptr;
+
+HRESULT HandOutFake(GUID*, LPVOID* out, REFIID, IUnknown*) {
+    *out = nullptr;
+    installed->Record("DirectDrawCreateEx");
+    if (installed->create_fails) return DDERR_NODIRECTDRAWHW;
+    installed->AddRef();
+    *out = static_cast<IDirectDraw7*>(installed);
+    return DD_OK;
+}
+
+std::string Hex(DWORD value) {
+    char text[16];
+    snprintf(text, sizeof(text), "0x%x", static_cast<unsigned>(value));
+    return text;
+}
+
+std::string DeviceName(REFCLSID type) {
+    if (IsEqualGUID(type, IID_IDirect3DRGBDevice)) return "RGB";
+    if (IsEqualGUID(type, IID_IDirect3DHALDevice)) return "HAL";
+    if (IsEqualGUID(type, IID_IDirect3DTnLHalDevice)) return "TnL";
+    return "unknown";
+}
+
+bool Fails(const std::vector<std::string>& failing, const std::string& name) {
+    for (const std::string& entry : failing) {
+        if (entry == name) return true;
+    }
+    return false;
+}
+
+ULONG Drop(ULONG* refs) { return *refs > 0 ? --*refs : 0; }
+
+}  // namespace
+
+DDPIXELFORMAT RgbFormat(DWORD bits, DWORD red, DWORD green, DWORD blue, DWORD alpha) {
+    DDPIXELFORMAT format{};
+    format.dwSize = sizeof(format);
+    format.dwFlags = DDPF_RGB | (alpha ? DDPF_ALPHAPIXELS : 0);
+    format.dwRGBBitCount = bits;
+    format.dwRBitMask = red;
+    format.dwGBitMask = green;
+    format.dwBBitMask = blue;
+    format.dwRGBAlphaBitMask = alpha;
+    return format;
+}
+
+DDPIXELFORMAT DepthBufferFormat(DWORD depth_bits, DWORD stencil_bits) {
+    DDPIXELFORMAT format{};
+    format.dwSize = sizeof(format);
+    format.dwFlags = DDPF_ZBUFFER | (stencil_bits ? DDPF_STENCILBUFFER : 0);
+    format.dwZBufferBitDepth = depth_bits + stencil_bits;
+    format.dwStencilBitDepth = stencil_bits;
+    return format;
+}
+
+// --- Surfaces ---
+
+FakeSurface::FakeSurface(FakeDirectDraw* owner, std::string name, const DDSURFACEDESC2& desc)
+    : owner_(owner), name_(std::move(name)), desc_(desc) {
+    const DWORD bytes = desc_.ddpfPixelFormat.dwRGBBitCount / 8;
+    desc_.lPitch = static_cast<LONG>(desc_.dwWidth * (bytes ? bytes : 1) + 16);
+    pixels_.assign(static_cast<size_t>(desc_.lPitch) * desc_.dwHeight, 0);
+}
+
+HRESULT FakeSurface::QueryInterface(REFIID, LPVOID* out) {
+    *out = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG FakeSurface::AddRef() { return ++refs_; }
+
+ULONG FakeSurface::Release() {
+    owner_->Record(name_ + ".Release");
+    return Drop(&refs_);
+}
+
+HRESULT FakeSurface::AddAttachedSurface(IDirectDrawSurface7* surface) {
+    FakeSurface* attaching = owner_->FindSurface(surface);
+    owner_->Record(name_ + ".AddAttachedSurface " + (attaching ? attaching->Name() : "?"));
+    if (!attaching || depth) return DDERR_INVALIDPARAMS;
+    attaching->AddRef();
+    depth = attaching;
+    return DD_OK;
+}
+
+HRESULT FakeSurface::Blt(RECT*, IDirectDrawSurface7* source, RECT*, DWORD flags, DDBLTFX* fx) {
+    if (flags & DDBLT_COLORFILL) {
+        owner_->Record(name_ + ".Blt fill " + Hex(fx ? fx->dwFillColor : 0) + " flags " + Hex(flags));
+        last_fill_ = fx ? fx->dwFillColor : 0;
+        return DD_OK;
+    }
+    FakeSurface* from = owner_->FindSurface(source);
+    owner_->Record(name_ + ".Blt from " + (from ? from->Name() : "?") + " flags " + Hex(flags));
+    if (!from) return DDERR_INVALIDPARAMS;
+    if (from->pixels_.size() == pixels_.size()) pixels_ = from->pixels_;
+    return DD_OK;
+}
+
+HRESULT FakeSurface::DeleteAttachedSurface(DWORD, IDirectDrawSurface7* surface) {
+    FakeSurface* detaching = owner_->FindSurface(surface);
+    owner_->Record(name_ + ".DeleteAttachedSurface " + (detaching ? detaching->Name() : "?"));
+    if (!detaching || detaching != depth) return DDERR_SURFACENOTATTACHED;
+    depth = nullptr;
+    Drop(&detaching->refs_);
+    return DD_OK;
+}
+
+HRESULT FakeSurface::Flip(IDirectDrawSurface7*, DWORD flags) {
+    owner_->Record(name_ + ".Flip " + Hex(flags));
+    return DD_OK;
+}
+
+HRESULT FakeSurface::GetAttachedSurface(DDSCAPS2* caps, IDirectDrawSurface7** out) {
+    owner_->Record(name_ + ".GetAttachedSurface " + Hex(caps->dwCaps));
+    *out = nullptr;
+    if (!attached || (attached->desc_.ddsCaps.dwCaps & caps->dwCaps) != caps->dwCaps) return DDERR_NOTFOUND;
+    attached->AddRef();
+    *out = attached;
+    return DD_OK;
+}
+
+HRESULT FakeSurface::GetBltStatus(DWORD) { return DD_OK; }
+
+HRESULT FakeSurface::GetPixelFormat(DDPIXELFORMAT* format) {
+    if (format->dwSize != sizeof(DDPIXELFORMAT)) return DDERR_INVALIDPARAMS;
+    *format = desc_.ddpfPixelFormat;
+    return DD_OK;
+}
+
+HRESULT FakeSurface::GetSurfaceDesc(DDSURFACEDESC2* desc) {
+    if (desc->dwSize != sizeof(DDSURFACEDESC2) || name_ == owner_->failing_description) return DDERR_INVALIDPARAMS;
+    *desc = desc_;
+    return DD_OK;
+}
+
+HRESULT FakeSurface::IsLost() {
+    owner_->Record(name_ + ".IsLost");
+    if (name_ == "primary" && owner_->lost_answers > 0) {
+        --owner_->lost_answers;
+        return DDERR_SURFACELOST;
+    }
+    return DD_OK;
+}
+
+HRESULT FakeSurface::Lock(RECT*, DDSURFACEDESC2* desc, DWORD flags, HANDLE) {
+    owner_->Record(name_ + ".Lock " + Hex(flags));
+    if (name_ == owner_->failing_lock) return DDERR_GENERIC;
+    if (locked_) return DDERR_SURFACEBUSY;
+    locked_ = true;
+    *desc = desc_;
+    desc->lpSurface = pixels_.data();
+    return DD_OK;
+}
+
+HRESULT FakeSurface::SetPalette(IDirectDrawPalette* palette) {
+    owner_->Record(name_ + ".SetPalette");
+    auto* fake = static_cast<FakePalette*>(palette);
+    fake->AddRef();
+    palette_entries = fake->entries;
+    // Kept only as a copy: the fake drops the reference the surface holds
+    // when a surface would, at its release.
+    fake->Release();
+    return DD_OK;
+}
+
+HRESULT FakeSurface::Unlock(RECT*) {
+    owner_->Record(name_ + ".Unlock");
+    if (!locked_) return DDERR_NOTLOCKED;
+    locked_ = false;
+    return DD_OK;
+}
+
+HRESULT FakeSurface::PageLock(DWORD) {
+    owner_->Record(name_ + ".PageLock");
+    return DD_OK;
+}
+
+HRESULT FakeSurface::PageUnlock(DWORD) {
+    owner_->Record(name_ + ".PageUnlock");
+    return DD_OK;
+}
+
+// --- Palettes ---
+
+FakePalette::FakePalette(FakeDirectDraw* owner, const PALETTEENTRY* given)
+    : entries(given, given + 256), owner_(owner) {}
+
+HRESULT FakePalette::QueryInterface(REFIID, LPVOID* out) {
+    *out = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG FakePalette::AddRef() { return ++refs_; }
+
+ULONG FakePalette::Release() {
+    owner_->Record("palette.Release");
+    return Drop(&refs_);
+}
+
+HRESULT FakePalette::GetEntries(DWORD, DWORD base, DWORD count, PALETTEENTRY* out) {
+    if (base + count > 256) return DDERR_INVALIDPARAMS;
+    memcpy(out, entries.data() + base, count * sizeof(PALETTEENTRY));
+    return DD_OK;
+}
+
+// --- The device ---
+
+FakeDevice::FakeDevice(FakeDirectDraw* owner, std::string type, FakeSurface* target)
+    : owner_(owner), type_(std::move(type)) {
+    viewport = D3DVIEWPORT7{0, 0, target->Desc().dwWidth, target->Desc().dwHeight, 0.0f, 1.0f};
+}
+
+HRESULT FakeDevice::QueryInterface(REFIID, LPVOID* out) {
+    *out = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG FakeDevice::AddRef() { return ++refs_; }
+
+ULONG FakeDevice::Release() {
+    owner_->Record("Device.Release");
+    return Drop(&refs_);
+}
+
+HRESULT FakeDevice::GetCaps(D3DDEVICEDESC7* desc) {
+    *desc = owner_->caps;
+    return D3D_OK;
+}
+
+HRESULT FakeDevice::EnumTextureFormats(LPD3DENUMPIXELFORMATSCALLBACK callback, LPVOID context) {
+    owner_->Record("Device.EnumTextureFormats");
+    for (DDPIXELFORMAT format : owner_->texture_formats) {
+        if (callback(&format, context) == D3DENUMRET_CANCEL) break;
+    }
+    return D3D_OK;
+}
+
+HRESULT FakeDevice::SetRenderTarget(IDirectDrawSurface7* surface, DWORD) {
+    FakeSurface* target = owner_->FindSurface(surface);
+    owner_->Record("Device.SetRenderTarget " + (target ? target->Name() : std::string("?")));
+    return target ? D3D_OK : DDERR_INVALIDPARAMS;
+}
+
+HRESULT FakeDevice::SetViewport(D3DVIEWPORT7* given) {
+    char text[96];
+    snprintf(text, sizeof(text), "Device.SetViewport %u %u %u %u %g %g", static_cast<unsigned>(given->dwX),
+             static_cast<unsigned>(given->dwY), static_cast<unsigned>(given->dwWidth),
+             static_cast<unsigned>(given->dwHeight), given->dvMinZ, given->dvMaxZ);
+    owner_->Record(text);
+    viewport = *given;
+    return D3D_OK;
+}
+
+HRESULT FakeDevice::GetViewport(D3DVIEWPORT7* out) {
+    *out = viewport;
+    return D3D_OK;
+}
+
+HRESULT FakeDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
+    owner_->Record("Device.SetRenderState " + std::to_string(state) + " " + std::to_string(value));
+    render_states[state] = value;
+    return D3D_OK;
+}
+
+HRESULT FakeDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
+    *value = render_states[state];
+    return D3D_OK;
+}
+
+HRESULT FakeDevice::BeginScene() { return DDERR_UNSUPPORTED; }
+HRESULT FakeDevice::EndScene() { return DDERR_UNSUPPORTED; }
+HRESULT FakeDevice::Clear(DWORD, D3DRECT*, DWORD, D3DCOLOR, D3DVALUE, DWORD) { return DDERR_UNSUPPORTED; }
+HRESULT FakeDevice::SetTransform(D3DTRANSFORMSTATETYPE, D3DMATRIX*) { return DDERR_UNSUPPORTED; }
+HRESULT FakeDevice::SetMaterial(D3DMATERIAL7*) { return DDERR_UNSUPPORTED; }
+HRESULT FakeDevice::SetLight(DWORD, D3DLIGHT7*) { return DDERR_UNSUPPORTED; }
+HRESULT FakeDevice::LightEnable(DWORD, BOOL) { return DDERR_UNSUPPORTED; }
+HRESULT FakeDevice::DrawPrimitive(D3DPRIMITIVETYPE, DWORD, LPVOID, DWORD, DWORD) { return DDERR_UNSUPPORTED; }
+HRESULT FakeDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE, DWORD, LPVOID, DWORD, WORD*, DWORD, DWORD) {
+    return DDERR_UNSUPPORTED;
+}
+HRESULT FakeDevice::DrawIndexedPrimitiveVB(D3DPRIMITIVETYPE, IDirect3DVertexBuffer7*, DWORD, DWORD, WORD*, DWORD,
+                                           DWORD) {
+    return DDERR_UNSUPPORTED;
+}
+HRESULT FakeDevice::SetTexture(DWORD, IDirectDrawSurface7*) { return DDERR_UNSUPPORTED; }
+HRESULT FakeDevice::SetTextureStageState(DWORD, D3DTEXTURESTAGESTATETYPE, DWORD) { return DDERR_UNSUPPORTED; }
+HRESULT FakeDevice::ValidateDevice(DWORD*) { return DDERR_UNSUPPORTED; }
+
+// --- Direct3D ---
+
+HRESULT FakeDirect3D::QueryInterface(REFIID, LPVOID* out) {
+    *out = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG FakeDirect3D::AddRef() { return ++refs_; }
+
+ULONG FakeDirect3D::Release() {
+    owner_->Record("Direct3D.Release");
+    return Drop(&refs_);
+}
+
+HRESULT FakeDirect3D::EnumDevices(LPD3DENUMDEVICESCALLBACK7 callback, LPVOID context) {
+    const GUID* types[] = {&IID_IDirect3DRGBDevice, &IID_IDirect3DHALDevice, &IID_IDirect3DTnLHalDevice};
+    for (const GUID* type : types) {
+        if (Fails(owner_->failing_devices, DeviceName(*type))) continue;
+        std::string name = DeviceName(*type);
+        D3DDEVICEDESC7 desc = owner_->caps;
+        if (callback(name.data(), name.data(), &desc, context) == D3DENUMRET_CANCEL) break;
+    }
+    return D3D_OK;
+}
+
+HRESULT FakeDirect3D::CreateDevice(REFCLSID device_type, IDirectDrawSurface7* surface, IDirect3DDevice7** out) {
+    *out = nullptr;
+    FakeSurface* target = owner_->FindSurface(surface);
+    const std::string type = DeviceName(device_type);
+    owner_->Record("Direct3D.CreateDevice " + type + " " + (target ? target->Name() : "?"));
+    if (Fails(owner_->failing_devices, type)) return DDERR_INVALIDPARAMS;
+    if (!target || !(target->Desc().ddsCaps.dwCaps & DDSCAPS_3DDEVICE)) return DDERR_INVALIDCAPS;
+    owner_->devices_.push_back(std::make_unique<FakeDevice>(owner_, type, target));
+    *out = owner_->devices_.back().get();
+    return D3D_OK;
+}
+
+HRESULT FakeDirect3D::CreateVertexBuffer(D3DVERTEXBUFFERDESC*, IDirect3DVertexBuffer7** out, DWORD) {
+    *out = nullptr;
+    return DDERR_UNSUPPORTED;
+}
+
+HRESULT FakeDirect3D::EnumZBufferFormats(REFCLSID device_type, LPD3DENUMPIXELFORMATSCALLBACK callback,
+                                         LPVOID context) {
+    const std::string type = DeviceName(device_type);
+    owner_->Record("Direct3D.EnumZBufferFormats " + type);
+    if (Fails(owner_->failing_devices, type)) return DDERR_INVALIDPARAMS;
+    for (DDPIXELFORMAT format : owner_->depth_formats) {
+        if (callback(&format, context) == D3DENUMRET_CANCEL) break;
+    }
+    return D3D_OK;
+}
+
+HRESULT FakeDirect3D::EvictManagedTextures() {
+    owner_->Record("Direct3D.EvictManagedTextures");
+    return D3D_OK;
+}
+
+// --- DirectDraw ---
+
+FakeDirectDraw::FakeDirectDraw() {
+    texture_formats = {RgbFormat(16, 0xF800, 0x07E0, 0x001F, 0),       RgbFormat(16, 0x7C00, 0x03E0, 0x001F, 0),
+                       RgbFormat(16, 0x7C00, 0x03E0, 0x001F, 0x8000),  RgbFormat(16, 0x0F00, 0x00F0, 0x000F, 0xF000),
+                       RgbFormat(32, 0xFF0000, 0xFF00, 0xFF, 0),        RgbFormat(32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000u)};
+    depth_formats = {DepthBufferFormat(16, 0), DepthBufferFormat(24, 8), DepthBufferFormat(32, 0)};
+    caps.dwDevCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT;
+    caps.dpcTriCaps.dwRasterCaps =
+        D3DPRASTERCAPS_FOGTABLE | D3DPRASTERCAPS_FOGVERTEX | D3DPRASTERCAPS_WFOG | D3DPRASTERCAPS_ZTEST;
+    caps.dwDeviceRenderBitDepth = DDBD_16 | DDBD_32;
+    caps.dwDeviceZBufferBitDepth = DDBD_16 | DDBD_24 | DDBD_32;
+}
+
+FakeDirectDraw::~FakeDirectDraw() {
+    if (installed == this) Install(nullptr);
+}
+
+void FakeDirectDraw::Install(FakeDirectDraw* fake) {
+    installed = fake;
+    SetDirectDrawFactoryForTesting(fake ? HandOutFake : nullptr);
+}
+
+int FakeDirectDraw::IndexOf(const std::string& call) const {
+    for (size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i] == call) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+FakeSurface* FakeDirectDraw::Find(const std::string& name) {
+    for (auto& surface : surfaces_) {
+        if (surface->Name() == name) return surface.get();
+    }
+    return nullptr;
+}
+
+FakeSurface* FakeDirectDraw::FindSurface(IDirectDrawSurface7* surface) {
+    for (auto& candidate : surfaces_) {
+        if (candidate.get() == surface) return candidate.get();
+    }
+    return nullptr;
+}
+
+bool FakeDirectDraw::EverythingReleased() const {
+    for (const auto& surface : surfaces_) {
+        if (surface->References() != 0) return false;
+    }
+    for (const auto& palette : palettes_) {
+        if (palette->References() != 0) return false;
+    }
+    for (const auto& device : devices_) {
+        if (device->References() != 0) return false;
+    }
+    return refs_ == 0 && direct3d_.References() == 0;
+}
+
+std::string FakeDirectDraw::NameFor(const DDSURFACEDESC2& desc) {
+    const DWORD caps = desc.ddsCaps.dwCaps;
+    std::string name = "offscreen";
+    if (caps & DDSCAPS_PRIMARYSURFACE) {
+        name = "primary";
+    } else if (caps & DDSCAPS_ZBUFFER) {
+        name = "zbuffer";
+    } else if (caps & DDSCAPS_TEXTURE) {
+        name = "texture";
+    } else if (caps & DDSCAPS_SYSTEMMEMORY) {
+        name = "system";
+    }
+    return name;
+}
+
+HRESULT FakeDirectDraw::QueryInterface(REFIID iid, LPVOID* out) {
+    *out = nullptr;
+    if (!IsEqualGUID(iid, IID_IDirect3D7) || without_direct3d) return E_NOINTERFACE;
+    direct3d_.AddRef();
+    *out = static_cast<IDirect3D7*>(&direct3d_);
+    return DD_OK;
+}
+
+ULONG FakeDirectDraw::AddRef() { return ++refs_; }
+
+ULONG FakeDirectDraw::Release() {
+    Record("DirectDraw.Release");
+    return Drop(&refs_);
+}
+
+HRESULT FakeDirectDraw::CreatePalette(DWORD flags, PALETTEENTRY* entries, IDirectDrawPalette** out, IUnknown*) {
+    Record("CreatePalette " + Hex(flags));
+    palettes_.push_back(std::make_unique<FakePalette>(this, entries));
+    *out = palettes_.back().get();
+    return DD_OK;
+}
+
+HRESULT FakeDirectDraw::CreateSurface(DDSURFACEDESC2* asked, IDirectDrawSurface7** out, IUnknown*) {
+    *out = nullptr;
+    DDSURFACEDESC2 desc = *asked;
+    const std::string base = NameFor(desc);
+    const DWORD caps = desc.ddsCaps.dwCaps;
+    std::string call = "CreateSurface " + base + " caps " + Hex(caps);
+    if (desc.dwFlags & DDSD_BACKBUFFERCOUNT) call += " back " + std::to_string(desc.dwBackBufferCount);
+    Record(call);
+    if (base == failing_surface) return DDERR_OUTOFMEMORY;
+    if ((caps & DDSCAPS_FLIP) && desc.dwBackBufferCount > max_back_buffers) return DDERR_INVALIDPARAMS;
+    const int count = ++name_counts_[base];
+    const std::string name = count == 1 ? base : base + std::to_string(count);
+    const DDPIXELFORMAT mode_format = mode_bits_ == 32 ? RgbFormat(32, 0xFF0000, 0xFF00, 0xFF, 0)
+                                                       : RgbFormat(16, 0xF800, 0x07E0, 0x001F, 0);
+    if (caps & DDSCAPS_PRIMARYSURFACE) {
+        desc.dwWidth = mode_width_;
+        desc.dwHeight = mode_height_;
+        desc.ddpfPixelFormat = mode_format;
+    } else if (!(desc.dwFlags & DDSD_PIXELFORMAT)) {
+        desc.ddpfPixelFormat = mode_format;
+    }
+    surfaces_.push_back(std::make_unique<FakeSurface>(this, name, desc));
+    FakeSurface* surface = surfaces_.back().get();
+    if (caps & DDSCAPS_FLIP) {
+        DDSURFACEDESC2 back = desc;
+        back.ddsCaps.dwCaps = (caps & ~DDSCAPS_PRIMARYSURFACE) | DDSCAPS_BACKBUFFER;
+        const int backs = ++name_counts_["backbuffer"];
+        surfaces_.push_back(
+            std::make_unique<FakeSurface>(this, backs == 1 ? "backbuffer" : "backbuffer" + std::to_string(backs), back));
+        surface->attached = surfaces_.back().get();
+        surface->attached->SetReferences(0);  // held by the primary until the engine asks for it
+    }
+    *out = surface;
+    return DD_OK;
+}
+
+HRESULT FakeDirectDraw::EnumDisplayModes(DWORD, DDSURFACEDESC2*, LPVOID, LPDDENUMMODESCALLBACK2) { return DD_OK; }
+
+HRESULT FakeDirectDraw::RestoreAllSurfaces() {
+    Record("RestoreAllSurfaces");
+    return DD_OK;
+}
+
+HRESULT FakeDirectDraw::SetCooperativeLevel(HWND, DWORD flags) {
+    Record("SetCooperativeLevel " + Hex(flags));
+    return DD_OK;
+}
+
+HRESULT FakeDirectDraw::SetDisplayMode(DWORD width, DWORD height, DWORD bits_per_pixel, DWORD refresh_rate,
+                                       DWORD flags) {
+    mode_width_ = width;
+    mode_height_ = height;
+    mode_bits_ = bits_per_pixel;
+    Record("SetDisplayMode " + std::to_string(width) + "x" + std::to_string(height) + "x" +
+           std::to_string(bits_per_pixel) + " " + std::to_string(refresh_rate) + " " + std::to_string(flags));
+    return DD_OK;
+}
+
+HRESULT FakeDirectDraw::WaitForVerticalBlank(DWORD flags, HANDLE) {
+    Record("WaitForVerticalBlank " + Hex(flags));
+    return DD_OK;
+}
