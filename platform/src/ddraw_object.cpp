@@ -376,6 +376,8 @@ void DirectDrawObject::CaptureFrame(uint64_t frame, const Surface& source) {
     }
 }
 
+uint64_t FramesFlipped() { return frames_flipped.load(); }
+
 void DirectDrawObject::PresentFlip(const Surface& back_buffer, bool no_vsync) {
     const uint64_t frame = ++frames_flipped;
     if (capture_.Wants(frame)) CaptureFrame(frame, back_buffer);

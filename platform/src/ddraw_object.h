@@ -137,4 +137,7 @@ private:
     Direct3DDevice* device_ = nullptr;
 };
 
+// Flips so far in this process; the next Flip is frame FramesFlipped() + 1.
+uint64_t FramesFlipped();
+
 }  // namespace platform_internal

@@ -63,6 +63,11 @@ HRESULT GlResult(const GlApi& gl) {
 // first, surfaces the top row.
 GLint GlRow(uint32_t height, const RECT& rect) { return static_cast<GLint>(height) - rect.bottom; }
 
+// Mesa's software rasterizer can keep a clear of a framebuffer pending past
+// a read-back or an upload of its texture once that texture has been a blit
+// source; reads and writes by the processor wait for all GL work first.
+void WaitForGl(const GlApi& gl) { gl.glFinish(); }
+
 uint32_t RectWidth(const RECT& rect) { return static_cast<uint32_t>(rect.right - rect.left); }
 uint32_t RectHeight(const RECT& rect) { return static_cast<uint32_t>(rect.bottom - rect.top); }
 
@@ -489,6 +494,7 @@ bool Surface::ResolveRect(const RECT* asked, RECT* rect) const {
 
 void Surface::ReadFramebuffer(const RECT& rect, GLenum format, GLenum type, uint8_t* pixels) const {
     const GlApi& gl = Owner()->Gl();
+    WaitForGl(gl);
     gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
     gl.glReadPixels(rect.left, GlRow(height_, rect), static_cast<GLsizei>(RectWidth(rect)),
                     static_cast<GLsizei>(RectHeight(rect)), format, type, pixels);
@@ -535,6 +541,7 @@ void Surface::WriteRegion(const RECT& rect, const uint8_t* pixels) {
     GLenum type = 0;
     TransferFormat(layout_, &format, &type);
     const GlApi& gl = Owner()->Gl();
+    WaitForGl(gl);
     GLint bound_texture = 0;
     gl.glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound_texture);
     gl.glBindTexture(GL_TEXTURE_2D, color_texture_);
