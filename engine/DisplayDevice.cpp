@@ -12,7 +12,6 @@ DisplayDevice TheDisplay;
 
 namespace {
 
-constexpr uint32_t kStartMinFrameTime = 4;
 constexpr uint32_t kMmxBit = 1u << 23;
 constexpr int kTimedCopies = 10;
 constexpr DWORD kDepthFlags = DisplayDepth16 | DisplayDepth32 | DisplayDepth24;

@@ -41,37 +41,44 @@ enum CopyMethod : uint32_t {
     CopyMethodRowCopy = 2,
 };
 
+// Milliseconds; the battle program keeps it, the front end sets its own.
+constexpr uint32_t kStartMinFrameTime = 4;
+
+// The start values are those InitDisplayDevice sets, so that nothing is
+// usable before it.
 struct DisplayDevice {
-    IDirectDraw7* direct_draw;
-    IDirect3D7* direct3d;  // null: a 2D-only display
-    IDirect3DDevice7* device;
-    IDirectDrawSurface7* primary;
-    IDirectDrawSurface7* back_buffer;
+    IDirectDraw7* direct_draw = nullptr;
+    IDirect3D7* direct3d = nullptr;  // null: a 2D-only display
+    IDirect3DDevice7* device = nullptr;
+    IDirectDrawSurface7* primary = nullptr;
+    IDirectDrawSurface7* back_buffer = nullptr;
     // The back buffer, the primary without one, or the system-memory surface.
-    IDirectDrawSurface7* render_target;
-    std::atomic<uint32_t> system_memory_target;
-    IDirectDrawSurface7* depth_buffer;
-    uint32_t width, height, bits_per_pixel;
+    IDirectDrawSurface7* render_target = nullptr;
+    std::atomic<uint32_t> system_memory_target{0};
+    IDirectDrawSurface7* depth_buffer = nullptr;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t bits_per_pixel = 0;
     // 0 to 3 once usable; -1 before and after a failure, when presenting
     // and 2D access refuse.
-    int32_t back_buffer_count;
-    uint32_t has_mmx;
-    uint32_t copy_method;  // CopyMethod
-    uint32_t wait_for_blank;
-    uint32_t no_vsync;
-    uint32_t clear_color;
-    float clear_depth;
-    uint32_t clear_stencil;
+    int32_t back_buffer_count = -1;
+    uint32_t has_mmx = 0;
+    uint32_t copy_method = CopyMethodBlt;
+    uint32_t wait_for_blank = 0;
+    uint32_t no_vsync = 0;
+    uint32_t clear_color = 0;
+    float clear_depth = 1.0f;
+    uint32_t clear_stencil = 0;
     // Frame presentation.
-    uint32_t min_frame_time;  // ms
-    uint32_t frame_time;  // ms, at most 100
-    uint32_t last_present_time;
-    std::atomic<uint32_t> render_target_locked;
-    void* locked_bits;
-    int32_t locked_pitch;
-    std::atomic<uint32_t> video_locked;  // a row copy holds the flip target
-    TextureFormat* texture_formats;
-    TextureFormat texture_slots[TextureSlotCount];
+    uint32_t min_frame_time = kStartMinFrameTime;  // ms
+    uint32_t frame_time = 0;  // ms, at most 100
+    uint32_t last_present_time = 0;
+    std::atomic<uint32_t> render_target_locked{0};
+    void* locked_bits = nullptr;
+    int32_t locked_pitch = 0;
+    std::atomic<uint32_t> video_locked{0};  // a row copy holds the flip target
+    TextureFormat* texture_formats = nullptr;
+    TextureFormat texture_slots[TextureSlotCount] = {};
 };
 
 extern DisplayDevice TheDisplay;

@@ -139,8 +139,10 @@ TEST_F(FramePresentation, AFailedRowCopyLockClearsTheVideoLock) {
 }
 
 TEST_F(FramePresentation, LockRules) {
+    // Unusable before the surfaces exist.
+    EXPECT_EQ(PresentFrame(), 0);
     EXPECT_EQ(UnlockRenderTarget(), 1);
-    EXPECT_EQ(LockRenderTarget(), 0);  // unusable before the surfaces exist
+    EXPECT_EQ(LockRenderTarget(), 0);
     ASSERT_EQ(Start(0x92), 1);
     FakeSurface* back = fake.Find("backbuffer");
     EXPECT_EQ(UnlockRenderTarget(), 1);
