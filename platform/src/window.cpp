@@ -102,6 +102,7 @@ public:
     void SetSaver(bool on);
     bool ApplyDisplayMode(int width, int height, bool full_screen, RECT* frame_rect);
     bool HasWindow() const { return input_window_.load() != nullptr; }
+    void SetQuitPostsClose(bool post_close) { quit_posts_close_ = post_close; }
 
     // --- The fixed clock's advance ---
     void OnClockAdvance(DWORD now);
@@ -131,6 +132,7 @@ private:
     std::thread::id window_thread_;
     bool offscreen_ = false;
     Uint32 wake_event_ = 0;
+    std::atomic<bool> quit_posts_close_{false};
 
     std::mutex table_lock_;
     std::vector<ClassRecord> classes_;
@@ -478,6 +480,10 @@ void WindowLayer::DrainSdlEvents() {
         if (event.type == wake_event_) continue;
         WindowRecord* window = input_window_;
         if (!window) continue;
+        if (event.type == SDL_QUIT) {
+            if (quit_posts_close_) queue_.PostBack(MakeMessage(HandleOf(window), WM_CLOSE, 0, 0, CurrentTime()));
+            continue;
+        }
         converted.clear();
         adapter_.Convert(event, window->sdl_id, CurrentTime(), &converted);
         for (const InputEvent& input : converted) translator_.Handle(input);
@@ -686,6 +692,8 @@ SDL_Window* SdlWindowOf(HWND window) {
     return record ? record->sdl : nullptr;
 }
 
+void SetQuitPostsClose(bool post_close) { Layer().SetQuitPostsClose(post_close); }
+
 }  // namespace platform_internal
 
 // --- The services ---
@@ -748,9 +756,17 @@ LRESULT DispatchMessageA(const MSG* msg) {
 
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const bool alt_held = (static_cast<uint32_t>(lParam) & (1u << 29)) != 0;
+    UINT sent = WM_NULL;
+    WPARAM sent_wParam = 0;
     if (message == WM_SYSKEYDOWN && wParam == VK_F4 && alt_held) {
+        sent = WM_SYSCOMMAND;
+        sent_wParam = SC_CLOSE;
+    } else if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE) {
+        sent = WM_CLOSE;
+    }
+    if (sent != WM_NULL) {
         WindowRecord* record = Layer().Find(window);
-        if (record && record->proc) record->proc(window, WM_CLOSE, 0, 0);
+        if (record && record->proc) record->proc(window, sent, sent_wParam, 0);
     }
     return 0;
 }
@@ -807,6 +823,8 @@ BOOL SystemParametersInfoA(UINT action, UINT ui_param, LPVOID pv_param, UINT) {
     }
     return FALSE;
 }
+
+LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD) { return mode ? DISP_CHANGE_BADMODE : DISP_CHANGE_SUCCESSFUL; }
 
 BOOL ShowDisplayMode(int width, int height, BOOL full_screen, RECT* frame_rect) {
     if (width <= 0 || height <= 0) return FALSE;

@@ -21,4 +21,8 @@ bool RunOnWindowThread(const std::function<void()>& work);
 // The SDL window behind a window handle, or null. Window thread only.
 SDL_Window* SdlWindowOf(HWND window);
 
+// Whether SDL_QUIT (SIGINT or SIGTERM) is posted as WM_CLOSE to the last
+// window made, or ignored. Set before the window layer starts.
+void SetQuitPostsClose(bool post_close);
+
 }  // namespace platform_internal
