@@ -37,8 +37,11 @@ int LauncherMain(HINSTANCE instance);
 // Start-up and the message loop, without the stop: returns 1 when the window
 // class cannot be registered, and 0 when the loop has stopped.
 int RunLauncher(HINSTANCE instance);
-// Restores the screen saver, the cursor and the display mode and ends the
-// process with 0. A child that still runs is left running.
+// Restores what start-up changed: the screen saver, the cursor and the
+// display mode.
+void RestoreDesktop();
+// RestoreDesktop, then the end of the process with 0. A child that still
+// runs is left running.
 [[noreturn]] void StopLauncher();
 
 // One step of the process machine; the loop runs it whenever the message

@@ -83,10 +83,14 @@ int RunLauncher(HINSTANCE instance) {
     return 0;
 }
 
-void StopLauncher() {
+void RestoreDesktop() {
     RestoreScreenSaver();
     ShowCursor(TRUE);
     ChangeDisplaySettingsA(nullptr, 0);
+}
+
+void StopLauncher() {
+    RestoreDesktop();
     ExitProcess(0);
 }
 
