@@ -36,6 +36,7 @@ struct ClassRecord {
     std::string name;
     WNDPROC proc = nullptr;
     UINT style = 0;
+    bool black_background = false;  // the stock black brush
 };
 
 struct WindowRecord {
@@ -44,7 +45,42 @@ struct WindowRecord {
     WNDPROC proc = nullptr;
     UINT class_style = 0;
     std::atomic<bool> minimized{false};
+    // Painted black until the program shows a display mode on it and draws
+    // it itself. Window thread only.
+    bool paints_background = false;
+    SDL_GLContext paint_context = nullptr;
 };
+
+constexpr int kStockObjectCount = 20;
+
+HGDIOBJ StockObject(int object) {
+    static char objects[kStockObjectCount];
+    return object >= 0 && object < kStockObjectCount ? &objects[object] : nullptr;
+}
+
+// A class's background brush paints the window when it is shown and whenever
+// it is uncovered. Only the stock black brush is kept: it is cleared through
+// a GL context of the window thread's own, since the window always holds
+// OpenGL. Without a GL driver the window stays unpainted.
+void PaintBackground(WindowRecord* record) {
+    if (!record->paints_background) return;
+    if (!record->paint_context) {
+        record->paint_context = SDL_GL_CreateContext(record->sdl);
+        if (!record->paint_context) {
+            record->paints_background = false;
+            return;
+        }
+    }
+    using ClearColorCall = void (*)(float red, float green, float blue, float alpha);
+    using ClearCall = void (*)(unsigned int mask);
+    constexpr unsigned int kColorBufferBit = 0x4000;
+    auto clear_color = reinterpret_cast<ClearColorCall>(SDL_GL_GetProcAddress("glClearColor"));
+    auto clear = reinterpret_cast<ClearCall>(SDL_GL_GetProcAddress("glClear"));
+    if (!clear_color || !clear || SDL_GL_MakeCurrent(record->sdl, record->paint_context) != 0) return;
+    clear_color(0.0f, 0.0f, 0.0f, 1.0f);
+    clear(kColorBufferBit);
+    SDL_GL_SwapWindow(record->sdl);
+}
 
 HWND HandleOf(WindowRecord* record) { return reinterpret_cast<HWND>(record); }
 
@@ -120,6 +156,7 @@ private:
     void Pump();
     void RunTasks();
     void DrainSdlEvents();
+    void PaintExposed(Uint32 sdl_id);
     void InjectDueEvents(DWORD now);
     bool ScriptDue(DWORD now) const;
     void WakeLocked();
@@ -317,7 +354,10 @@ ATOM WindowLayer::RegisterClass(const WNDCLASSA& window_class) {
     for (const ClassRecord& known : classes_) {
         if (strcasecmp(known.name.c_str(), window_class.lpszClassName) == 0) return 0;
     }
-    classes_.push_back(ClassRecord{window_class.lpszClassName, window_class.lpfnWndProc, window_class.style});
+    const bool black = window_class.hbrBackground &&
+                       reinterpret_cast<HGDIOBJ>(window_class.hbrBackground) == StockObject(BLACK_BRUSH);
+    classes_.push_back(
+        ClassRecord{window_class.lpszClassName, window_class.lpfnWndProc, window_class.style, black});
     return static_cast<ATOM>(0xC000 + classes_.size() - 1);
 }
 
@@ -344,6 +384,7 @@ HWND WindowLayer::CreateWindow(LPCSTR class_name, LPCSTR title, DWORD style, int
     record->sdl_id = SDL_GetWindowID(sdl);
     record->proc = window_class.proc;
     record->class_style = window_class.style;
+    record->paints_background = window_class.black_background && (style & WS_VISIBLE);
     {
         std::lock_guard<std::mutex> guard(table_lock_);
         windows_.push_back(record);
@@ -365,6 +406,7 @@ HWND WindowLayer::CreateWindow(LPCSTR class_name, LPCSTR title, DWORD style, int
         std::lock_guard<std::mutex> guard(cursor_lock_);
         if (!cursor_visible_) SDL_ShowCursor(SDL_DISABLE);
     }
+    PaintBackground(record);
     return HandleOf(record);
 }
 
@@ -478,6 +520,10 @@ void WindowLayer::DrainSdlEvents() {
     std::vector<InputEvent> converted;
     while (SDL_PollEvent(&event)) {
         if (event.type == wake_event_) continue;
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            PaintExposed(event.window.windowID);
+            continue;
+        }
         WindowRecord* window = input_window_;
         if (!window) continue;
         if (event.type == SDL_QUIT) {
@@ -493,6 +539,17 @@ void WindowLayer::DrainSdlEvents() {
 bool WindowLayer::ScriptDue(DWORD now) const {
     const size_t next = next_scripted_;
     return next < script_.size() && Reached(now, script_base_ + script_[next].due);
+}
+
+void WindowLayer::PaintExposed(Uint32 sdl_id) {
+    WindowRecord* exposed = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(table_lock_);
+        for (WindowRecord* record : windows_) {
+            if (record->sdl_id == sdl_id) exposed = record;
+        }
+    }
+    if (exposed) PaintBackground(exposed);
 }
 
 void WindowLayer::InjectDueEvents(DWORD now) {
@@ -625,6 +682,7 @@ void WindowLayer::SetSaver(bool on) {
 bool WindowLayer::ApplyDisplayMode(int width, int height, bool full_screen, RECT* frame_rect) {
     WindowRecord* window = input_window_;
     if (!window || !OnWindowThread()) return false;
+    window->paints_background = false;  // the program draws it from now on
     DisplayMapping mapping;
     if (full_screen) {
         if (SDL_SetWindowFullscreen(window->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
@@ -713,10 +771,7 @@ HCURSOR LoadCursorA(HINSTANCE, LPCSTR) {
     return reinterpret_cast<HCURSOR>(&cursor);
 }
 
-HGDIOBJ GetStockObject(int) {
-    static char object;
-    return &object;
-}
+HGDIOBJ GetStockObject(int object) { return StockObject(object); }
 
 HWND CreateWindowExA(DWORD, LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int y, int width,
                      int height, HWND, HMENU, HINSTANCE, LPVOID) {
