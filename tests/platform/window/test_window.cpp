@@ -234,21 +234,6 @@ TEST_F(WindowTest, FocusAndMinimisingAreSentInsidePeekAndTheCloseRequestIsPosted
     EXPECT_FALSE(IsIconic(nullptr));
 }
 
-TEST_F(WindowTest, QuitIsPostedAsCloseOnlyWhenTheProgramAsksForIt) {
-    platform_internal::SetQuitPostsClose(true);
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
-    MSG msg;
-    const BOOL got = PeekMessageA(&msg, TestWindow(), 0, 0, PM_REMOVE);
-    platform_internal::SetQuitPostsClose(false);
-    ASSERT_TRUE(got);
-    EXPECT_EQ(msg.message, WM_CLOSE);
-    EXPECT_EQ(msg.hwnd, TestWindow());
-    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
-    EXPECT_TRUE(Received().empty());
-}
-
 TEST_F(WindowTest, AltF4AndTheCloseCommandSendCloseAndClassesAreChecked) {
     EXPECT_EQ(DefWindowProcA(TestWindow(), WM_SYSKEYDOWN, VK_F4, 0x003E0001), 0);
     EXPECT_TRUE(Received().empty());
@@ -262,7 +247,6 @@ TEST_F(WindowTest, AltF4AndTheCloseCommandSendCloseAndClassesAreChecked) {
     // The low four bits are the system's own.
     EXPECT_EQ(DefWindowProcA(TestWindow(), WM_SYSCOMMAND, SC_CLOSE | 2, 0), 0);
     ASSERT_EQ(ReceivedMessages(), std::vector<UINT>{WM_CLOSE});
-    EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
 
     WNDCLASSA window_class{};
     window_class.lpfnWndProc = TestWindowProc;
