@@ -17,3 +17,19 @@ Vector3& RotateVectorByMatrix(Vector3& out, const Matrix4& m, float x, float y, 
     out = {rx, ry, rz};
     return out;
 }
+
+Matrix4& InvertRigidMatrix(Matrix4& out, const Matrix4& in) {
+    const float* e = in.m;
+    Matrix4 inverse;
+    float* r = inverse.m;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) r[i * 4 + j] = e[j * 4 + i];
+        r[i * 4 + 3] = 0.0f;
+    }
+    for (int j = 0; j < 3; ++j) {
+        r[12 + j] = -(e[12] * r[j] + e[13] * r[4 + j] + e[14] * r[8 + j]);
+    }
+    r[15] = 1.0f;
+    out = inverse;
+    return out;
+}

@@ -1,0 +1,17 @@
+// The sample-data builder: writes the game folder's generated files.
+// Usage: sample_data_builder <game folder>
+#include <cstdio>
+
+#include "SampleSounds.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <game folder>\n", argv[0]);
+        return 2;
+    }
+    if (!WriteSampleSoundBanks(argv[1])) {
+        std::fprintf(stderr, "%s: can't write the sound banks into %s\n", argv[0], argv[1]);
+        return 1;
+    }
+    return 0;
+}
