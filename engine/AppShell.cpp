@@ -4,7 +4,6 @@
 
 #include "engine/FramePresentation.h"
 #include "engine/Input.h"
-#include "platform/clock.h"
 #include "platform/kernel.h"
 #include "platform/messagebox.h"
 #include "platform/window.h"
@@ -17,7 +16,6 @@ Keyboard* TheKeyboard = nullptr;
 RandomGenerator* TheRandomGenerator = nullptr;
 CRITICAL_SECTION InputLock = {};
 MouseEventRing InputEventRing = {};
-uint32_t ScreenSaverWasActive = 0;
 
 namespace {
 
@@ -246,21 +244,4 @@ int ForceHideCursor() {
         count = ShowCursor(FALSE);
     } while (count >= 0);
     return count;
-}
-
-void DisableScreenSaver() {
-    BOOL active = FALSE;
-    if (!SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &active, 0)) active = FALSE;
-    ScreenSaverWasActive = active ? 1u : 0u;
-    if (ScreenSaverWasActive) SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, FALSE, nullptr, 0);
-}
-
-void RestoreScreenSaver() {
-    if (ScreenSaverWasActive) SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, TRUE, nullptr, 0);
-}
-
-// The counter read cannot fault on the processors this runs on.
-uint32_t HasTimeStampCounter() {
-    (void)ReadTimeStampCounter();
-    return 1;
 }

@@ -155,6 +155,7 @@ HRESULT DirectDrawObject::Create(LPVOID* out) {
     SDL_Window* window = nullptr;
     HWND handle = MainWindowHandle(&window);
     if (!window) return Refuse("there is no main window");
+    HandWindowToDisplay(handle);
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) return Refuse(std::string("no OpenGL context: ") + SDL_GetError());
     GlApi gl;

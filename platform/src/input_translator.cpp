@@ -45,7 +45,7 @@ void InputTranslator::Handle(const InputEvent& event) {
         case InputEventKind::Wheel: Wheel(event); break;
         case InputEventKind::Focus: Focus(event.on); break;
         case InputEventKind::Minimize: sink_->SetMinimized(event.on); break;
-        case InputEventKind::Close: sink_->Send(WM_CLOSE, 0, 0); break;
+        case InputEventKind::Close: sink_->Post(WM_SYSCOMMAND, SC_CLOSE, 0, event.time, false); break;
     }
 }
 

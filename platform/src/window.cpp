@@ -36,6 +36,7 @@ struct ClassRecord {
     std::string name;
     WNDPROC proc = nullptr;
     UINT style = 0;
+    bool black_background = false;  // the stock black brush
 };
 
 struct WindowRecord {
@@ -44,7 +45,42 @@ struct WindowRecord {
     WNDPROC proc = nullptr;
     UINT class_style = 0;
     std::atomic<bool> minimized{false};
+    // Painted black until the program shows a display mode on it and draws
+    // it itself. Window thread only.
+    bool paints_background = false;
+    SDL_GLContext paint_context = nullptr;
 };
+
+constexpr int kStockObjectCount = 20;
+
+HGDIOBJ StockObject(int object) {
+    static char objects[kStockObjectCount];
+    return object >= 0 && object < kStockObjectCount ? &objects[object] : nullptr;
+}
+
+// A class's background brush paints the window when it is shown and whenever
+// it is uncovered. Only the stock black brush is kept: it is cleared through
+// a GL context of the window thread's own, since the window always holds
+// OpenGL. Without a GL driver the window stays unpainted.
+void PaintBackground(WindowRecord* record) {
+    if (!record->paints_background) return;
+    if (!record->paint_context) {
+        record->paint_context = SDL_GL_CreateContext(record->sdl);
+        if (!record->paint_context) {
+            record->paints_background = false;
+            return;
+        }
+    }
+    using ClearColorCall = void (*)(float red, float green, float blue, float alpha);
+    using ClearCall = void (*)(unsigned int mask);
+    constexpr unsigned int kColorBufferBit = 0x4000;
+    auto clear_color = reinterpret_cast<ClearColorCall>(SDL_GL_GetProcAddress("glClearColor"));
+    auto clear = reinterpret_cast<ClearCall>(SDL_GL_GetProcAddress("glClear"));
+    if (!clear_color || !clear || SDL_GL_MakeCurrent(record->sdl, record->paint_context) != 0) return;
+    clear_color(0.0f, 0.0f, 0.0f, 1.0f);
+    clear(kColorBufferBit);
+    SDL_GL_SwapWindow(record->sdl);
+}
 
 HWND HandleOf(WindowRecord* record) { return reinterpret_cast<HWND>(record); }
 
@@ -114,6 +150,7 @@ public:
     bool ApplyDisplayMode(int width, int height, bool full_screen, RECT* frame_rect);
     bool HasWindow() const { return input_window_.load() != nullptr; }
     WindowRecord* MainWindowRecord() const { return input_window_.load(); }
+    void SetQuitPostsClose(bool post_close) { quit_posts_close_ = post_close; }
 
     // --- The fixed clock's advance ---
     void OnClockAdvance(DWORD now);
@@ -131,6 +168,7 @@ private:
     void Pump();
     void RunTasks();
     void DrainSdlEvents();
+    void PaintExposed(Uint32 sdl_id);
     void InjectDueEvents(DWORD now);
     bool ScriptDue(DWORD now) const;
     void WakeLocked();
@@ -143,6 +181,7 @@ private:
     std::thread::id window_thread_;
     bool offscreen_ = false;
     Uint32 wake_event_ = 0;
+    std::atomic<bool> quit_posts_close_{false};
 
     std::mutex table_lock_;
     std::vector<ClassRecord> classes_;
@@ -328,7 +367,10 @@ ATOM WindowLayer::RegisterClass(const WNDCLASSA& window_class) {
     for (const ClassRecord& known : classes_) {
         if (strcasecmp(known.name.c_str(), window_class.lpszClassName) == 0) return 0;
     }
-    classes_.push_back(ClassRecord{window_class.lpszClassName, window_class.lpfnWndProc, window_class.style});
+    const bool black = window_class.hbrBackground &&
+                       reinterpret_cast<HGDIOBJ>(window_class.hbrBackground) == StockObject(BLACK_BRUSH);
+    classes_.push_back(
+        ClassRecord{window_class.lpszClassName, window_class.lpfnWndProc, window_class.style, black});
     return static_cast<ATOM>(0xC000 + classes_.size() - 1);
 }
 
@@ -355,6 +397,7 @@ HWND WindowLayer::CreateWindow(LPCSTR class_name, LPCSTR title, DWORD style, int
     record->sdl_id = SDL_GetWindowID(sdl);
     record->proc = window_class.proc;
     record->class_style = window_class.style;
+    record->paints_background = window_class.black_background && (style & WS_VISIBLE);
     {
         std::lock_guard<std::mutex> guard(table_lock_);
         windows_.push_back(record);
@@ -376,6 +419,7 @@ HWND WindowLayer::CreateWindow(LPCSTR class_name, LPCSTR title, DWORD style, int
         std::lock_guard<std::mutex> guard(cursor_lock_);
         if (!cursor_visible_) SDL_ShowCursor(SDL_DISABLE);
     }
+    PaintBackground(record);
     return HandleOf(record);
 }
 
@@ -489,8 +533,16 @@ void WindowLayer::DrainSdlEvents() {
     std::vector<InputEvent> converted;
     while (SDL_PollEvent(&event)) {
         if (event.type == wake_event_) continue;
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            PaintExposed(event.window.windowID);
+            continue;
+        }
         WindowRecord* window = input_window_;
         if (!window) continue;
+        if (event.type == SDL_QUIT) {
+            if (quit_posts_close_) queue_.PostBack(MakeMessage(HandleOf(window), WM_CLOSE, 0, 0, CurrentTime()));
+            continue;
+        }
         converted.clear();
         adapter_.Convert(event, window->sdl_id, CurrentTime(), &converted);
         for (const InputEvent& input : converted) translator_.Handle(input);
@@ -500,6 +552,17 @@ void WindowLayer::DrainSdlEvents() {
 bool WindowLayer::ScriptDue(DWORD now) const {
     const size_t next = next_scripted_;
     return next < script_.size() && Reached(now, script_base_ + script_[next].due);
+}
+
+void WindowLayer::PaintExposed(Uint32 sdl_id) {
+    WindowRecord* exposed = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(table_lock_);
+        for (WindowRecord* record : windows_) {
+            if (record->sdl_id == sdl_id) exposed = record;
+        }
+    }
+    if (exposed) PaintBackground(exposed);
 }
 
 void WindowLayer::InjectDueEvents(DWORD now) {
@@ -632,6 +695,7 @@ void WindowLayer::SetSaver(bool on) {
 bool WindowLayer::ApplyDisplayMode(int width, int height, bool full_screen, RECT* frame_rect) {
     WindowRecord* window = input_window_;
     if (!window || !OnWindowThread()) return false;
+    window->paints_background = false;  // the program draws it from now on
     DisplayMapping mapping;
     if (full_screen) {
         if (SDL_SetWindowFullscreen(window->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
@@ -705,6 +769,22 @@ HWND MainWindowHandle(SDL_Window** sdl_window) {
     return record ? HandleOf(record) : nullptr;
 }
 
+void SetQuitPostsClose(bool post_close) { Layer().SetQuitPostsClose(post_close); }
+
+void HandWindowToDisplay(HWND window) {
+    WindowRecord* record = Layer().Find(window);
+    if (!record) return;
+    Layer().RunOnWindowThread(
+        [record] {
+            record->paints_background = false;
+            if (!record->paint_context) return;
+            SDL_GL_MakeCurrent(record->sdl, nullptr);
+            SDL_GL_DeleteContext(record->paint_context);
+            record->paint_context = nullptr;
+        },
+        true);
+}
+
 }  // namespace platform_internal
 
 // --- The services ---
@@ -724,10 +804,7 @@ HCURSOR LoadCursorA(HINSTANCE, LPCSTR) {
     return reinterpret_cast<HCURSOR>(&cursor);
 }
 
-HGDIOBJ GetStockObject(int) {
-    static char object;
-    return &object;
-}
+HGDIOBJ GetStockObject(int object) { return StockObject(object); }
 
 HWND CreateWindowExA(DWORD, LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int y, int width,
                      int height, HWND, HMENU, HINSTANCE, LPVOID) {
@@ -767,9 +844,17 @@ LRESULT DispatchMessageA(const MSG* msg) {
 
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const bool alt_held = (static_cast<uint32_t>(lParam) & (1u << 29)) != 0;
+    UINT sent = WM_NULL;
+    WPARAM sent_wParam = 0;
     if (message == WM_SYSKEYDOWN && wParam == VK_F4 && alt_held) {
+        sent = WM_SYSCOMMAND;
+        sent_wParam = SC_CLOSE;
+    } else if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE) {
+        sent = WM_CLOSE;
+    }
+    if (sent != WM_NULL) {
         WindowRecord* record = Layer().Find(window);
-        if (record && record->proc) record->proc(window, WM_CLOSE, 0, 0);
+        if (record && record->proc) record->proc(window, sent, sent_wParam, 0);
     }
     return 0;
 }
@@ -826,6 +911,8 @@ BOOL SystemParametersInfoA(UINT action, UINT ui_param, LPVOID pv_param, UINT) {
     }
     return FALSE;
 }
+
+LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD) { return mode ? DISP_CHANGE_BADMODE : DISP_CHANGE_SUCCESSFUL; }
 
 BOOL ShowDisplayMode(int width, int height, BOOL full_screen, RECT* frame_rect) {
     if (width <= 0 || height <= 0) return FALSE;

@@ -26,4 +26,14 @@ SDL_Window* SdlWindowOf(HWND window);
 // thread that owns the display's OpenGL context draws into it.
 HWND MainWindowHandle(SDL_Window** sdl_window);
 
+// The display takes the window over: the window thread stops painting its
+// background and lets go of the GL context it painted with, so that the
+// display's own context can be made current on the window from its thread.
+// Waits until that is done.
+void HandWindowToDisplay(HWND window);
+
+// Whether SDL_QUIT (SIGINT or SIGTERM) is posted as WM_CLOSE to the last
+// window made, or ignored. Set before the window layer starts.
+void SetQuitPostsClose(bool post_close);
+
 }  // namespace platform_internal

@@ -22,6 +22,7 @@ constexpr UINT WM_CHAR = 0x0102;
 constexpr UINT WM_SYSKEYDOWN = 0x0104;
 constexpr UINT WM_SYSKEYUP = 0x0105;
 constexpr UINT WM_SYSCHAR = 0x0106;
+constexpr UINT WM_SYSCOMMAND = 0x0112;
 constexpr UINT WM_MOUSEMOVE = 0x0200;
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONUP = 0x0202;
@@ -33,6 +34,9 @@ constexpr UINT WM_MBUTTONDOWN = 0x0207;
 constexpr UINT WM_MBUTTONUP = 0x0208;
 constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
 constexpr UINT WM_MOUSEWHEEL = 0x020A;
+
+// WM_SYSCOMMAND's command, in wParam's bits above the low four.
+constexpr WPARAM SC_CLOSE = 0xF060;
 
 constexpr UINT PM_NOREMOVE = 0;
 constexpr UINT PM_REMOVE = 1;
@@ -159,7 +163,10 @@ BOOL WaitMessage();
 // Backspace, Tab, Enter and Escape become WM_CHAR ahead of everything queued.
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageA(const MSG* msg);
-// Returns 0; Alt+F4 sends WM_CLOSE.
+// The desktop's request to close a window is posted to it as WM_SYSCOMMAND
+// with SC_CLOSE, never as WM_CLOSE.
+// Returns 0. As on Windows, Alt+F4 sends WM_SYSCOMMAND with SC_CLOSE, and
+// WM_SYSCOMMAND with SC_CLOSE sends WM_CLOSE.
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // --- Cursor (client pixels of the mode being shown) ---
@@ -188,3 +195,10 @@ BOOL SystemParametersInfoA(UINT action, UINT ui_param, LPVOID pv_param, UINT win
 // that the frame is to be scaled into. From then on the screen metrics are
 // width x height and pointer positions map from that rectangle onto the mode.
 BOOL ShowDisplayMode(int width, int height, BOOL full_screen, RECT* frame_rect);
+
+struct DEVMODEA;
+constexpr LONG DISP_CHANGE_SUCCESSFUL = 0;
+constexpr LONG DISP_CHANGE_BADMODE = -2;
+// Only the null mode, "back to the desktop's own mode": the desktop's mode is
+// never changed here, so it does nothing and succeeds. Any thread.
+LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags);

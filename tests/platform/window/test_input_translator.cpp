@@ -345,7 +345,7 @@ TEST_F(TranslatorTest, FocusChangesAreSentAndReleaseTheKeys) {
     EXPECT_EQ(messages[2].lParam & (1 << 30), 0);
 }
 
-TEST_F(TranslatorTest, CloseIsSentAndMinimisingIsKept) {
+TEST_F(TranslatorTest, CloseIsPostedAsTheSystemCommandAndMinimisingIsKept) {
     InputEvent event;
     event.kind = InputEventKind::Minimize;
     event.on = true;
@@ -355,11 +355,14 @@ TEST_F(TranslatorTest, CloseIsSentAndMinimisingIsKept) {
     translator.Handle(event);
     EXPECT_FALSE(sink.minimized);
     event.kind = InputEventKind::Close;
+    event.time = 77;
     translator.Handle(event);
     std::vector<Message> messages = Take();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(messages[0].sent);
-    EXPECT_EQ(messages[0].message, WM_CLOSE);
+    EXPECT_FALSE(messages[0].sent);
+    EXPECT_EQ(messages[0].message, WM_SYSCOMMAND);
+    EXPECT_EQ(messages[0].wParam, SC_CLOSE);
+    EXPECT_EQ(messages[0].time, 77u);
 }
 
 TEST(SdlInputAdapter, WheelDirectionButtonsAndWarpEcho) {

@@ -202,7 +202,7 @@ TEST_F(WindowTest, DesktopKeysAndTextBecomeMessages) {
     PumpAll();
 }
 
-TEST_F(WindowTest, FocusMinimisingAndCloseAreSentInsidePeek) {
+TEST_F(WindowTest, FocusAndMinimisingAreSentInsidePeekAndTheCloseRequestIsPosted) {
     PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
     PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
     MSG msg;
@@ -221,18 +221,31 @@ TEST_F(WindowTest, FocusMinimisingAndCloseAreSentInsidePeek) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
+    // Queued, so that a loop can drop it; SDL_QUIT is ignored.
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, WM_SYSCOMMAND);
+    EXPECT_EQ(msg.wParam, SC_CLOSE);
+    EXPECT_EQ(msg.hwnd, TestWindow());
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
     EXPECT_FALSE(IsIconic(TestWindow()));
     EXPECT_TRUE(platform_internal::InputDevicesForeground());
-    ASSERT_EQ(ReceivedMessages(), (std::vector<UINT>{WM_ACTIVATEAPP, WM_ACTIVATEAPP, WM_CLOSE}));
+    ASSERT_EQ(ReceivedMessages(), (std::vector<UINT>{WM_ACTIVATEAPP, WM_ACTIVATEAPP}));
     EXPECT_EQ(Received()[1].wParam, static_cast<WPARAM>(TRUE));
     EXPECT_FALSE(IsIconic(nullptr));
 }
 
-TEST_F(WindowTest, AltF4SendsCloseAndClassesAreChecked) {
+TEST_F(WindowTest, AltF4AndTheCloseCommandSendCloseAndClassesAreChecked) {
     EXPECT_EQ(DefWindowProcA(TestWindow(), WM_SYSKEYDOWN, VK_F4, 0x003E0001), 0);
     EXPECT_TRUE(Received().empty());
     EXPECT_EQ(DefWindowProcA(TestWindow(), WM_SYSKEYDOWN, VK_F4, 0x203E0001), 0);
+    ASSERT_EQ(ReceivedMessages(), std::vector<UINT>{WM_SYSCOMMAND});
+    EXPECT_EQ(Received()[0].wParam, SC_CLOSE);
+    Received().clear();
+    constexpr WPARAM kMinimizeCommand = 0xF020;
+    EXPECT_EQ(DefWindowProcA(TestWindow(), WM_SYSCOMMAND, kMinimizeCommand, 0), 0);
+    EXPECT_TRUE(Received().empty());
+    // The low four bits are the system's own.
+    EXPECT_EQ(DefWindowProcA(TestWindow(), WM_SYSCOMMAND, SC_CLOSE | 2, 0), 0);
     ASSERT_EQ(ReceivedMessages(), std::vector<UINT>{WM_CLOSE});
 
     WNDCLASSA window_class{};
