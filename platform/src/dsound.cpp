@@ -196,12 +196,14 @@ public:
             DWORD piece = static_cast<DWORD>(std::min<size_t>(bytes, ring->size - start));
             std::memcpy(destination, ring->bytes.get() + start, piece);
             DWORD end = start + piece;
+            // The position moves first: a thread woken by the event reads the
+            // cursors at once and must find them past the notification.
+            ring->play_position.store(end == ring->size ? 0 : end);
             for (const DSBPOSITIONNOTIFY& notification : ring->notifications) {
                 // The ring's end is where offset 0 is reached.
                 DWORD target = notification.dwOffset == 0 ? ring->size : notification.dwOffset;
                 if (start < target && target <= end) SetEvent(notification.hEventNotify);
             }
-            ring->play_position.store(end == ring->size ? 0 : end);
             destination += piece;
             bytes -= piece;
         }
