@@ -227,10 +227,6 @@ void Mixer::Mix() {
     }
 }
 
-// A playing module is mixed over the half in pieces of its ticks; nothing
-// can fill a slot until module playback exists.
-void Mixer::MixModuleSlot(uint32_t slot) { current_module = module_slots[slot]; }
-
 void Mixer::MixEffectChannel(MixChannel& channel) {
     uint32_t flags = channel.flags.load(std::memory_order_acquire);
     if (!(flags & kChannelPlaying) || (flags & kChannelNotMixed)) return;
