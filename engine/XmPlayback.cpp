@@ -182,6 +182,7 @@ void Mixer::ReadModuleRow() {
     }
     const uint8_t* at = module.read_pointer;
     uint32_t channel = 0;
+    uint32_t next_unread = 0;  // channels before it have had their cell
     for (;;) {
         uint8_t byte = *at++;
         if (byte == 0) break;
@@ -189,12 +190,17 @@ void Mixer::ReadModuleRow() {
             channel = byte;
             continue;
         }
+        for (; next_unread < channel; ++next_unread) ReadCell(next_unread, 0, at);
         uint8_t mask = byte & kCellAll;
         ReadCell(channel, mask, at);
+        next_unread = channel + 1;
         at += std::popcount(mask);
         if (channel + 1 >= module.channel_count) break;
         ++channel;
     }
+    // The re-packed rows leave empty cells out, but they are cells all the
+    // same: they continue no vibrato, tremolo or tone portamento.
+    for (; next_unread < module.channel_count; ++next_unread) ReadCell(next_unread, 0, at);
     module.read_pointer = at;
     module.row += 1;
     ApplyPendingTempo();
