@@ -1,7 +1,9 @@
 #include "engine/Mixer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 
@@ -108,29 +110,117 @@ inline int32_t* Accumulate(int32_t* entry, int32_t value, int32_t left, int32_t 
     }
 }
 
+inline uint64_t Fixed(uint32_t position, uint32_t fraction) { return uint64_t{position} << 16 | (fraction & 0xFFFF); }
+
+// Nothing is heard with both side volumes at 0, so the run only advances:
+// a one-shot sample at or past its end ends, a loop wraps back inside.
+template <MixLoopKind Kind>
+void SkipSilently(MixParameters& p) {
+    uint64_t end = Fixed(p.position, p.position_fraction) + uint64_t{p.frame_count} * Fixed(p.step, p.step_fraction);
+    uint64_t position = end >> 16;
+    if constexpr (Kind == MixLoopKind::Once) {
+        if (position >= p.length) p.flags &= ~kChannelPlaying;
+    } else {
+        // The loop is longer than one advance (see LoopKindForRun), so never 0.
+        if (position >= p.loop_end) position -= ((position - p.loop_end) / p.loop_length + 1) * p.loop_length;
+    }
+    p.position = static_cast<uint32_t>(position);
+    p.position_fraction = static_cast<uint32_t>(end & 0xFFFF);
+}
+
+// True when no frame of the run can reach the end of a one-shot sample or
+// the end of a loop, and every interpolation partner lies in the data: the
+// run then needs no bound test.
+template <MixLoopKind Kind>
+bool StaysInside(const MixParameters& p) {
+    if (p.frame_count == 0) return false;
+    uint64_t last = (Fixed(p.position, p.position_fraction) +
+                     uint64_t{p.frame_count - 1} * Fixed(p.step, p.step_fraction)) >> 16;
+    if (last + 1 >= p.length) return false;
+    return Kind == MixLoopKind::Once || last < p.loop_end;
+}
+
+template <bool Sixteen>
+inline int32_t SampleInside(const uint8_t* data, uint32_t index) {
+    if constexpr (Sixteen) {
+        // Little-endian like the data; one load instead of two.
+        uint16_t bits;
+        std::memcpy(&bits, data + size_t{index} * 2, sizeof(bits));
+        if constexpr (std::endian::native != std::endian::little) bits = static_cast<uint16_t>(bits << 8 | bits >> 8);
+        return static_cast<int16_t>(bits);
+    } else {
+        return static_cast<int8_t>(data[index]);
+    }
+}
+
+// The same frames as the bounded run below, where StaysInside holds. The
+// parameters are copied into locals: the accumulator stores could otherwise
+// alias them and force a reload every frame.
+template <bool Sixteen, MixLayout Layout>
+void RunInside(MixParameters& p) {
+    uint64_t at = Fixed(p.position, p.position_fraction);
+    const uint64_t advance = Fixed(p.step, p.step_fraction);
+    const uint8_t* const data = p.data;
+    const int32_t left = p.left_volume;
+    const int32_t right = p.right_volume;
+    const uint32_t frames = p.frame_count;
+    int32_t* entry = p.accumulator;
+    for (uint32_t frame = 0; frame < frames; ++frame, at += advance) {
+        uint32_t index = static_cast<uint32_t>(at >> 16);
+        int32_t f = static_cast<int32_t>(at & 0xFFFF);
+        int32_t current = SampleInside<Sixteen>(data, index);
+        int32_t next = SampleInside<Sixteen>(data, index + 1);
+        int32_t value;
+        if constexpr (Sixteen) {
+            current >>= 2;
+            next >>= 2;
+            value = (current * 65536 + (next - current) * f) >> 12;
+        } else {
+            value = (current * 65536 + (next - current) * f) >> 6;
+        }
+        entry = Accumulate<Layout>(entry, value, left, right);
+    }
+    p.position = static_cast<uint32_t>(at >> 16);
+    p.position_fraction = static_cast<uint32_t>(at & 0xFFFF);
+}
+
 // One mixing run: the bound test before each frame, the interpolated value
-// into the accumulator, then the 16.16 advance.
+// into the accumulator, then the 16.16 advance. The panned one-shot and
+// forward loops first take the two speed means: the silent skip, and the
+// precheck that drops the bound tests from a run that cannot reach a bound.
 template <bool Sixteen, MixLoopKind Kind, MixLayout Layout>
 void RunMixLoop(MixParameters& p) {
-    Cursor cursor{p.position, p.position_fraction & 0xFFFF, p.step, p.step_fraction & 0xFFFF};
-    uint32_t flags = p.flags;
-    int32_t* entry = p.accumulator;
-    for (uint32_t frame = 0; frame < p.frame_count; ++frame) {
+    if constexpr (Kind != MixLoopKind::PingPong && Layout == MixLayout::Panned) {
+        if (p.left_volume == 0 && p.right_volume == 0) {
+            SkipSilently<Kind>(p);
+            return;
+        }
+        if (StaysInside<Kind>(p)) {
+            RunInside<Sixteen, Layout>(p);
+            return;
+        }
+    }
+    // A local copy, which the accumulator stores cannot alias.
+    const MixParameters q = p;
+    Cursor cursor{q.position, q.position_fraction & 0xFFFF, q.step, q.step_fraction & 0xFFFF};
+    uint32_t flags = q.flags;
+    int32_t* entry = q.accumulator;
+    for (uint32_t frame = 0; frame < q.frame_count; ++frame) {
         if constexpr (Kind == MixLoopKind::Once) {
-            if (static_cast<int32_t>(cursor.position) >= static_cast<int32_t>(p.length)) {
+            if (static_cast<int32_t>(cursor.position) >= static_cast<int32_t>(q.length)) {
                 flags &= ~kChannelPlaying;
                 break;
             }
         } else if constexpr (Kind == MixLoopKind::Forward) {
-            if (cursor.position >= p.loop_end) cursor.position -= p.loop_length;
+            if (cursor.position >= q.loop_end) cursor.position -= q.loop_length;
         } else {
-            if (!PingPongBounds(p, cursor, flags)) {
+            if (!PingPongBounds(q, cursor, flags)) {
                 flags &= ~kChannelPlaying;
                 break;
             }
         }
-        int32_t value = InterpolatedValue<Sixteen>(p, cursor.position, cursor.fraction);
-        entry = Accumulate<Layout>(entry, value, p.left_volume, p.right_volume);
+        int32_t value = InterpolatedValue<Sixteen>(q, cursor.position, cursor.fraction);
+        entry = Accumulate<Layout>(entry, value, q.left_volume, q.right_volume);
         if (Kind == MixLoopKind::PingPong && (flags & kChannelBackwards)) {
             cursor.Back();
         } else {
@@ -226,10 +316,6 @@ void Mixer::Mix() {
         WriteMix8(static_cast<uint8_t*>(output), accumulator.get(), samples_per_half);
     }
 }
-
-// A playing module is mixed over the half in pieces of its ticks; nothing
-// can fill a slot until module playback exists.
-void Mixer::MixModuleSlot(uint32_t slot) { current_module = module_slots[slot]; }
 
 void Mixer::MixEffectChannel(MixChannel& channel) {
     uint32_t flags = channel.flags.load(std::memory_order_acquire);

@@ -8,9 +8,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/MusicModule.h"
 #include "engine/SoundBank.h"
-
-struct MusicModule;
 
 // MixerOutputFlags
 constexpr uint32_t kMixerOutput16Bit = 1;          // 16-bit signed, else 8-bit unsigned
@@ -70,7 +69,9 @@ enum class MixLayout { Mono, Panned, Surround };
 class Mixer {
 public:
     static constexpr uint32_t kModuleSlots = 8;
-    static constexpr uint32_t kZeroBlockBytes = 64;
+    // The empty pattern: zero bytes are empty rows, so that an empty
+    // pattern of any allowed length stays inside the block.
+    static constexpr uint32_t kZeroBlockBytes = 256;
 
     // `output` receives the next Mix; it must be aligned for 16-bit output.
     Mixer(uint32_t output_flags, uint32_t mix_rate, uint32_t channel_count, void* output, uint32_t half_bytes);
@@ -123,6 +124,38 @@ public:
     // run plays the sample as a one-shot.
     MixLoopKind LoopKindForRun(uint32_t sample_flags) const;
 
+    // XM music. Loading and freeing run on the game thread on a module in
+    // no slot; the rest runs under the audio mutex or inside Mix.
+    //
+    // Reads the rest of the file from the descriptor's position. Both loads
+    // return 1, or 0 after freeing whatever was loaded.
+    int LoadModule(int fd, MusicModule* module);
+    int LoadModuleFromMemory(const uint8_t* bytes, size_t size, MusicModule* module);
+    // Safe on a partly loaded or already freed module.
+    void FreeModule(MusicModule* module);
+    // The slot, or -1 when the module plays already, is not loaded or every
+    // slot is in use.
+    int32_t StartModule(MusicModule* module);
+    void StopModule(uint32_t slot);
+    // Clamped to 0..64; one store, no lock.
+    void SetModuleVolume(uint32_t slot, int32_t volume);
+    // The move takes effect when the current row ends.
+    void SetModulePosition(uint32_t slot, uint32_t order, int32_t row);
+
+    // The song position and playback of the current module.
+    void SeekModule(uint32_t order, int32_t row);
+    void AdvanceModuleRow();
+    void ModuleTick();
+    void ReadModuleRow();
+    void ApplyRowEffect(uint32_t channel, uint8_t mask);
+    void ApplyTickEffects();
+    void UpdateModuleChannels();
+    // A piece of `samples` accumulator entries.
+    void MixModuleChannels(int32_t* accumulator_piece, uint32_t samples);
+    uint32_t TriggerNote(ModuleChannel& channel);
+    int32_t GetNotePeriod(int32_t note, int32_t finetune) const;
+    int32_t GetVibratoValue(uint32_t position, uint32_t waveform) const;
+
     // For tests: called on the audio thread inside MixEffectChannel, after a
     // channel's run and before its state is written back.
     using MixHook = void (*)(void* context, uint32_t channel);
@@ -146,6 +179,18 @@ public:
 
 private:
     void MixModuleSlot(uint32_t slot);
+    uint32_t ComputeTickLength(uint32_t bpm) const;
+    void ApplyPendingTempo();
+    void ReadCell(uint32_t channel, uint8_t mask, const uint8_t* fields);
+    void ApplyVolumeColumnRow(ModuleChannel& channel);
+    void ApplyVolumeColumnTick(ModuleChannel& channel);
+    void ApplyExtendedRowEffect(uint32_t channel, uint8_t mask);
+    void ApplyChannelTickEffect(ModuleChannel& channel);
+    void ApplyCountdown(ModuleChannel& channel);
+    void Vibrato(ModuleChannel& channel);
+    void LoopPattern(uint8_t repeats);
+    void SetChannelNotePeriod(ModuleChannel& channel, int32_t added);
+    void MixModuleChannel(ModuleChannel& channel, int32_t* accumulator_piece, uint32_t frames);
 
     MixHook mix_hook_ = nullptr;
     void* mix_hook_context_ = nullptr;

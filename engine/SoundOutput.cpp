@@ -6,6 +6,8 @@
 #include <new>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/MatrixMath.h"
 #include "engine/TransformPipeline.h"
 #include "platform/crt.h"
@@ -41,6 +43,9 @@ void EndAudioThread() {
 // Whatever a start-up left behind, in the order of ShutdownAudio.
 void ReleaseAudioObjects() {
     EndAudioThread();
+    // Music left playing goes with the Mixer whose zero block it may use.
+    if (Audio.mixer) Audio.mixer->FreeModule(&Audio.music);
+    Audio.music_slot = kNoMusicSlot;
     Audio.mixer.reset();
     CloseAudioHandle(Audio.mutex);
     CloseAudioHandle(Audio.event);
@@ -321,9 +326,49 @@ void SetEffectsVolume(int32_t volume) {
     Audio.effects_volume = volume;
 }
 
-// Applying it to the playing music comes with module playback.
 void SetMusicVolume(int32_t volume) {
     if (!Audio.audio_on) return;
     volume = std::clamp(volume, 0, 64);
+    Audio.mixer->SetModuleVolume(0, volume);
     Audio.music_volume = volume;
+}
+
+void PlayMusic(const char* name) {
+    if (!Audio.audio_on) return;
+    // Loading over the module that the audio thread mixes would pull its
+    // patterns away under it.
+    if (Audio.music_slot != kNoMusicSlot) StopMusic();
+    int fd = name ? crt::open_read(name) : -1;
+    if (fd < 0) return;
+    if (Audio.mixer->LoadModule(fd, &Audio.music)) {
+        // Still in no slot: the very first half already plays at the
+        // player's volume.
+        Audio.music.global_volume.store(static_cast<uint32_t>(Audio.music_volume), std::memory_order_relaxed);
+        WaitForSingleObject(Audio.mutex, INFINITE);
+        int32_t slot = Audio.mixer->StartModule(&Audio.music);
+        ReleaseMutex(Audio.mutex);
+        if (slot >= 0) {
+            Audio.music_slot = static_cast<uint32_t>(slot);
+            SetMusicVolume(Audio.music_volume);
+        } else {
+            Audio.mixer->FreeModule(&Audio.music);
+        }
+    }
+    close(fd);
+}
+
+void StopMusic() {
+    if (!Audio.audio_on || Audio.music_slot == kNoMusicSlot) return;
+    WaitForSingleObject(Audio.mutex, INFINITE);
+    Audio.mixer->StopModule(Audio.music_slot);
+    ReleaseMutex(Audio.mutex);
+    Audio.mixer->FreeModule(&Audio.music);
+    Audio.music_slot = kNoMusicSlot;
+}
+
+void SetMusicPosition(uint32_t order, int32_t row) {
+    if (!Audio.audio_on) return;
+    WaitForSingleObject(Audio.mutex, INFINITE);
+    Audio.mixer->SetModulePosition(0, order, row);
+    ReleaseMutex(Audio.mutex);
 }

@@ -34,6 +34,7 @@ struct AudioState {
     HANDLE mutex = nullptr;  // held by the audio thread for each refill
     HANDLE thread = nullptr;
     std::unique_ptr<Mixer> mixer;
+    MusicModule music;  // loaded and freed on the game thread, outside the mutex
     uint32_t music_slot = kNoMusicSlot;
     int32_t effects_volume = 64;  // only remembered
     int32_t music_volume = 64;    // applied again to every new music
@@ -75,6 +76,15 @@ int32_t SetChannelVolumeAt(int32_t channel, float x, float y, float z, int16_t v
 void SetChannelVolume(int32_t channel, int32_t volume);
 void StopSample(int32_t channel);
 
-// Both clamp to 0..64 and store the value.
+// Both clamp to 0..64 and store the value; the music volume also applies to
+// the music that plays.
 void SetEffectsVolume(int32_t volume);
 void SetMusicVolume(int32_t volume);
+
+// Plays an XM file (found through the resolver) from its start, at the
+// stored music volume, stopping any music that plays. A missing or
+// malformed file plays nothing.
+void PlayMusic(const char* name);
+void StopMusic();
+// Moves the music to an order position and row when its current row ends.
+void SetMusicPosition(uint32_t order, int32_t row);

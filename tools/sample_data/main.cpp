@@ -2,6 +2,7 @@
 // Usage: sample_data_builder <game folder>
 #include <cstdio>
 
+#include "SampleMusic.h"
 #include "SampleSounds.h"
 
 int main(int argc, char** argv) {
@@ -11,6 +12,10 @@ int main(int argc, char** argv) {
     }
     if (!WriteSampleSoundBanks(argv[1])) {
         std::fprintf(stderr, "%s: can't write the sound banks into %s\n", argv[0], argv[1]);
+        return 1;
+    }
+    if (!WriteSampleMusic(argv[1])) {
+        std::fprintf(stderr, "%s: can't write the music into %s\n", argv[0], argv[1]);
         return 1;
     }
     return 0;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/Mixer.h"
@@ -105,5 +106,71 @@ TEST(MixLoops, MatchHandWorkedRuns) {
     for (const LoopRun& run : Runs()) {
         SCOPED_TRACE(run.name);
         CheckRun(run);
+    }
+}
+
+// The panned one-shot and forward loops skip their bound tests when a run
+// cannot reach a bound, and only advance when both side volumes are 0.
+// Both must leave what is heard unchanged: the left side of a panned run
+// equals a surround run (which keeps every bound test) with the same left
+// volume, and a silent run ends where an audible one would.
+TEST(MixLoops, ThePannedSpeedMeansMatchTheBoundedRuns) {
+    std::vector<uint8_t> data;
+    for (int i = 0; i < 3000; ++i) {
+        uint16_t bits = static_cast<uint16_t>((i * 733) % 20000 - 10000);
+        data.push_back(static_cast<uint8_t>(bits & 0xFF));
+        data.push_back(static_cast<uint8_t>(bits >> 8));
+    }
+    struct Case {
+        bool sixteen;
+        MixLoopKind kind;
+        uint32_t position, fraction, step, step_fraction, frames;
+    };
+    const Case cases[] = {
+        {false, MixLoopKind::Once, 0, 0, 0, 12416, 700},        // stays inside
+        {false, MixLoopKind::Once, 2500, 100, 1, 30000, 700},   // reaches the end
+        {true, MixLoopKind::Once, 2990, 0, 0, 40000, 50},       // the last partner is past the data
+        {true, MixLoopKind::Forward, 100, 5, 0, 50000, 700},    // no wrap in this run
+        {true, MixLoopKind::Forward, 1500, 5, 2, 1000, 700},    // wraps
+        {false, MixLoopKind::Forward, 1999, 65535, 0, 1, 3},    // at the loop end
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sixteen << " " << static_cast<int>(c.kind) << " " << c.position);
+        Mixer mixer(kMixerOutput16Bit | kMixerOutputStereo, 44100, 1, nullptr, 4 * 1000);
+        auto run = [&](MixLayout layout, int32_t left, int32_t right, std::vector<int32_t>& accumulator) {
+            MixParameters& p = mixer.parameters;
+            p = MixParameters{};
+            p.length = c.sixteen ? 3000 : 6000;
+            p.loop_start = 500;
+            p.loop_length = 1500;
+            p.loop_end = 2000;
+            p.position = c.position;
+            p.position_fraction = c.fraction;
+            p.step = c.step;
+            p.step_fraction = c.step_fraction;
+            p.left_volume = left;
+            p.right_volume = right;
+            p.data = data.data();
+            p.frame_count = c.frames;
+            p.flags = kChannelPlaying;
+            accumulator.assign(2 * c.frames, 0);
+            p.accumulator = accumulator.data();
+            (mixer.*Mixer::SelectMixLoop(c.sixteen, c.kind, layout))();
+            return std::tuple{p.position, p.position_fraction, p.flags};
+        };
+        std::vector<int32_t> panned, surround, silent;
+        auto heard = run(MixLayout::Panned, 37, 11, panned);
+        EXPECT_EQ(heard, run(MixLayout::Surround, 37, 0, surround));
+        for (uint32_t i = 0; i < c.frames; ++i) {
+            ASSERT_EQ(panned[2 * i], surround[2 * i]) << "frame " << i;
+            ASSERT_EQ(panned[2 * i + 1], surround[2 * i] / 37 * 11) << "frame " << i;
+        }
+        auto skipped = run(MixLayout::Panned, 0, 0, silent);
+        if (std::get<2>(heard) & kChannelPlaying) {
+            EXPECT_EQ(skipped, heard);
+        } else {
+            EXPECT_EQ(std::get<2>(skipped), std::get<2>(heard));  // ended; where it stopped does not matter
+        }
+        EXPECT_EQ(silent, std::vector<int32_t>(2 * c.frames, 0));
     }
 }
