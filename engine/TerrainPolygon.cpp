@@ -154,8 +154,9 @@ void TerrainPolygon::CutOnTerrain(float gridMinX, float gridMinZ, float gridMaxX
         double cells = std::floor((double(gridHigh) - gridLow) / cellSize);
         double a = std::floor((double(low) - gridLow) / cellSize);
         double b = std::ceil((double(std::min(high, gridHigh)) - gridLow) / cellSize) - 1.0;
-        *first = int64_t(std::max(a, 0.0));
-        *last = int64_t(std::min(b, cells - 1.0));
+        // Clamped before the conversion: a far-away polygon is no error.
+        *first = int64_t(std::clamp(a, 0.0, cells));
+        *last = int64_t(std::clamp(b, -1.0, cells - 1.0));
     };
     int64_t firstColumn, lastColumn, firstRow, lastRow;
     range(lowX, highX, gridMinX, gridMaxX, &firstColumn, &lastColumn);

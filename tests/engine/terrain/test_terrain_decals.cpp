@@ -183,8 +183,10 @@ TEST_F(TerrainDecals, DegenerateOrNonFiniteTrianglesGiveNoPiece) {
     EXPECT_TRUE(Cut({nan, 0, 0, 0}, {100, 0, 1, 0}, {0, 100, 0, 1}, 2).empty());
     EXPECT_TRUE(Cut({-inf, 0, 0, 0}, {100, 0, 1, 0}, {0, 100, 0, 1}, 2).empty());
     EXPECT_TRUE(Cut({0, 0, 0, 0}, {1e30f, 0, 1, 0}, {0, 1e30f, 0, 1}, 2).size() > 0);  // clamped to the grid
-    // Wholly outside the grid: nothing to follow.
+    // Wholly outside the grid: nothing to follow, however far.
     EXPECT_TRUE(Cut({1000, 0, 0, 0}, {1100, 0, 1, 0}, {1000, 100, 0, 1}, 2).empty());
+    EXPECT_TRUE(Cut({0, -1e35f, 0, 0}, {100, -1e35f, 1, 0}, {0, -9e34f, 0, 1}, 2).empty());
+    EXPECT_TRUE(Cut({-3e38f, 0, 0, 0}, {-2e38f, 0, 1, 0}, {-3e38f, 100, 0, 1}, 2).empty());
     // An empty terrain cuts nothing.
     TerrainCore empty;
     TerrainPolygon polygon(&empty);
