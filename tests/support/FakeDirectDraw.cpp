@@ -601,6 +601,20 @@ HRESULT FakeDirectDraw::CreateSurface(DDSURFACEDESC2* asked, IDirectDrawSurface7
         surface->attached = surfaces_.back().get();
         surface->attached->SetReferences(0);  // held by the primary until the engine asks for it
     }
+    if ((caps & DDSCAPS_MIPMAP) && !(desc.dwFlags & DDSD_MIPMAPCOUNT)) {
+        // The chain down to 1 x 1, each side clamped at 1, held by the top level.
+        FakeSurface* level = surface;
+        DDSURFACEDESC2 mip = desc;
+        while (mip.dwWidth > 1 || mip.dwHeight > 1) {
+            mip.dwWidth = mip.dwWidth > 1 ? mip.dwWidth / 2 : 1;
+            mip.dwHeight = mip.dwHeight > 1 ? mip.dwHeight / 2 : 1;
+            const int mips = ++name_counts_[base];
+            surfaces_.push_back(std::make_unique<FakeSurface>(this, base + std::to_string(mips), mip));
+            level->attached = surfaces_.back().get();
+            level->attached->SetReferences(0);
+            level = level->attached;
+        }
+    }
     *out = surface;
     return DD_OK;
 }

@@ -48,7 +48,7 @@ public:
     // larger than the row.
     std::vector<uint8_t>& Pixels() { return pixels_; }
     DWORD LastFill() const { return last_fill_; }
-    FakeSurface* attached = nullptr;  // the back buffer of a primary
+    FakeSurface* attached = nullptr;  // the back buffer of a primary, or the next mip level
     FakeSurface* depth = nullptr;
     std::vector<PALETTEENTRY> palette_entries;  // of the palette last set
 
