@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+
+#include "engine/GroundPieceList.h"
 
 namespace {
 
@@ -52,6 +55,10 @@ double Area2(const TerrainRing& ring) {
 }
 
 }  // namespace
+
+void TerrainPolygon::Init(const LitVertex* a, const LitVertex* b, const LitVertex* c) {
+    InitCorners({a->x, a->z, a->u, a->v}, {b->x, b->z, b->u, b->v}, {c->x, c->z, c->u, c->v});
+}
 
 void TerrainPolygon::InitCorners(const GroundCorner& a, const GroundCorner& b, const GroundCorner& c) {
     ring_.clear();
@@ -183,6 +190,38 @@ void TerrainPolygon::CutOnTerrain(float gridMinX, float gridMinZ, float gridMaxX
             }
         }
     }
+}
+
+namespace {
+
+UnlitVertex ToUnlit(const TerrainPieceVertex& v) {
+    return {v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y, v.normal.z, v.u, v.v};
+}
+
+}  // namespace
+
+void TerrainPolygon::DrawOnTerrain(float gridMinX, float gridMinZ, float gridMaxX, float gridMaxZ, float cellSize,
+                                   float offset) const {
+    CutOnTerrain(gridMinX, gridMinZ, gridMaxX, gridMaxZ, cellSize, offset,
+                 [](const TerrainPieceVertex* v, uint32_t count) {
+                     UnlitVertex vertices[TerrainRing::kMaxCorners];
+                     for (uint32_t k = 0; k < count; ++k) vertices[k] = ToUnlit(v[k]);
+                     DrawTriangleFan(vertices, count, VertexKindUnlit);
+                 });
+}
+
+void TerrainPolygon::CollectOnTerrain(float gridMinX, float gridMinZ, float gridMaxX, float gridMaxZ,
+                                      float cellSize, float offset, GroundPieceList* into) const {
+    if (!into) return;
+    CutOnTerrain(gridMinX, gridMinZ, gridMaxX, gridMaxZ, cellSize, offset,
+                 [into](const TerrainPieceVertex* v, uint32_t count) {
+                     UnlitVertex* vertices = new (std::nothrow) UnlitVertex[count];
+                     if (!vertices) return;
+                     for (uint32_t k = 0; k < count; ++k) vertices[k] = ToUnlit(v[k]);
+                     // A list that does not own its arrays leaves them to
+                     // whoever reads its pieces.
+                     if (!into->Append(count, 0.0f, vertices, nullptr)) delete[] vertices;
+                 });
 }
 
 void TerrainCutBounds(const TerrainCore& terrain, float* minX, float* minZ, float* maxX, float* maxZ) {

@@ -10,6 +10,9 @@
 
 #include "engine/MathTypes.h"
 #include "engine/TerrainCore.h"
+#include "engine/VertexBuffers.h"
+
+class GroundPieceList;
 
 // A corner given on the ground: position x, z and texture u, v.
 struct GroundCorner {
@@ -36,8 +39,10 @@ class TerrainPolygon {
 public:
     explicit TerrainPolygon(const TerrainCore* terrain) : terrain_(terrain) {}
 
-    // The three-corner ring (heights from the terrain), then the texture
-    // planes; the ring is made counter-clockwise seen from above.
+    // The three-corner ring from the records' x, z, u and v (heights from
+    // the terrain), then the texture planes; the ring is made
+    // counter-clockwise seen from above.
+    void Init(const LitVertex* a, const LitVertex* b, const LitVertex* c);
     void InitCorners(const GroundCorner& a, const GroundCorner& b, const GroundCorner& c);
     // The affine maps that give the ring's corners these u, v; afterwards the
     // first and third corners' x, z swap when the ring runs clockwise.
@@ -60,6 +65,13 @@ public:
     using PieceSink = std::function<void(const TerrainPieceVertex* vertices, uint32_t count)>;
     void CutOnTerrain(float gridMinX, float gridMinZ, float gridMaxX, float gridMaxZ, float cellSize, float offset,
                       const PieceSink& sink) const;
+
+    // The pieces drawn at once as fans with the current states, or appended
+    // to the list as new arrays (key 0). The pieces keep the ring's winding.
+    void DrawOnTerrain(float gridMinX, float gridMinZ, float gridMaxX, float gridMaxZ, float cellSize,
+                       float offset) const;
+    void CollectOnTerrain(float gridMinX, float gridMinZ, float gridMaxX, float gridMaxZ, float cellSize,
+                          float offset, GroundPieceList* into) const;
 
     struct Node {
         float x, y, z;

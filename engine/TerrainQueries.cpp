@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/GeometryUtils.h"
+#include "engine/MatrixMath.h"
 #include "engine/TerrainCore.h"
 
 namespace {
@@ -53,10 +54,15 @@ Triangle NorthWest(const Cell& cell) { return {{&cell.c[1], &cell.c[0], &cell.c[
 
 double Length(const Vector3d& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
-// A placed segment needs the inverse of an arbitrary affine placement, which
-// the transform module does not offer yet; until it does, placed segments
-// are refused (every caller passes none).
-bool InvertPlacement(const Matrix4&, Matrix4*) { return false; }
+// The inverse of the placement; false when it has none (a singular or
+// non-finite matrix gives entries that are not finite).
+bool InvertPlacement(const Matrix4& placement, Matrix4* inverse) {
+    InvertAffineMatrix(*inverse, placement);
+    for (float e : inverse->m) {
+        if (!std::isfinite(e)) return false;
+    }
+    return true;
+}
 
 Vector3d Apply(const Matrix4& m, const Vector3d& p) {
     const float* e = m.m;

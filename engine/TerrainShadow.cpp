@@ -1,8 +1,15 @@
 #include "engine/TerrainShadow.h"
 
+#include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "engine/ConvexHull2D.h"
+#include "engine/GroundPieceList.h"
+#include "engine/MatrixMath.h"
+#include "engine/RenderStateCache.h"
+#include "engine/TerrainGrid.h"
+#include "engine/TransformPipeline.h"
 
 namespace {
 
@@ -69,4 +76,96 @@ uint32_t ShadowHexagon(const Vector3 projected[8], ShadowTriangle out[4], uint32
         return 4;
     }
     return 0;
+}
+
+// ---- Drawing on the terrain ----------------------------------------------
+
+void TerrainGrid::DrawGroundQuad(const float corners[8], const float uv[8], float offset) {
+    LitVertex quad[4];
+    for (int k = 0; k < 4; ++k) {
+        quad[k] = {corners[2 * k], 0.0f, corners[2 * k + 1], 0, 0xFFFFFFFFu, 0xFFFFFFFFu, uv[2 * k], uv[2 * k + 1]};
+    }
+    float minX, minZ, maxX, maxZ;
+    TerrainCutBounds(*this, &minX, &minZ, &maxX, &maxZ);
+    const int triangles[2][3] = {{0, 2, 1}, {2, 3, 1}};
+    for (const auto& t : triangles) {
+        TerrainPolygon polygon(this);
+        polygon.Init(&quad[t[0]], &quad[t[1]], &quad[t[2]]);
+        polygon.DrawOnTerrain(minX, minZ, maxX, maxZ, float(cell_size), offset);
+    }
+}
+
+GroundPieceList* TerrainGrid::DrawShadow(Vector3 light, OrientedBox box, PlaneEquation ground, float /*heading*/,
+                                         float offset, int32_t drawNow, AxisBox* outBounds) {
+    SetRenderSwitch(RenderSwitchClipping, 1);
+    Vector3 corners[8];
+    ShadowBoxCorners(box, corners);
+
+    // World, then flattened onto the ground plane along the light.
+    Matrix4 shadow, total;
+    PushMatrix(MatrixSlotWorld);
+    BuildShadowMatrix(shadow, PlaneEquation{float(ground.a), float(ground.b), float(ground.c), float(ground.d)},
+                      PlaneEquation{light.x, light.y, light.z, 0.0});
+    PostMultiplyMatrix(shadow, MatrixSlotWorld);
+    GetWorldMatrix(total);
+    PopMatrix(MatrixSlotWorld);
+    Vector3 projected[8];
+    bool degenerate = false;
+    for (int k = 0; k < 8; ++k) {
+        float p[4];
+        TransformPoint4(p, total, corners[k].x, corners[k].y, corners[k].z);
+        if (!(std::fabs(p[3]) >= 1e-6f)) {
+            degenerate = true;
+            break;
+        }
+        projected[k] = {p[0] / p[3], p[1] / p[3], p[2] / p[3]};
+        if (!std::isfinite(projected[k].x) || !std::isfinite(projected[k].y) || !std::isfinite(projected[k].z))
+            degenerate = true;
+    }
+    if (degenerate) {
+        // A light parallel to the ground casts nothing that can be cut.
+        if (outBounds) *outBounds = AxisBox{};
+        if (drawNow) return nullptr;
+        GroundPieceList* empty = new (std::nothrow) GroundPieceList;
+        if (empty) empty->owns_vertices = 1;
+        return empty;
+    }
+
+    AxisBox bounds = {projected[0].x, projected[0].y, projected[0].z, projected[0].x, projected[0].y, projected[0].z};
+    for (int k = 1; k < 8; ++k) {
+        bounds.min_x = std::min(bounds.min_x, projected[k].x);
+        bounds.min_y = std::min(bounds.min_y, projected[k].y);
+        bounds.min_z = std::min(bounds.min_z, projected[k].z);
+        bounds.max_x = std::max(bounds.max_x, projected[k].x);
+        bounds.max_y = std::max(bounds.max_y, projected[k].y);
+        bounds.max_z = std::max(bounds.max_z, projected[k].z);
+    }
+    if (outBounds) *outBounds = bounds;
+    PushMatrix(MatrixSlotWorld);
+    LoadIdentityMatrix(MatrixSlotWorld);
+    AxisBox view;
+    TransformBoxToViewSpace(bounds, view);
+    PopMatrix(MatrixSlotWorld);
+    if (drawNow && ClassifyViewBox(view) == FrustumOutside) return nullptr;
+
+    ShadowTriangle triangles[4];
+    uint32_t made = ShadowHexagon(projected, triangles, nullptr);
+    GroundPieceList* list = nullptr;
+    if (!drawNow) {
+        list = new (std::nothrow) GroundPieceList;
+        if (!list) return nullptr;
+        list->owns_vertices = 1;
+    }
+    float minX, minZ, maxX, maxZ;
+    TerrainCutBounds(*this, &minX, &minZ, &maxX, &maxZ);
+    PushMatrix(MatrixSlotWorld);
+    LoadIdentityMatrix(MatrixSlotWorld);
+    for (uint32_t t = 0; t < made; ++t) {
+        TerrainPolygon polygon(this);
+        polygon.InitCorners(triangles[t].corner[0], triangles[t].corner[1], triangles[t].corner[2]);
+        if (list) polygon.CollectOnTerrain(minX, minZ, maxX, maxZ, float(cell_size), offset, list);
+        else polygon.DrawOnTerrain(minX, minZ, maxX, maxZ, float(cell_size), offset);
+    }
+    PopMatrix(MatrixSlotWorld);
+    return list;
 }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+
+#include "ImageWriters.h"
 
 namespace terrain_set {
 
@@ -145,6 +148,39 @@ std::vector<uint8_t> TexturePixels(const std::vector<uint8_t>& levels, uint32_t 
         }
     }
     return pixels;
+}
+
+bool WriteHeightmapGif(const std::string& path, const std::vector<uint8_t>& levels, uint32_t columns, uint32_t rows) {
+    std::vector<uint8_t> pixels = ExpandHeightmap(levels, columns, rows);
+    image_writers::IndexedPicture picture = image_writers::GreyPicture(columns * kBlock, rows * kBlock, pixels);
+    return image_writers::WriteFile(path, image_writers::WriteGif(picture));
+}
+
+bool WriteTextureTga(const std::string& path, const std::vector<uint8_t>& bgr, uint32_t width, uint32_t height) {
+    image_writers::RgbPicture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.bits = 24;
+    picture.pixels.resize(bgr.size());
+    // The writers take red, green, blue.
+    for (size_t k = 0; k + 2 < bgr.size(); k += 3) {
+        picture.pixels[k] = bgr[k + 2];
+        picture.pixels[k + 1] = bgr[k + 1];
+        picture.pixels[k + 2] = bgr[k];
+    }
+    return image_writers::WriteFile(path, image_writers::WriteTga(picture));
+}
+
+bool WriteSampleTerrainSet(const std::string& gameFolder) {
+    std::error_code error;
+    std::filesystem::create_directories(gameFolder + "/TerrainData", error);
+    std::vector<uint8_t> levels = Heights();
+    std::vector<float> kernel = BinomialKernel();
+    return WriteHeightmapGif(gameFolder + "/" + kHeightmapName, levels, kColumns, kRows) &&
+           WriteTextureTga(gameFolder + "/" + kTextureName,
+                           TexturePixels(levels, kColumns, kRows, kTextureWidth, kTextureHeight), kTextureWidth,
+                           kTextureHeight) &&
+           WriteFilterFile(gameFolder + "/" + kFilterName, kernel.data());
 }
 
 }  // namespace terrain_set

@@ -73,4 +73,13 @@ constexpr float kRoadHalfWidth = 0.35f;  // in cells
 std::vector<uint8_t> TexturePixels(const std::vector<uint8_t>& levels, uint32_t columns, uint32_t rows,
                                    uint32_t width, uint32_t height);
 
+// The heightmap of the levels as an 8-bit GIF with a grey-ramp palette, each
+// level over its 5 x 5 block.
+bool WriteHeightmapGif(const std::string& path, const std::vector<uint8_t>& levels, uint32_t columns, uint32_t rows);
+// The texture as a 24-bit TGA.
+bool WriteTextureTga(const std::string& path, const std::vector<uint8_t>& bgr, uint32_t width, uint32_t height);
+
+// The three files of the sample set into the game folder's "TerrainData/".
+bool WriteSampleTerrainSet(const std::string& gameFolder);
+
 }  // namespace terrain_set

@@ -5,6 +5,7 @@
 #include <optional>
 #include <random>
 
+#include "engine/MatrixMath.h"
 #include "terrain_fixtures.h"
 
 using namespace terrain_fixtures;
@@ -86,6 +87,33 @@ TEST_F(TerrainRayFlat, RaysAndSegmentsThatMissReturnZero) {
     EXPECT_EQ(Cast(core_, {10, 500, 10}, {0, -421, 0}, 1).result, 1);
     // Twice the length reaches the ground.
     EXPECT_EQ(Cast(core_, {0, 500, 0}, {0, -300, 0}, 2).result, 1);
+}
+
+TEST(TerrainRay, APlacedSegmentIsCastInTheTerrainsFrame) {
+    TerrainCore core;
+    ASSERT_TRUE(BuildFromLevels(core, Bumpy(9, 9, 17), 9, 9, Descriptor(250, 8, 2, 2)));
+    // The placement moves the segment by (300, 40, -200); its inverse brings
+    // it back, so the answer is the one for the moved segment.
+    Matrix4 placement;
+    SetIdentityMatrix(placement);
+    placement.m[12] = 300.0f;
+    placement.m[13] = 40.0f;
+    placement.m[14] = -200.0f;
+    const Vector3 start = {100.0f, 2500.0f, -50.0f}, delta = {150.0f, -3000.0f, 80.0f};
+    Hit expected = Cast(core, {start.x - 300.0f, start.y - 40.0f, start.z + 200.0f}, delta, 0);
+    ASSERT_EQ(expected.result, 1);
+    Hit placed = {0, 0, 0, 0};
+    placed.result = core.IntersectSegment(delta, start, &placed.x, &placed.y, &placed.z, &placement, 0);
+    EXPECT_EQ(placed.result, 1);
+    EXPECT_NEAR(placed.x, expected.x, 1e-3);
+    EXPECT_NEAR(placed.y, expected.y, 1e-3);
+    EXPECT_NEAR(placed.z, expected.z, 1e-3);
+    // A placement with no inverse casts nothing.
+    Matrix4 flat = placement;
+    flat.m[5] = 0.0f;
+    Hit none = {0, -1, -1, -1};
+    EXPECT_EQ(core.IntersectSegment(delta, start, &none.x, &none.y, &none.z, &flat, 0), 0);
+    EXPECT_EQ(none.x, -1.0f);
 }
 
 TEST(TerrainRay, StartsOneStepOffALineOfTheDefaultGridStillWalkTheirRow) {
