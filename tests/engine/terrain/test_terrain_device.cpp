@@ -6,6 +6,7 @@
 
 #include "engine/GroundPieceList.h"
 #include "engine/TerrainGrid.h"
+#include "engine/TerrainTilePlan.h"
 #include "engine/TextureCache.h"
 #include "engine/pipeline/pipeline_test_support.h"
 #include "terrain_fixtures.h"
@@ -245,4 +246,95 @@ TEST_F(TerrainDevice, CoarseTilesAndTheHardwarePath) {
         EXPECT_EQ(draws[j], std::to_string(kStripType) + " vertexbuffer5 " + std::to_string(first) + " " +
                                 std::to_string(6 * 25 - first) + " 10");
     }
+}
+
+namespace {
+
+// A 12000-unit terrain (Scale 1000, tiles of 4000) seen by a camera at
+// (0, 2500, -3000) looking north and down, with the perspective the level
+// set-up uses.
+class TerrainDeviceView : public TerrainDevice {
+protected:
+    void SetUp() override {
+        TerrainDevice::SetUp();
+        descriptor_.Scale = 1000;
+        SetViewportTransform(0, 0, 640, 480, 0.0f, 1.0f);
+        SetPerspective(float(M_PI / 4), 16.0f, 16000.0f);
+        Vector3 eye = {0, 2500, -3000}, target = {0, 0, 3000}, up = {0, 1, 0};
+        ASSERT_EQ(SetLookAtView(&eye, &target, &up), 1);
+    }
+
+    // The tile's flag as the draw pass must compute it from its box.
+    static bool BeyondThreshold(const AxisBox& box, float threshold) {
+        AxisBox view;
+        TransformBoxToViewSpace(box, view);
+        return GetNormalizedDepth(view.min_z) > threshold;
+    }
+
+    uint32_t LastStageState(uint32_t state) const {
+        std::string prefix = "Device.SetTextureStageState 0 " + std::to_string(state) + " ";
+        std::vector<std::string> calls = CallsStartingWith(prefix);
+        return calls.empty() ? 99u : uint32_t(std::stoul(calls.back().substr(prefix.size())));
+    }
+
+    uint32_t LastRenderState(uint32_t state) const {
+        std::string prefix = "Device.SetRenderState " + std::to_string(state) + " ";
+        std::vector<std::string> calls = CallsStartingWith(prefix);
+        return calls.empty() ? 99u : uint32_t(std::stoul(calls.back().substr(prefix.size())));
+    }
+};
+
+}  // namespace
+
+TEST_F(TerrainDeviceView, ThresholdsDecideWhichVisibleTilesAreCoarse) {
+    SoftwarePath();
+    TerrainGrid grid(&descriptor_, 0);
+    ASSERT_FALSE(grid.IsEmpty());
+    grid.SetLodThreshold(1.0f);
+    grid.Draw();
+    for (uint8_t flag : grid.tile_flags) EXPECT_FALSE(flag & kTileCoarse);
+
+    grid.SetLodThreshold(0.25f);
+    Mark();
+    grid.Draw();
+    int coarse = 0, fine = 0, behind = 0, crossing = 0;
+    for (size_t t = 0; t < grid.tile_flags.size(); ++t) {
+        uint8_t flag = grid.tile_flags[t];
+        EXPECT_EQ(bool(flag & kTileCoarse), BeyondThreshold(grid.tile_boxes[t], 0.25f)) << t;
+        if ((flag & kTileClassMask) == 0) {
+            ++behind;
+            EXPECT_FALSE(TerrainTileIsCoarseNeighbour(flag));
+        } else {
+            (flag & kTileCoarse) ? ++coarse : ++fine;
+        }
+        if ((flag & kTileClassMask) == 2) ++crossing;
+    }
+    // The southern row lies behind the camera, the middle one crosses the
+    // near planes, the northern one is far.
+    EXPECT_GT(coarse, 0);
+    EXPECT_GT(fine, 0);
+    EXPECT_GT(behind, 0);
+    EXPECT_GT(crossing, 0);
+    // Wrap and clipping on afterwards.
+    EXPECT_EQ(LastStageState(D3DTSS_ADDRESS), 1u);
+    EXPECT_EQ(LastRenderState(D3DRENDERSTATE_CLIPPING), 1u);
+    // A tile outside the view draws nothing: one texture per drawn tile.
+    int drawn = 0;
+    for (uint8_t flag : grid.tile_flags) drawn += (flag & kTileClassMask) != 0;
+    EXPECT_LE(int(CallsStartingWith("Device.SetTexture 0").size()), drawn);
+}
+
+TEST_F(TerrainDeviceView, TheHardwarePathDrawsEveryVisibleTileWhole) {
+    TerrainGrid grid(&descriptor_, 0);
+    ASSERT_EQ(grid.HardwareTnL(), 1);
+    grid.SetLodThreshold(0.25f);
+    Mark();
+    grid.Draw();
+    int visible = 0;
+    for (uint8_t flag : grid.tile_flags) visible += (flag & kTileClassMask) != 0;
+    std::vector<std::string> draws = Draws();
+    EXPECT_EQ(int(draws.size()), 4 * visible);  // a strip per cell row, coarse or not
+    for (const std::string& d : draws) EXPECT_EQ(d.substr(d.size() - 3), " 10") << d;
+    EXPECT_TRUE(CallsStartingWith("vertexbuffer.ProcessVertices").empty());
+    EXPECT_EQ(LastStageState(D3DTSS_ADDRESS), 1u);
 }
