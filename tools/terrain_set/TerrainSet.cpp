@@ -19,7 +19,7 @@ double Level(double column, double row) {
     h += 18.0 * std::sin(column * 0.045 + 0.3) * std::cos(row * 0.028);
     h += 10.0 * std::sin(column * 0.021 + row * 0.037 + 2.0);
     h += 6.0 * std::cos(column * 0.090 - row * 0.015);
-    double across = (column - ValleyColumn(row)) / 7.0;
+    double across = (column - ValleyColumn(row)) / 10.0;
     h -= 42.0 * std::exp(-across * across);
     return std::clamp(h, 0.0, 255.0);
 }
