@@ -1,6 +1,15 @@
 #include "engine/Font.h"
 
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "engine/FlatPrimitives.h"
+#include "engine/Image.h"
+#include "engine/RenderStateCache.h"
 #include "engine/TextMarkup.h"
+#include "engine/TextureCache.h"
+#include "platform/crt.h"
 
 namespace {
 
@@ -14,7 +23,47 @@ bool IsMarkerPixel(const uint8_t* pixel) {
     return pixel[1] == kMarkerRed && pixel[2] == kMarkerGreen && pixel[3] == kMarkerBlue;
 }
 
+// Page existence goes through the file-name resolver, as opening does.
+bool PageExists(const std::string& name) {
+    struct ::stat status;
+    return crt::stat(name.c_str(), &status) == 0;
+}
+
+// Numbered pages stop at the last four-digit number.
+constexpr uint32_t kLastPageNumber = 9999;
+
+// A page is read as an image first; only a 32-bit one is asked of the
+// texture cache and cut into glyphs. False ends the reading.
+bool ReadPage(Font& font, const std::string& name, uint32_t* next_code) {
+    std::unique_ptr<Image> image(Image::FromFile(name.c_str()));
+    if (!image || image->GetBitsPerPixel() != 32) return false;
+    uint32_t width = 0, height = 0;
+    image->GetSize(&width, &height);
+    IDirectDrawSurface7* texture = GetCachedTexture(name.c_str(), nullptr, 0);
+    *next_code = AddPageGlyphs(font, image->GetPixels(), width, height, texture, *next_code);
+    font.cell_fraction = static_cast<float>(font.cell_height) / static_cast<float>(height);
+    return true;
+}
+
 }  // namespace
+
+Font::Font(const char* name, uint32_t first_code, int32_t cell_height_pixels, float height, float glyph_depth)
+    : cell_height(cell_height_pixels), depth(glyph_depth) {
+    const std::string base(name);
+    uint32_t next_code = first_code;
+    if (PageExists(base + "0000.TGA")) {
+        for (uint32_t page = 0; page <= kLastPageNumber && next_code < kFontGlyphCount; ++page) {
+            char number[8];
+            std::snprintf(number, sizeof number, "%04u", page);
+            const std::string page_name = base + number + ".TGA";
+            if (page > 0 && !PageExists(page_name)) break;
+            if (!ReadPage(*this, page_name, &next_code)) break;
+        }
+    } else {
+        ReadPage(*this, base + ".TGA", &next_code);
+    }
+    style.SetHeight(height, cell_fraction);
+}
 
 const char* Font::ApplyMarkup(const char* text, TextStyle& run_style) const {
     return ApplyMarkupCommand(text, run_style, cell_fraction);
@@ -33,6 +82,42 @@ float Font::MeasureText(const char* text, const TextStyle& run_style, size_t len
         ++p;
     }
     return width;
+}
+
+float Font::DrawStyledText(const char* text, float x, float y, TextStyle& run_style, float extra_per_blank,
+                           size_t length) const {
+    const char* end = length == SIZE_MAX ? nullptr : text + length;
+    for (const char* p = text; p != end && *p != '\0';) {
+        if (const char* close = ApplyMarkup(p, run_style)) {
+            p = close + 1;
+            continue;
+        }
+        const Glyph& glyph = GetGlyph(*p);
+        const float quad_width = run_style.width_scale * glyph.width;
+        // A character without a box draws nothing.
+        if (glyph.width > 0.0f) {
+            SetTexture(glyph.texture, 0);
+            const float u0 = glyph.u, u1 = glyph.u + glyph.width;
+            const float v0 = glyph.v, v1 = glyph.v + cell_fraction;
+            const ScreenQuad quad{x, y, quad_width, run_style.height, depth, {u0, u1, u0, u1}, {v0, v0, v1, v1}};
+            DrawScreenQuad(quad, run_style.color);
+        }
+        x += GlyphAdvance(run_style, glyph);
+        if (*p == ' ') x += extra_per_blank;
+        ++p;
+    }
+    return x;
+}
+
+float Font::DrawText(const char* text, float x, float y) const {
+    TextStyle copy(style);
+    return DrawStyledText(text, x, y, copy, 0.0f);
+}
+
+float Font::DrawTextBox(const char* text, float x, float y, float width, float height) const {
+    return LayoutTextBox(text, x, y, width, height, [this](const TextBoxLine& line, TextStyle& working) {
+        DrawStyledText(line.start, line.x, line.y, working, line.extra_per_blank, line.length);
+    });
 }
 
 // The width grows character by character while it stays below the box

@@ -49,6 +49,11 @@ public:
 
     // A font without pages: every character draws and advances nothing.
     Font() = default;
+    // Reads the pages "NAME0000.TGA", "NAME0001.TGA", ... while the next one
+    // exists, when the first does, else the single page "NAME.TGA"; glyphs
+    // from first_code on, then the style's height. Each page's texture comes
+    // from the texture cache.
+    Font(const char* name, uint32_t first_code, int32_t cell_height_pixels, float height, float glyph_depth);
 
     // Text bytes index glyphs unsigned: 0xE9 is glyph 233, never -23.
     const Glyph& GetGlyph(char c) const { return glyphs[static_cast<unsigned char>(c)]; }
@@ -61,6 +66,18 @@ public:
     // times the glyph width), with markup applied to a copy of the style.
     // A run ends at the text's zero or after length characters.
     float MeasureText(const char* text, const TextStyle& style, size_t length = SIZE_MAX) const;
+
+    // Draws the text on one line with a copy of the style; the x after the
+    // last glyph.
+    float DrawText(const char* text, float x, float y) const;
+    // Draws one run: a textured quad per glyph at the font's depth, in the
+    // style's colour, which the run's markup changes; a blank advances by
+    // extra_per_blank more. Returns the final x.
+    float DrawStyledText(const char* text, float x, float y, TextStyle& run_style, float extra_per_blank,
+                         size_t length = SIZE_MAX) const;
+    // Word-wraps the text into the box and draws each line that fits, with
+    // a working copy of the style; the y at which a next line would start.
+    float DrawTextBox(const char* text, float x, float y, float width, float height) const;
 
     // The break of the line starting at line, for a box of that width.
     TextLineBreak FindLineBreak(const char* line, const TextStyle& style, float box_width) const;
