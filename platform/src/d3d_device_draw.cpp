@@ -660,8 +660,15 @@ void Direct3DDevice::SetClientArrays(const DrawSource& source, bool transformed)
                 memcpy(v, base + static_cast<size_t>(i) * layout.stride, sizeof(v));
                 float w = 1.0f / v[3];
                 if (v[3] == 0.0f || !std::isfinite(w)) w = -1.0f;  // clipped away
+                // Direct3D's pixel centres are whole coordinates and GL's
+                // half ones. Direct3D also draws a pixel whose centre lies
+                // on a top edge, which GL's rule leaves out with its y axis
+                // upwards; moving every vertex up by a tiny fraction of a
+                // pixel makes such centres fall inside, and bottom-edge
+                // centres outside, as Direct3D has them.
+                constexpr float kTopEdgeBias = 1.0f / 256.0f;
                 const float x = 2.0f * (v[0] + 0.5f) / width - 1.0f;
-                const float y = 1.0f - 2.0f * (v[1] + 0.5f) / height;
+                const float y = 1.0f - 2.0f * (v[1] + 0.5f - kTopEdgeBias) / height;
                 out[0] = x * w;
                 out[1] = y * w;
                 out[2] = v[2] * w;
