@@ -189,6 +189,32 @@ TEST_P(VideoTexture, WithoutLoopingUpdateEndsWithZero) {
     ReleaseSurface(&texture);
 }
 
+// Without a destination the frame goes into the render target at the
+// position, unscaled.
+TEST_P(VideoTexture, ANullDestinationIsTheRenderTarget) {
+    ASSERT_EQ(FillRenderTarget(0), 1);
+    VideoStream stream("movie.mpg");
+    stream.Restart(1);
+    ASSERT_EQ(stream.Update(5, 3, nullptr), 1);
+    void* bits = nullptr;
+    int32_t pitch = 0;
+    GetRenderTargetBits(&bits, &pitch);
+    ASSERT_NE(bits, nullptr);
+    const uint32_t bytes = GetParam() / 8;
+    const auto Red = [&](uint32_t x, uint32_t y) {
+        uint32_t texel = 0;
+        memcpy(&texel, static_cast<uint8_t*>(bits) + static_cast<size_t>(y) * pitch + x * bytes, bytes);
+        return bytes == 2 ? (texel >> 11) << 3 : (texel >> 16) & 255;
+    };
+    EXPECT_EQ(Red(4, 3), 0u);
+    EXPECT_EQ(Red(5, 2), 0u);
+    EXPECT_NEAR(Red(5, 3), kColours[0][0], 40);
+    EXPECT_NEAR(Red(5 + kFrameWidth - 1, 3 + kFrameHeight - 1), kColours[0][0], 40);
+    EXPECT_EQ(Red(5 + kFrameWidth, 3), 0u);
+    EXPECT_EQ(Red(5, 3 + kFrameHeight), 0u);
+    UnlockRenderTarget();
+}
+
 // The left channel's frequency from its sign changes, with hysteresis so
 // that coding noise around zero does not count.
 double Frequency(const std::vector<int16_t>& frames, size_t count) {
