@@ -185,7 +185,7 @@ DWORD Direct3DDevice::LightVertex(const float* normal, const DWORD* diffuse) con
         // (M^-1)^T is the cofactor matrix over the determinant; n' = n * (M^-1)^T.
         const float cof[9] = {c00, c01, c02, c10, c11, c12, c20, c21, c22};
         for (int j = 0; j < 3; ++j) {
-            n[j] = (normal[0] * cof[j * 3 + 0] + normal[1] * cof[j * 3 + 1] + normal[2] * cof[j * 3 + 2]) / det;
+            n[j] = (normal[0] * cof[j] + normal[1] * cof[3 + j] + normal[2] * cof[6 + j]) / det;
         }
         if (state_.render_states[D3DRENDERSTATE_NORMALIZENORMALS]) {
             const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
