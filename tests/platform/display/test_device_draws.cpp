@@ -134,6 +134,34 @@ TEST_F(DeviceLighting, FormatsWithoutNormalsAndLightingOff) {
     ExpectPixel(32, 32, {255, 255, 255});
 }
 
+// GL follows the record whatever comes between two draws: another vertex
+// kind, or a View change alone, which moves the lights in camera space.
+TEST_F(DeviceLighting, StateFollowsTheRecordAcrossDraws) {
+    Light(0.6f, 0, 0.8f);
+    UnlitQuad(-1, -1, 1, 1, 10, -0.6f, 0, -0.8f);
+    ExpectPixel(32, 32, kFullyLit);
+    ClearAll(kBlack);
+    Quad(0, 0, 64, 64, 0xFFFF0000u);  // pre-transformed: never lit
+    ExpectPixel(32, 32, {255, 0, 0});
+    ClearAll(kBlack);
+    UnlitQuad(-1, -1, 1, 1, 10, -0.6f, 0, -0.8f);
+    ExpectPixel(32, 32, kFullyLit);
+    D3DMATRIX roll{};
+    roll._12 = 1;
+    roll._21 = -1;
+    roll._33 = roll._44 = 1;
+    ASSERT_EQ(device_->SetTransform(D3DTRANSFORMSTATE_VIEW, &roll), D3D_OK);
+    ClearAll(kBlack);
+    UnlitQuad(-1, -1, 1, 1, 10, -0.6f, 0, -0.8f);
+    ExpectPixel(32, 32, kFullyLit);
+    // A Clear between draws leaves the depth writes as the record says.
+    Set(D3DRENDERSTATE_ZWRITEENABLE, FALSE);
+    ClearAll(kBlack);
+    Quad(0, 0, 64, 64, 0xFF00FF00u, 0.1f);
+    Quad(0, 0, 64, 64, 0xFF0000FFu, 0.9f);
+    ExpectPixel(32, 32, {0, 0, 255});
+}
+
 class DeviceFog : public DevicePixels {
 protected:
     void SetUp() override {

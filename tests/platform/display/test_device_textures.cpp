@@ -124,6 +124,21 @@ TEST_F(DeviceTextures, AlphaStageAndTheCascade) {
     texture->Release();
 }
 
+TEST_F(DeviceTextures, TexelsChangedWhileBoundAreDrawn) {
+    DWORD texel = kRed;
+    IDirectDrawSurface7* texture = Texture(1, 1, &texel);
+    ASSERT_EQ(device_->SetTexture(0, texture), D3D_OK);
+    ColorStage(0, D3DTOP_SELECTARG1, D3DTA_TEXTURE);
+    Quad(0, 0, 64, 64, kWhite);
+    ExpectPixel(32, 32, {255, 0, 0});
+    texel = kGreen;  // no device call between the two draws
+    WriteTexels(texture, 1, 1, &texel);
+    Quad(0, 0, 64, 64, kWhite);
+    ExpectPixel(32, 32, {0, 255, 0});
+    ASSERT_EQ(device_->SetTexture(0, nullptr), D3D_OK);
+    texture->Release();
+}
+
 TEST_F(DeviceTextures, TextureFactorStartsAtZero) {
     ClearAll(kBlue);
     ColorStage(0, D3DTOP_SELECTARG1, D3DTA_TFACTOR);
