@@ -79,6 +79,28 @@ struct DrawSource {
 };
 
 
+// The device's lighting equation on the processor, for ProcessVertices,
+// with what does not depend on the vertex worked out once from the state.
+class VertexLighter {
+public:
+    explicit VertexLighter(const DeviceState& state);
+    // The diffuse colour of a vertex with that position-space normal (null:
+    // none) and diffuse colour (null: the material's), as bytes rounded.
+    DWORD Colour(const float* normal, const DWORD* diffuse) const;
+
+private:
+    struct Light {
+        float direction[3];  // towards the light, camera space, unit
+        float diffuse[3];
+    };
+    float normal_matrix_[9] = {};
+    bool normalize_ = false;
+    float material_diffuse_[4] = {};
+    float base_[3] = {};  // emissive + material ambient x all ambient light
+    Light lights_[kDeviceLights] = {};
+    size_t light_count_ = 0;
+};
+
 class Direct3DDevice final : public IDirect3DDevice7, public DisplayObject {
 public:
     // The device draws into target, which must be a device target.
@@ -113,9 +135,6 @@ public:
     void DropReferences() override;
 
     const DeviceState& State() const { return state_; }
-    // Lights a vertex of position-space normal (nx, ny, nz) (null: none)
-    // and diffuse colour (null: the material's) as the device would.
-    DWORD LightVertex(const float* normal, const DWORD* diffuse) const;
     // Binds the render target's framebuffer for drawing and reading.
     void BindRenderTarget();
     // A z-buffer came onto or went off a surface.

@@ -154,69 +154,81 @@ void SetCombiner(const GlApi& gl, bool alpha, DWORD operation, DWORD arg1, DWORD
 
 // --- Lighting on the processor (ProcessVertices) ---
 
-DWORD Direct3DDevice::LightVertex(const float* normal, const DWORD* diffuse) const {
-    const D3DMATERIAL7& material = state_.material;
+
+VertexLighter::VertexLighter(const DeviceState& state) {
+    const float* w = Floats(state.world);
+    const float* v = Floats(state.view);
+    float wv[16];
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            wv[i * 4 + j] = w[i * 4] * v[j] + w[i * 4 + 1] * v[4 + j] + w[i * 4 + 2] * v[8 + j] + w[i * 4 + 3] * v[12 + j];
+        }
+    }
+    // The inverse transpose of World * View's 3x3 part is its cofactor
+    // matrix over the determinant.
+    const float cofactors[9] = {wv[5] * wv[10] - wv[6] * wv[9], wv[6] * wv[8] - wv[4] * wv[10],
+                                wv[4] * wv[9] - wv[5] * wv[8],  wv[2] * wv[9] - wv[1] * wv[10],
+                                wv[0] * wv[10] - wv[2] * wv[8], wv[1] * wv[8] - wv[0] * wv[9],
+                                wv[1] * wv[6] - wv[2] * wv[5],  wv[2] * wv[4] - wv[0] * wv[6],
+                                wv[0] * wv[5] - wv[1] * wv[4]};
+    const float det = wv[0] * cofactors[0] + wv[1] * cofactors[1] + wv[2] * cofactors[2];
+    // A singular World leaves the normals at 0: unlit rather than NaN.
+    if (det != 0.0f) {
+        for (int k = 0; k < 9; ++k) normal_matrix_[k] = cofactors[k] / det;
+    }
+    normalize_ = state.render_states[D3DRENDERSTATE_NORMALIZENORMALS] != FALSE;
+    const D3DMATERIAL7& material = state.material;
+    memcpy(material_diffuse_, Floats(material.diffuse), sizeof(material_diffuse_));
+    float ambient[4];
+    ArgbToFloats(state.render_states[D3DRENDERSTATE_AMBIENT], ambient);
+    for (size_t i = 0; i < kDeviceLights; ++i) {
+        if (!state.light_enabled[i]) continue;
+        const D3DLIGHT7& light = state.lights[i];
+        for (int c = 0; c < 3; ++c) ambient[c] += Floats(light.dcvAmbient)[c];
+        // Towards the light, in camera space, unit length.
+        const float* d = &light.dvDirection.x;
+        Light& out = lights_[light_count_++];
+        for (int j = 0; j < 3; ++j) out.direction[j] = -(d[0] * v[j] + d[1] * v[4 + j] + d[2] * v[8 + j]);
+        const float length = std::sqrt(out.direction[0] * out.direction[0] + out.direction[1] * out.direction[1] +
+                                       out.direction[2] * out.direction[2]);
+        if (length > 0.0f) {
+            for (float& c : out.direction) c /= length;
+        }
+        memcpy(out.diffuse, Floats(light.dcvDiffuse), sizeof(out.diffuse));
+    }
+    for (int c = 0; c < 3; ++c) {
+        base_[c] = Floats(material.emissive)[c] + Floats(material.ambient)[c] * ambient[c];
+    }
+}
+
+DWORD VertexLighter::Colour(const float* normal, const DWORD* diffuse) const {
     float cd[4];
     if (diffuse) {
         ArgbToFloats(*diffuse, cd);
     } else {
-        memcpy(cd, Floats(material.diffuse), sizeof(cd));
+        memcpy(cd, material_diffuse_, sizeof(cd));
     }
-    float ambient[4];
-    ArgbToFloats(state_.render_states[D3DRENDERSTATE_AMBIENT], ambient);
+    // Without a normal N.L is 0.
     float n[3] = {0, 0, 0};
     if (normal) {
-        // Through the inverse transpose of World * View's 3x3 part.
-        float wv[16];
-        const float* w = Floats(state_.world);
-        const float* v = Floats(state_.view);
-        for (int i = 0; i < 4; ++i) {
-            for (int j = 0; j < 4; ++j) {
-                wv[i * 4 + j] = w[i * 4] * v[j] + w[i * 4 + 1] * v[4 + j] + w[i * 4 + 2] * v[8 + j] + w[i * 4 + 3] * v[12 + j];
-            }
-        }
-        const float c00 = wv[5] * wv[10] - wv[6] * wv[9], c01 = wv[6] * wv[8] - wv[4] * wv[10],
-                    c02 = wv[4] * wv[9] - wv[5] * wv[8];
-        const float c10 = wv[2] * wv[9] - wv[1] * wv[10], c11 = wv[0] * wv[10] - wv[2] * wv[8],
-                    c12 = wv[1] * wv[8] - wv[0] * wv[9];
-        const float c20 = wv[1] * wv[6] - wv[2] * wv[5], c21 = wv[2] * wv[4] - wv[0] * wv[6],
-                    c22 = wv[0] * wv[5] - wv[1] * wv[4];
-        const float det = wv[0] * c00 + wv[1] * c01 + wv[2] * c02;
-        // (M^-1)^T is the cofactor matrix over the determinant; n' = n * (M^-1)^T.
-        const float cof[9] = {c00, c01, c02, c10, c11, c12, c20, c21, c22};
         for (int j = 0; j < 3; ++j) {
-            n[j] = (normal[0] * cof[j] + normal[1] * cof[3 + j] + normal[2] * cof[6 + j]) / det;
+            n[j] = normal[0] * normal_matrix_[j] + normal[1] * normal_matrix_[3 + j] + normal[2] * normal_matrix_[6 + j];
         }
-        if (state_.render_states[D3DRENDERSTATE_NORMALIZENORMALS]) {
+        if (normalize_) {
             const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
             if (length > 0.0f) {
                 for (float& c : n) c /= length;
             }
         }
     }
-    float colour[3];
-    for (int c = 0; c < 3; ++c) colour[c] = Floats(material.emissive)[c];
-    float light_ambient[3] = {ambient[0], ambient[1], ambient[2]};
-    const float* view = Floats(state_.view);
-    for (size_t i = 0; i < kDeviceLights; ++i) {
-        if (!state_.light_enabled[i]) continue;
-        const D3DLIGHT7& light = state_.lights[i];
-        for (int c = 0; c < 3; ++c) light_ambient[c] += Floats(light.dcvAmbient)[c];
-        const float* d = &light.dvDirection.x;
-        float l[3];
-        for (int j = 0; j < 3; ++j) l[j] = -(d[0] * view[j] + d[1] * view[4 + j] + d[2] * view[8 + j]);
-        const float length = std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
-        if (length > 0.0f) {
-            for (float& c : l) c /= length;
-        }
-        const float dot = std::max(0.0f, n[0] * l[0] + n[1] * l[1] + n[2] * l[2]);
-        for (int c = 0; c < 3; ++c) colour[c] += cd[c] * Floats(light.dcvDiffuse)[c] * dot;
+    float colour[3] = {base_[0], base_[1], base_[2]};
+    for (size_t i = 0; i < light_count_; ++i) {
+        const Light& light = lights_[i];
+        const float dot = std::max(0.0f, n[0] * light.direction[0] + n[1] * light.direction[1] + n[2] * light.direction[2]);
+        for (int c = 0; c < 3; ++c) colour[c] += cd[c] * light.diffuse[c] * dot;
     }
     DWORD bytes[4];
-    for (int c = 0; c < 3; ++c) {
-        const float value = std::clamp(colour[c] + Floats(material.ambient)[c] * light_ambient[c], 0.0f, 1.0f);
-        bytes[c] = static_cast<DWORD>(std::lround(value * 255.0f));
-    }
+    for (int c = 0; c < 3; ++c) bytes[c] = static_cast<DWORD>(std::lround(std::clamp(colour[c], 0.0f, 1.0f) * 255.0f));
     bytes[3] = static_cast<DWORD>(std::lround(std::clamp(cd[3], 0.0f, 1.0f) * 255.0f));
     return bytes[3] << 24 | bytes[0] << 16 | bytes[1] << 8 | bytes[2];
 }
