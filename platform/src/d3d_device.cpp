@@ -81,6 +81,8 @@ Direct3DDevice::Direct3DDevice(DirectDrawObject* owner, DeviceType type, Surface
     // GL starts with GL_LESS; Direct3D with LESSEQUAL.
     gl.glDepthFunc(GL_LEQUAL);
     gl.glGenSamplers(static_cast<GLsizei>(kTextureStages), samplers_);
+    anisotropic_filtering_ = HasExtension(gl, "GL_ARB_texture_filter_anisotropic") ||
+                             HasExtension(gl, "GL_EXT_texture_filter_anisotropic");
     // Each stage keeps its sampler; its parameters follow the stage's states.
     for (size_t stage = 0; stage < kTextureStages; ++stage) {
         gl.glBindSampler(static_cast<GLuint>(stage), samplers_[stage]);

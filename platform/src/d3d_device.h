@@ -175,6 +175,7 @@ private:
     DeviceType type_;
     DeviceState state_;
     GLuint samplers_[kTextureStages] = {};
+    bool anisotropic_filtering_ = false;  // the context can take MAXANISOTROPY
     uint32_t dirty_ = kDirtyAll;
     uint32_t dirty_samplers_ = (1u << kTextureStages) - 1;  // bit per stage
     DrawKind last_kind_{};

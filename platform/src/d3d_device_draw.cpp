@@ -625,6 +625,12 @@ void Direct3DDevice::ApplySampler(size_t stage) {
     gl.glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER,
                            static_cast<GLint>(MinFilter(ss[D3DTSS_MINFILTER], ss[D3DTSS_MIPFILTER])));
     gl.glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, std::bit_cast<float>(ss[D3DTSS_MIPMAPLODBIAS]));
+    // ANISOTROPIC filters linearly, over as many samples as the stage allows.
+    if (anisotropic_filtering_) {
+        const bool anisotropic = ss[D3DTSS_MINFILTER] == D3DTFN_ANISOTROPIC || ss[D3DTSS_MAGFILTER] == D3DTFG_ANISOTROPIC;
+        gl.glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY,
+                               anisotropic ? static_cast<float>(ss[D3DTSS_MAXANISOTROPY]) : 1.0f);
+    }
 }
 
 // The cascade: the first stage whose colour operation is DISABLE turns its

@@ -31,6 +31,13 @@ TEST_F(DeviceTextures, LinearSamplingAtDirect3DPixelCentres) {
     Quad(0, 0, 2, 1, kWhite);
     ExpectPixel(0, 0, {0, 0, 0});
     ExpectPixel(1, 0, {128, 128, 128}, 3);  // GL's own centres would sample 255
+    // Anisotropic filtering is linear filtering on a quad that faces the screen.
+    Stage(0, D3DTSS_MINFILTER, D3DTFN_ANISOTROPIC);
+    Stage(0, D3DTSS_MAGFILTER, D3DTFG_ANISOTROPIC);
+    Stage(0, D3DTSS_MAXANISOTROPY, 4);
+    ClearAll(kBlack);
+    Quad(0, 0, 2, 1, kWhite);
+    ExpectPixel(1, 0, {128, 128, 128}, 3);
     texture->Release();
 }
 
