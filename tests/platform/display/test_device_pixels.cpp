@@ -348,4 +348,34 @@ TEST_F(VertexBuffersOnGl, ProcessVerticesLightsInCameraSpace) {
     EXPECT_EQ(dest->Release(), 0u);
 }
 
+TEST_F(VertexBuffersOnGl, ProcessedVerticesDrawFromKeptPositionsUntilLocked) {
+    Set(D3DRENDERSTATE_LIGHTING, FALSE);
+    SetTransforms(kIdentityMatrix, kIdentityMatrix, Perspective(1, 1, 100));
+    IDirect3DVertexBuffer7* source = Buffer(D3DFVF_VERTEX, 4);
+    IDirect3DVertexBuffer7* dest = Buffer(D3DFVF_TLVERTEX, 4);
+    void* data = nullptr;
+    ASSERT_EQ(source->Lock(DDLOCK_WAIT, &data, nullptr), D3D_OK);
+    // The left half of the screen at depth 10: BL, BR, TL, TR.
+    const Unlit quad[4] = {{-10, -10, 10, 0, 0, -1, 0, 0}, {0, -10, 10, 0, 0, -1, 0, 0},
+                           {-10, 10, 10, 0, 0, -1, 0, 0},  {0, 10, 10, 0, 0, -1, 0, 0}};
+    memcpy(data, quad, sizeof(quad));
+    source->Unlock();
+    ASSERT_EQ(dest->ProcessVertices(D3DVOP_TRANSFORM, 0, 4, source, 0, device_, 0), D3D_OK);
+    WORD strip[4] = {0, 1, 2, 3};
+    ASSERT_EQ(device_->DrawIndexedPrimitiveVB(D3DPT_TRIANGLESTRIP, dest, 0, 4, strip, 4, 0), D3D_OK);
+    ExpectPixel(16, 32, {255, 255, 255});
+    ExpectPixel(48, 32, {0, 0, 0});
+    // After a lock the buffer draws from its screen positions, here moved right.
+    ASSERT_EQ(dest->Lock(DDLOCK_WAIT, &data, nullptr), D3D_OK);
+    Tl* out = static_cast<Tl*>(data);
+    for (int i = 0; i < 4; ++i) out[i].x += 32.0f;
+    dest->Unlock();
+    ClearAll(0xFF000000u);
+    ASSERT_EQ(device_->DrawIndexedPrimitiveVB(D3DPT_TRIANGLESTRIP, dest, 0, 4, strip, 4, 0), D3D_OK);
+    ExpectPixel(16, 32, {0, 0, 0});
+    ExpectPixel(48, 32, {255, 255, 255});
+    EXPECT_EQ(source->Release(), 0u);
+    EXPECT_EQ(dest->Release(), 0u);
+}
+
 }  // namespace
