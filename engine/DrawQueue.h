@@ -1,0 +1,48 @@
+// The depth-sorted draw queue: blended work (translucent face groups, faded
+// models, billboards) is collected while a frame is built and drawn at the
+// end of the scene, farthest first, each item with the World and View
+// matrices that were current when it was queued. Game thread only.
+#pragma once
+
+#include <cstdint>
+
+// One piece of queued work; freed with delete once drawn.
+class DrawItem {
+public:
+    virtual ~DrawItem() = default;
+    virtual void Draw() = 0;
+};
+
+struct DrawQueueEntry {
+    float depth;      // view-space z; larger is farther
+    DrawItem* item;   // owned; null when it could not be allocated
+
+    // Draws the item (a null item is skipped), frees it and clears the pointer.
+    void DrawAndDelete();
+};
+
+// Slots are used from 1; slot 0 never holds an entry.
+constexpr uint32_t kDrawQueueSlots = 8192;
+constexpr uint32_t kDrawQueueMaxEntries = kDrawQueueSlots - 2;
+
+struct DrawQueue {
+    DrawQueueEntry entries[kDrawQueueSlots];
+    uint32_t count;
+};
+
+extern DrawQueue TheDrawQueue;
+
+// At engine start: every slot's depth 0 and item null.
+void InitDrawQueue();
+
+// 1 when another entry can be queued.
+bool DrawQueueHasRoom();
+
+// Appends an entry in queueing order. The queue owns the item from here; a
+// request that finds the queue full is dropped and the item freed.
+void EnqueueDrawItem(float depth, DrawItem* item);
+
+// Orders the entries into a max-heap on depth, then draws and frees them
+// deepest first until none is left; the matrices are the caller's business
+// (FlushDrawQueue keeps them).
+void DrawQueuedItems();

@@ -1,0 +1,97 @@
+// The draw queue's order: deepest first, the heap's order for equal depths,
+// the entry limit and null items.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/DrawQueue.h"
+
+namespace {
+
+std::vector<std::string> drawn;
+std::vector<float> drawn_depths;
+int live_items = 0;
+
+class RecordingItem : public DrawItem {
+public:
+    RecordingItem(std::string label, float depth) : label_(std::move(label)), depth_(depth) { ++live_items; }
+    ~RecordingItem() override { --live_items; }
+    void Draw() override {
+        drawn.push_back(label_);
+        drawn_depths.push_back(depth_);
+    }
+
+private:
+    std::string label_;
+    float depth_;
+};
+
+class DrawQueueOrder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitDrawQueue();
+        drawn.clear();
+        drawn_depths.clear();
+        live_items = 0;
+    }
+    void Queue(const std::string& label, float depth) { EnqueueDrawItem(depth, new RecordingItem(label, depth)); }
+};
+
+TEST_F(DrawQueueOrder, DrawsDeepestFirst) {
+    Queue("5", 5.0f);
+    Queue("50", 50.0f);
+    Queue("20", 20.0f);
+    DrawQueuedItems();
+    EXPECT_EQ(drawn, (std::vector<std::string>{"50", "20", "5"}));
+    EXPECT_EQ(TheDrawQueue.count, 0u);
+    EXPECT_EQ(live_items, 0);
+}
+
+TEST_F(DrawQueueOrder, EqualDepthsComeOutInTheHeapsOrder) {
+    Queue("A", 7.0f);
+    Queue("B", 7.0f);
+    Queue("C", 7.0f);
+    DrawQueuedItems();
+    EXPECT_EQ(drawn, (std::vector<std::string>{"A", "C", "B"}));
+}
+
+TEST_F(DrawQueueOrder, RandomDepthsDrawInNonIncreasingOrder) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> depth(-100.0f, 5000.0f);
+    for (int i = 0; i < 300; ++i) Queue("x", i % 10 == 0 ? 42.0f : depth(random));
+    DrawQueuedItems();
+    ASSERT_EQ(drawn_depths.size(), 300u);
+    for (size_t i = 1; i < drawn_depths.size(); ++i) EXPECT_GE(drawn_depths[i - 1], drawn_depths[i]);
+    EXPECT_EQ(live_items, 0);
+}
+
+TEST_F(DrawQueueOrder, HoldsAtMost8190EntriesAndDropsTheRest) {
+    for (uint32_t i = 0; i < kDrawQueueMaxEntries; ++i) Queue("x", float(i));
+    EXPECT_EQ(TheDrawQueue.count, 8190u);
+    EXPECT_FALSE(DrawQueueHasRoom());
+    Queue("dropped", 1e9f);
+    EXPECT_EQ(TheDrawQueue.count, 8190u);
+    EXPECT_EQ(live_items, 8190);  // the dropped item was freed at once
+    DrawQueuedItems();
+    EXPECT_EQ(drawn.size(), 8190u);
+    EXPECT_EQ(live_items, 0);
+}
+
+TEST_F(DrawQueueOrder, SkipsNullItems) {
+    Queue("near", 1.0f);
+    EnqueueDrawItem(10.0f, nullptr);
+    Queue("far", 20.0f);
+    DrawQueuedItems();
+    EXPECT_EQ(drawn, (std::vector<std::string>{"far", "near"}));
+    EXPECT_EQ(TheDrawQueue.count, 0u);
+}
+
+TEST_F(DrawQueueOrder, AnEmptyQueueDrawsNothing) {
+    DrawQueuedItems();
+    EXPECT_TRUE(drawn.empty());
+    EXPECT_EQ(TheDrawQueue.count, 0u);
+}
+
+}  // namespace
