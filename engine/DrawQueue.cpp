@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "engine/TransformPipeline.h"
+
 DrawQueue TheDrawQueue;
 
 namespace {
@@ -54,4 +56,12 @@ void DrawQueuedItems() {
         --TheDrawQueue.count;
         SiftDown(1);
     }
+}
+
+void FlushDrawQueue() {
+    PushMatrix(MatrixSlotWorld);
+    PushMatrix(MatrixSlotView);
+    DrawQueuedItems();
+    PopMatrix(MatrixSlotView);
+    PopMatrix(MatrixSlotWorld);
 }

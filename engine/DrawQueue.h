@@ -46,3 +46,7 @@ void EnqueueDrawItem(float depth, DrawItem* item);
 // deepest first until none is left; the matrices are the caller's business
 // (FlushDrawQueue keeps them).
 void DrawQueuedItems();
+
+// Draws and frees every queued item, deepest first, with World and View
+// saved around it; the queue is empty afterwards.
+void FlushDrawQueue();

@@ -48,6 +48,11 @@ struct Matrix4 {
 struct AxisBox {
     float min_x, min_y, min_z;
     float max_x, max_y, max_z;
+
+    // Per axis: below min lowers min, else above max raises max. A box that
+    // grows from its first point starts as min = max = that point
+    // (TransformPipeline.cpp).
+    void AddPoint(const Vector3& p);
 };
 
 // The double-precision vector of the exact terrain queries (GeometryUtils.cpp).

@@ -73,21 +73,34 @@ D3DDEVICEDESC7 DescribeDevice(DeviceType type) {
 
 Direct3DDevice::Direct3DDevice(DirectDrawObject* owner, DeviceType type, Surface* target)
     : DisplayObject(owner), type_(type) {
+    SetDefaultStates();
     state_.render_states[D3DRENDERSTATE_ZENABLE] = target->AttachedDepth() ? D3DZB_TRUE : D3DZB_FALSE;
-    // GL starts with GL_LESS; Direct3D with LESSEQUAL.
-    state_.render_states[D3DRENDERSTATE_ZFUNC] = D3DCMP_LESSEQUAL;
     Owner()->SetDevice(this);
     UseRenderTarget(target);
-    Owner()->Gl().glDepthFunc(GL_LEQUAL);
+    const GlApi& gl = Owner()->Gl();
+    // GL starts with GL_LESS; Direct3D with LESSEQUAL.
+    gl.glDepthFunc(GL_LEQUAL);
+    gl.glGenSamplers(static_cast<GLsizei>(kTextureStages), samplers_);
 }
 
 Direct3DDevice::~Direct3DDevice() {
     if (state_.render_target) state_.render_target->Release();
+    for (Surface*& texture : state_.textures) {
+        if (texture) texture->Release();
+        texture = nullptr;
+    }
+    const GlApi& gl = Owner()->Gl();
+    for (size_t stage = 0; stage < kTextureStages; ++stage) gl.glBindSampler(static_cast<GLuint>(stage), 0);
+    gl.glDeleteSamplers(static_cast<GLsizei>(kTextureStages), samplers_);
+    if (white_texture_) gl.glDeleteTextures(1, &white_texture_);
     if (Owner()->Device() == this) Owner()->SetDevice(nullptr);
     Owner()->RestoreBindings();
 }
 
-void Direct3DDevice::DropReferences() { state_.render_target = nullptr; }
+void Direct3DDevice::DropReferences() {
+    state_.render_target = nullptr;
+    for (Surface*& texture : state_.textures) texture = nullptr;
+}
 
 HRESULT Direct3DDevice::QueryInterface(REFIID iid, LPVOID* out) {
     if (!out) return DDERR_INVALIDPARAMS;
@@ -192,64 +205,5 @@ HRESULT Direct3DDevice::GetViewport(D3DVIEWPORT7* viewport) {
     *viewport = state_.viewport;
     return D3D_OK;
 }
-
-// --- Render states ---
-
-HRESULT Direct3DDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
-    switch (state) {
-        case D3DRENDERSTATE_ZENABLE:
-            // There is no w-buffer.
-            if (value != D3DZB_TRUE && value != D3DZB_FALSE) return DDERR_INVALIDPARAMS;
-            state_.render_states[state] = value;
-            ApplyDepthTest();
-            return D3D_OK;
-        case D3DRENDERSTATE_ZFUNC:
-            if (value < D3DCMP_NEVER || value > D3DCMP_ALWAYS) return DDERR_INVALIDPARAMS;
-            state_.render_states[state] = value;
-            Owner()->Gl().glDepthFunc(kDepthFunctions[value - D3DCMP_NEVER]);
-            return D3D_OK;
-        default: return DDERR_UNSUPPORTED;
-    }
-}
-
-HRESULT Direct3DDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
-    if (!value) return DDERR_INVALIDPARAMS;
-    if (state != D3DRENDERSTATE_ZENABLE && state != D3DRENDERSTATE_ZFUNC) return DDERR_UNSUPPORTED;
-    *value = state_.render_states[state];
-    return D3D_OK;
-}
-
-// --- Scenes, transforms, lights and draws: the transform pipeline's work ---
-
-HRESULT Direct3DDevice::BeginScene() { return DDERR_UNSUPPORTED; }
-
-HRESULT Direct3DDevice::EndScene() { return DDERR_UNSUPPORTED; }
-
-HRESULT Direct3DDevice::Clear(DWORD, D3DRECT*, DWORD, D3DCOLOR, D3DVALUE, DWORD) { return DDERR_UNSUPPORTED; }
-
-HRESULT Direct3DDevice::SetTransform(D3DTRANSFORMSTATETYPE, D3DMATRIX*) { return DDERR_UNSUPPORTED; }
-
-HRESULT Direct3DDevice::SetMaterial(D3DMATERIAL7*) { return DDERR_UNSUPPORTED; }
-
-HRESULT Direct3DDevice::SetLight(DWORD, D3DLIGHT7*) { return DDERR_UNSUPPORTED; }
-
-HRESULT Direct3DDevice::LightEnable(DWORD, BOOL) { return DDERR_UNSUPPORTED; }
-
-HRESULT Direct3DDevice::DrawPrimitive(D3DPRIMITIVETYPE, DWORD, LPVOID, DWORD, DWORD) { return DDERR_UNSUPPORTED; }
-
-HRESULT Direct3DDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE, DWORD, LPVOID, DWORD, WORD*, DWORD, DWORD) {
-    return DDERR_UNSUPPORTED;
-}
-
-HRESULT Direct3DDevice::DrawIndexedPrimitiveVB(D3DPRIMITIVETYPE, IDirect3DVertexBuffer7*, DWORD, DWORD, WORD*,
-                                               DWORD, DWORD) {
-    return DDERR_UNSUPPORTED;
-}
-
-HRESULT Direct3DDevice::SetTexture(DWORD, IDirectDrawSurface7*) { return DDERR_UNSUPPORTED; }
-
-HRESULT Direct3DDevice::SetTextureStageState(DWORD, D3DTEXTURESTAGESTATETYPE, DWORD) { return DDERR_UNSUPPORTED; }
-
-HRESULT Direct3DDevice::ValidateDevice(DWORD*) { return DDERR_UNSUPPORTED; }
 
 }  // namespace platform_internal

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "ddraw_object.h"
 
@@ -22,12 +23,37 @@ constexpr size_t kRenderStateSlots = 256;
 constexpr size_t kTextureStages = 8;
 constexpr size_t kStageStateSlots = 32;
 
+constexpr size_t kDeviceLights = 8;
+
+// The transforms the device keeps, by kind.
+enum class TransformSlot { World, View, Projection };
+
 struct DeviceState {
     DWORD render_states[kRenderStateSlots] = {};
     DWORD stage_states[kTextureStages][kStageStateSlots] = {};
     D3DVIEWPORT7 viewport{};
     Surface* render_target = nullptr;  // holds a reference
+    // Row-major with row vectors, as Direct3D takes them.
+    D3DMATRIX world{}, view{}, projection{};
+    D3DMATRIX texture[kTextureStages]{};
+    Surface* textures[kTextureStages] = {};  // the top levels bound, each holding a reference
+    D3DLIGHT7 lights[kDeviceLights]{};
+    bool light_set[kDeviceLights] = {};
+    bool light_enabled[kDeviceLights] = {};
+    D3DMATERIAL7 material{};
+    bool in_scene = false;
 };
+
+class VertexBuffer;
+
+// The vertices of one draw, as the device reads them.
+struct DrawSource {
+    DWORD fvf = 0;
+    const uint8_t* vertices = nullptr;  // the first vertex the indices name
+    uint32_t vertex_count = 0;
+    const float* kept_positions = nullptr;  // clip-space (X, Y, Z, W) of processed vertices, or null
+};
+
 
 class Direct3DDevice final : public IDirect3DDevice7, public DisplayObject {
 public:
@@ -63,6 +89,9 @@ public:
     void DropReferences() override;
 
     const DeviceState& State() const { return state_; }
+    // Lights a vertex of position-space normal (nx, ny, nz) (null: none)
+    // and diffuse colour (null: the material's) as the device would.
+    DWORD LightVertex(const float* normal, const DWORD* diffuse) const;
     // Binds the render target's framebuffer for drawing and reading.
     void BindRenderTarget();
     // A z-buffer came onto or went off a surface.
@@ -73,10 +102,30 @@ private:
     void UseRenderTarget(Surface* target);
     void ApplyViewport();
     void ApplyDepthTest();
+    void SetDefaultStates();
+    HRESULT CheckRenderState(D3DRENDERSTATETYPE state, DWORD value) const;
+    HRESULT CheckStageState(D3DTEXTURESTAGESTATETYPE state, DWORD value) const;
+    // The draw: checks, brings GL up to date and draws.
+    HRESULT Draw(D3DPRIMITIVETYPE type, const DrawSource& source, const WORD* indices, DWORD index_count);
+    void ApplyRenderStates(bool transformed);
+    void ApplyTransforms(const DrawSource& source, bool transformed);
+    void ApplyLighting(const DrawSource& source, bool transformed);
+    void ApplyFog(bool transformed);
+    void ApplyStages(const DrawSource& source, bool transformed);
+    void ApplyStage(size_t stage, const DrawSource& source, bool transformed);
+    void ApplySampler(size_t stage, const Surface* texture);
+    GLuint TextureOf(Surface* surface);
+    GLuint WhiteTexture();
+    void SetClientArrays(const DrawSource& source, bool transformed);
 
     ULONG refs_ = 1;
     DeviceType type_;
     DeviceState state_;
+    GLuint samplers_[kTextureStages] = {};
+    GLuint white_texture_ = 0;
+    std::vector<float> positions_;  // the converted positions of a transformed draw
+    std::vector<float> fog_coordinates_;
 };
+
 
 }  // namespace platform_internal

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "d3d_device.h"
+#include "d3d_vertex_buffer.h"
 #include "ddraw_surface.h"
 #include "platform/clock.h"
 #include "platform/window.h"
@@ -126,9 +127,14 @@ HRESULT Direct3DObject::CreateDevice(REFCLSID device_type, IDirectDrawSurface7* 
     return D3D_OK;
 }
 
-HRESULT Direct3DObject::CreateVertexBuffer(D3DVERTEXBUFFERDESC*, IDirect3DVertexBuffer7** out, DWORD) {
-    if (out) *out = nullptr;
-    return DDERR_UNSUPPORTED;
+HRESULT Direct3DObject::CreateVertexBuffer(D3DVERTEXBUFFERDESC* desc, IDirect3DVertexBuffer7** out, DWORD flags) {
+    if (!out) return DDERR_INVALIDPARAMS;
+    *out = nullptr;
+    if (!desc || flags != 0) return DDERR_INVALIDPARAMS;
+    VertexBuffer* buffer = nullptr;
+    const HRESULT result = VertexBuffer::Create(owner_, *desc, &buffer);
+    if (result == D3D_OK) *out = buffer;
+    return result;
 }
 
 HRESULT Direct3DObject::EnumZBufferFormats(REFCLSID device_type, LPD3DENUMPIXELFORMATSCALLBACK callback,

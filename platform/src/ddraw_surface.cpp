@@ -339,6 +339,7 @@ void Surface::Destroy() {
         palette_->Release();
         palette_ = nullptr;
     }
+    if (device_texture_) Owner()->Gl().glDeleteTextures(1, &device_texture_);
     delete this;
 }
 

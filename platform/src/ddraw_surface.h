@@ -75,6 +75,20 @@ public:
     // A primary without back buffers is what the device draws into: it is
     // shown at each fill or Blt into it and at each end of a scene.
     void ShowIfSingleBuffered();
+    // --- For the device's textures ---
+    // The top level of a texture (its mip levels follow through NextLevel).
+    bool IsTextureTop() const { return kind_ == SurfaceKind::Memory && (caps_ & DDSCAPS_TEXTURE) && !root_; }
+    Surface* NextLevel() const { return next_level_; }
+    const uint8_t* Pixels() const { return pixels_.get(); }
+    uint32_t Pitch() const { return pitch_; }
+    // The GL texture the device made of this surface, deleted with it, and
+    // the change count of the whole chain it was last uploaded at.
+    GLuint DeviceTexture() const { return device_texture_; }
+    uint64_t UploadedChangeCount() const { return uploaded_change_count_; }
+    void SetDeviceTexture(GLuint texture, uint64_t uploaded) {
+        device_texture_ = texture;
+        uploaded_change_count_ = uploaded;
+    }
 
 private:
     Surface(DirectDrawObject* owner, SurfaceKind kind, PixelLayout layout, uint32_t width, uint32_t height,
@@ -126,6 +140,8 @@ private:
     Surface* next_level_ = nullptr;
     Surface* attached_depth_ = nullptr;
     Palette* palette_ = nullptr;
+    GLuint device_texture_ = 0;
+    uint64_t uploaded_change_count_ = 0;
 };
 
 }  // namespace platform_internal

@@ -20,7 +20,15 @@ namespace platform_internal {
     X(glTexImage2D) X(glTexSubImage2D) X(glTexParameteri) X(glGenFramebuffers) X(glDeleteFramebuffers)     \
     X(glBindFramebuffer) X(glFramebufferTexture2D) X(glFramebufferRenderbuffer) X(glCheckFramebufferStatus) \
     X(glGenRenderbuffers) X(glDeleteRenderbuffers) X(glBindRenderbuffer) X(glRenderbufferStorage)          \
-    X(glBlitFramebuffer) X(glGenSamplers) X(glDeleteSamplers) X(glDrawElementsBaseVertex)
+    X(glBlitFramebuffer) X(glGenSamplers) X(glDeleteSamplers) X(glDrawElementsBaseVertex)                  \
+    X(glMatrixMode) X(glLoadMatrixf) X(glMultMatrixf) X(glLoadIdentity) X(glEnableClientState)               \
+    X(glDisableClientState) X(glVertexPointer) X(glNormalPointer) X(glColorPointer) X(glTexCoordPointer)     \
+    X(glFogCoordPointer) X(glClientActiveTexture) X(glActiveTexture) X(glDrawArrays) X(glTexEnvi)          \
+    X(glTexEnvfv) X(glLightfv) X(glLightModelfv) X(glLightModeli) X(glMaterialfv) X(glColorMaterial)        \
+    X(glNormal3f) X(glColor4f) X(glMultiTexCoord2f) X(glFogi) X(glFogf) X(glFogfv) X(glHint) X(glAlphaFunc)   \
+    X(glBlendFunc) X(glDepthMask) X(glColorMask) X(glStencilMask) X(glCullFace) X(glFrontFace)               \
+    X(glPolygonMode) X(glShadeModel) X(glTexGeni) X(glTexGenfv) X(glBindSampler) X(glSamplerParameteri)      \
+    X(glSamplerParameterf) X(glSamplerParameterfv) X(glClearStencil) X(glLightf) X(glPushMatrix) X(glPopMatrix) X(glDrawElements)
 
 struct GlApi {
 #define KORVALE_GL_MEMBER(name) decltype(&::name) name = nullptr;

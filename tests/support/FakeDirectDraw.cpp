@@ -265,9 +265,10 @@ HRESULT FakeDevice::GetViewport(D3DVIEWPORT7* out) {
 }
 
 HRESULT FakeDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
-    owner_->Record("Device.SetRenderState " + std::to_string(state) + " " + std::to_string(value));
-    render_states[state] = value;
-    return D3D_OK;
+    const HRESULT result =
+        owner_->Answer("Device.SetRenderState " + std::to_string(state) + " " + std::to_string(value));
+    if (result == D3D_OK) render_states[state] = value;
+    return result;
 }
 
 HRESULT FakeDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
@@ -275,24 +276,113 @@ HRESULT FakeDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
     return D3D_OK;
 }
 
-HRESULT FakeDevice::BeginScene() { return DDERR_UNSUPPORTED; }
-HRESULT FakeDevice::EndScene() { return DDERR_UNSUPPORTED; }
-HRESULT FakeDevice::Clear(DWORD, D3DRECT*, DWORD, D3DCOLOR, D3DVALUE, DWORD) { return DDERR_UNSUPPORTED; }
-HRESULT FakeDevice::SetTransform(D3DTRANSFORMSTATETYPE, D3DMATRIX*) { return DDERR_UNSUPPORTED; }
-HRESULT FakeDevice::SetMaterial(D3DMATERIAL7*) { return DDERR_UNSUPPORTED; }
-HRESULT FakeDevice::SetLight(DWORD, D3DLIGHT7*) { return DDERR_UNSUPPORTED; }
-HRESULT FakeDevice::LightEnable(DWORD, BOOL) { return DDERR_UNSUPPORTED; }
-HRESULT FakeDevice::DrawPrimitive(D3DPRIMITIVETYPE, DWORD, LPVOID, DWORD, DWORD) { return DDERR_UNSUPPORTED; }
-HRESULT FakeDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE, DWORD, LPVOID, DWORD, WORD*, DWORD, DWORD) {
-    return DDERR_UNSUPPORTED;
+HRESULT FakeDevice::BeginScene() { return owner_->Answer("Device.BeginScene"); }
+
+HRESULT FakeDevice::EndScene() { return owner_->Answer("Device.EndScene"); }
+
+HRESULT FakeDevice::Clear(DWORD count, D3DRECT* rects, DWORD flags, D3DCOLOR color, D3DVALUE z, DWORD stencil) {
+    char text[128];
+    snprintf(text, sizeof(text), "Device.Clear %u %s %s %s %g %u", static_cast<unsigned>(count),
+             rects ? "rects" : "null", Hex(flags).c_str(), Hex(color).c_str(), z, static_cast<unsigned>(stencil));
+    return owner_->Answer(text);
 }
-HRESULT FakeDevice::DrawIndexedPrimitiveVB(D3DPRIMITIVETYPE, IDirect3DVertexBuffer7*, DWORD, DWORD, WORD*, DWORD,
+
+HRESULT FakeDevice::SetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
+    const HRESULT result = owner_->Answer("Device.SetTransform " + std::to_string(state));
+    if (result == D3D_OK) transforms[state] = *matrix;
+    return result;
+}
+
+HRESULT FakeDevice::SetMaterial(D3DMATERIAL7*) { return owner_->Answer("Device.SetMaterial"); }
+
+HRESULT FakeDevice::SetLight(DWORD index, D3DLIGHT7*) {
+    return owner_->Answer("Device.SetLight " + std::to_string(index));
+}
+
+HRESULT FakeDevice::LightEnable(DWORD index, BOOL enable) {
+    return owner_->Answer("Device.LightEnable " + std::to_string(index) + " " + std::to_string(enable));
+}
+
+HRESULT FakeDevice::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD vertex_format, LPVOID, DWORD vertex_count, DWORD) {
+    return owner_->Answer("Device.DrawPrimitive " + std::to_string(type) + " " + Hex(vertex_format) + " " +
+                          std::to_string(vertex_count));
+}
+
+HRESULT FakeDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, DWORD vertex_format, LPVOID, DWORD vertex_count,
+                                         WORD*, DWORD index_count, DWORD) {
+    return owner_->Answer("Device.DrawIndexedPrimitive " + std::to_string(type) + " " + Hex(vertex_format) + " " +
+                          std::to_string(vertex_count) + " " + std::to_string(index_count));
+}
+
+HRESULT FakeDevice::DrawIndexedPrimitiveVB(D3DPRIMITIVETYPE type, IDirect3DVertexBuffer7* buffer,
+                                           DWORD start_vertex, DWORD vertex_count, WORD*, DWORD index_count,
                                            DWORD) {
-    return DDERR_UNSUPPORTED;
+    FakeVertexBuffer* drawn = owner_->FindVertexBuffer(buffer);
+    return owner_->Answer("Device.DrawIndexedPrimitiveVB " + std::to_string(type) + " " +
+                          (drawn ? drawn->Name() : std::string("?")) + " " + std::to_string(start_vertex) + " " +
+                          std::to_string(vertex_count) + " " + std::to_string(index_count));
 }
-HRESULT FakeDevice::SetTexture(DWORD, IDirectDrawSurface7*) { return DDERR_UNSUPPORTED; }
-HRESULT FakeDevice::SetTextureStageState(DWORD, D3DTEXTURESTAGESTATETYPE, DWORD) { return DDERR_UNSUPPORTED; }
-HRESULT FakeDevice::ValidateDevice(DWORD*) { return DDERR_UNSUPPORTED; }
+
+HRESULT FakeDevice::SetTexture(DWORD stage, IDirectDrawSurface7* texture) {
+    FakeSurface* surface = owner_->FindSurface(texture);
+    return owner_->Answer("Device.SetTexture " + std::to_string(stage) + " " +
+                          (surface ? surface->Name() : std::string(texture ? "?" : "null")));
+}
+
+HRESULT FakeDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD value) {
+    return owner_->Answer("Device.SetTextureStageState " + std::to_string(stage) + " " + std::to_string(state) + " " +
+                          std::to_string(value));
+}
+
+HRESULT FakeDevice::ValidateDevice(DWORD* out) {
+    const HRESULT result = owner_->Answer("Device.ValidateDevice");
+    *out = result == D3D_OK ? passes : 0;
+    return result;
+}
+
+// --- Vertex buffers ---
+
+FakeVertexBuffer::FakeVertexBuffer(FakeDirectDraw* owner, std::string name, const D3DVERTEXBUFFERDESC& desc)
+    : owner_(owner), name_(std::move(name)), desc_(desc), bytes_(static_cast<size_t>(desc.dwNumVertices) * 32, 0) {}
+
+HRESULT FakeVertexBuffer::QueryInterface(REFIID, LPVOID* out) {
+    *out = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG FakeVertexBuffer::AddRef() { return ++refs_; }
+
+ULONG FakeVertexBuffer::Release() {
+    owner_->Record(name_ + ".Release");
+    return Drop(&refs_);
+}
+
+HRESULT FakeVertexBuffer::Lock(DWORD flags, LPVOID* data, DWORD* size) {
+    *data = nullptr;
+    const HRESULT result = owner_->Answer(name_ + ".Lock " + Hex(flags));
+    if (result != D3D_OK) return result;
+    locked_ = true;
+    *data = bytes_.data();
+    if (size) *size = static_cast<DWORD>(bytes_.size());
+    return D3D_OK;
+}
+
+HRESULT FakeVertexBuffer::Unlock() {
+    const HRESULT result = owner_->Answer(name_ + ".Unlock");
+    if (result == D3D_OK) locked_ = false;
+    return result;
+}
+
+HRESULT FakeVertexBuffer::ProcessVertices(DWORD operations, DWORD dest_index, DWORD count,
+                                          IDirect3DVertexBuffer7* source, DWORD source_index, IDirect3DDevice7*,
+                                          DWORD flags) {
+    FakeVertexBuffer* from = owner_->FindVertexBuffer(source);
+    return owner_->Answer(name_ + ".ProcessVertices " + Hex(operations) + " " + std::to_string(dest_index) + " " +
+                          std::to_string(count) + " " + (from ? from->Name() : std::string("?")) + " " +
+                          std::to_string(source_index) + " " + Hex(flags));
+}
+
+HRESULT FakeVertexBuffer::Optimize(IDirect3DDevice7*, DWORD) { return owner_->Answer(name_ + ".Optimize"); }
 
 // --- Direct3D ---
 
@@ -331,9 +421,16 @@ HRESULT FakeDirect3D::CreateDevice(REFCLSID device_type, IDirectDrawSurface7* su
     return D3D_OK;
 }
 
-HRESULT FakeDirect3D::CreateVertexBuffer(D3DVERTEXBUFFERDESC*, IDirect3DVertexBuffer7** out, DWORD) {
+HRESULT FakeDirect3D::CreateVertexBuffer(D3DVERTEXBUFFERDESC* desc, IDirect3DVertexBuffer7** out, DWORD) {
     *out = nullptr;
-    return DDERR_UNSUPPORTED;
+    const HRESULT result = owner_->Answer("Direct3D.CreateVertexBuffer " + Hex(desc->dwFVF) + " " +
+                                          std::to_string(desc->dwNumVertices) + " caps " + Hex(desc->dwCaps));
+    if (result != D3D_OK) return result;
+    const size_t number = owner_->buffers_.size() + 1;
+    const std::string name = number == 1 ? "vertexbuffer" : "vertexbuffer" + std::to_string(number);
+    owner_->buffers_.push_back(std::make_unique<FakeVertexBuffer>(owner_, name, *desc));
+    *out = owner_->buffers_.back().get();
+    return D3D_OK;
 }
 
 HRESULT FakeDirect3D::EnumZBufferFormats(REFCLSID device_type, LPD3DENUMPIXELFORMATSCALLBACK callback,
@@ -389,6 +486,29 @@ FakeSurface* FakeDirectDraw::Find(const std::string& name) {
     return nullptr;
 }
 
+HRESULT FakeDirectDraw::Answer(const std::string& call) {
+    Record(call);
+    for (const std::string& failing : failing_calls) {
+        if (call.rfind(failing, 0) == 0) return DDERR_GENERIC;
+    }
+    return D3D_OK;
+}
+
+std::vector<std::string> FakeDirectDraw::CallsStartingWith(const std::string& prefix) const {
+    std::vector<std::string> found;
+    for (const std::string& call : calls) {
+        if (call.rfind(prefix, 0) == 0) found.push_back(call);
+    }
+    return found;
+}
+
+FakeVertexBuffer* FakeDirectDraw::FindVertexBuffer(IDirect3DVertexBuffer7* buffer) {
+    for (auto& candidate : buffers_) {
+        if (candidate.get() == buffer) return candidate.get();
+    }
+    return nullptr;
+}
+
 FakeSurface* FakeDirectDraw::FindSurface(IDirectDrawSurface7* surface) {
     for (auto& candidate : surfaces_) {
         if (candidate.get() == surface) return candidate.get();
@@ -405,6 +525,9 @@ bool FakeDirectDraw::EverythingReleased() const {
     }
     for (const auto& device : devices_) {
         if (device->References() != 0) return false;
+    }
+    for (const auto& buffer : buffers_) {
+        if (buffer->References() != 0) return false;
     }
     return refs_ == 0 && direct3d_.References() == 0;
 }
@@ -477,6 +600,20 @@ HRESULT FakeDirectDraw::CreateSurface(DDSURFACEDESC2* asked, IDirectDrawSurface7
             std::make_unique<FakeSurface>(this, backs == 1 ? "backbuffer" : "backbuffer" + std::to_string(backs), back));
         surface->attached = surfaces_.back().get();
         surface->attached->SetReferences(0);  // held by the primary until the engine asks for it
+    }
+    if ((caps & DDSCAPS_MIPMAP) && !(desc.dwFlags & DDSD_MIPMAPCOUNT)) {
+        // The chain down to 1 x 1, each side clamped at 1, held by the top level.
+        FakeSurface* level = surface;
+        DDSURFACEDESC2 mip = desc;
+        while (mip.dwWidth > 1 || mip.dwHeight > 1) {
+            mip.dwWidth = mip.dwWidth > 1 ? mip.dwWidth / 2 : 1;
+            mip.dwHeight = mip.dwHeight > 1 ? mip.dwHeight / 2 : 1;
+            const int mips = ++name_counts_[base];
+            surfaces_.push_back(std::make_unique<FakeSurface>(this, base + std::to_string(mips), mip));
+            level->attached = surfaces_.back().get();
+            level->attached->SetReferences(0);
+            level = level->attached;
+        }
     }
     *out = surface;
     return DD_OK;

@@ -48,7 +48,7 @@ public:
     // larger than the row.
     std::vector<uint8_t>& Pixels() { return pixels_; }
     DWORD LastFill() const { return last_fill_; }
-    FakeSurface* attached = nullptr;  // the back buffer of a primary
+    FakeSurface* attached = nullptr;  // the back buffer of a primary, or the next mip level
     FakeSurface* depth = nullptr;
     std::vector<PALETTEENTRY> palette_entries;  // of the palette last set
 
@@ -113,12 +113,43 @@ public:
     ULONG References() const { return refs_; }
     const std::string& Type() const { return type_; }
     std::map<DWORD, DWORD> render_states;
+    std::map<DWORD, D3DMATRIX> transforms;  // the last of each kind set
     D3DVIEWPORT7 viewport{};
+    DWORD passes = 1;  // what ValidateDevice answers
 
 private:
     FakeDirectDraw* owner_;
     std::string type_;
     ULONG refs_ = 1;
+};
+
+// Memory of the asked size; it records its locks, unlocks, processing and
+// optimisation.
+class FakeVertexBuffer final : public IDirect3DVertexBuffer7 {
+public:
+    FakeVertexBuffer(FakeDirectDraw* owner, std::string name, const D3DVERTEXBUFFERDESC& desc);
+
+    HRESULT QueryInterface(REFIID iid, LPVOID* out) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+    HRESULT Lock(DWORD flags, LPVOID* data, DWORD* size) override;
+    HRESULT Unlock() override;
+    HRESULT ProcessVertices(DWORD operations, DWORD dest_index, DWORD count, IDirect3DVertexBuffer7* source,
+                            DWORD source_index, IDirect3DDevice7* device, DWORD flags) override;
+    HRESULT Optimize(IDirect3DDevice7* device, DWORD flags) override;
+
+    const std::string& Name() const { return name_; }
+    ULONG References() const { return refs_; }
+    const D3DVERTEXBUFFERDESC& Desc() const { return desc_; }
+    bool Locked() const { return locked_; }
+
+private:
+    FakeDirectDraw* owner_;
+    std::string name_;
+    D3DVERTEXBUFFERDESC desc_;
+    ULONG refs_ = 1;
+    bool locked_ = false;
+    std::vector<uint8_t> bytes_;
 };
 
 class FakeDirect3D final : public IDirect3D7 {
@@ -174,16 +205,25 @@ public:
     std::string failing_lock;  // the name of a surface whose Lock fails
     std::string failing_surface;  // the name of a surface whose creation fails
     std::string failing_description;  // the name of a surface whose GetSurfaceDesc fails
+    // Device and vertex-buffer calls whose recorded text begins with one of
+    // these fail with DDERR_GENERIC (they are still recorded).
+    std::vector<std::string> failing_calls;
 
     // --- What happened ---
     std::vector<std::string> calls;
     void Record(const std::string& call) { calls.push_back(call); }
+    // Records the call; DDERR_GENERIC when failing_calls names it, else D3D_OK.
+    HRESULT Answer(const std::string& call);
+    // The calls that begin with the text, in order.
+    std::vector<std::string> CallsStartingWith(const std::string& prefix) const;
     // The position of the first call equal to the text, or -1.
     int IndexOf(const std::string& call) const;
     bool Called(const std::string& call) const { return IndexOf(call) >= 0; }
     FakeSurface* Find(const std::string& name);
     FakeDevice* Device() { return devices_.empty() ? nullptr : devices_.back().get(); }
     FakeSurface* FindSurface(IDirectDrawSurface7* surface);
+    FakeVertexBuffer* FindVertexBuffer(IDirect3DVertexBuffer7* buffer);
+    FakeVertexBuffer* LastVertexBuffer() { return buffers_.empty() ? nullptr : buffers_.back().get(); }
     // Every surface, palette, device and the two interfaces released.
     bool EverythingReleased() const;
     ULONG References() const { return refs_; }
@@ -197,6 +237,7 @@ private:
     std::vector<std::unique_ptr<FakeSurface>> surfaces_;
     std::vector<std::unique_ptr<FakePalette>> palettes_;
     std::vector<std::unique_ptr<FakeDevice>> devices_;
+    std::vector<std::unique_ptr<FakeVertexBuffer>> buffers_;
     std::map<std::string, int> name_counts_;
     DWORD mode_width_ = 640;  // the primary's size and format: the last mode set
     DWORD mode_height_ = 480;

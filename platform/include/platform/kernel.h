@@ -69,3 +69,12 @@ BOOL CreateProcessA(LPCSTR application_name, LPSTR command_line, LPSECURITY_ATTR
 BOOL GetExitCodeProcess(HANDLE process, DWORD* exit_code);
 // The program's arguments after argv[0], joined with single blanks.
 LPSTR GetCommandLineA();
+
+// --- Code pages ---
+constexpr UINT CP_ACP = 0;
+constexpr int MAX_PATH = 260;
+// CP_ACP maps each byte to the code point of the same value. A count of -1
+// converts up to and including the zero. With wide_count 0 the result is the
+// length needed; too small a buffer gives 0 and ERROR_INSUFFICIENT_BUFFER.
+int MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR multi_byte, int multi_byte_count, WCHAR* wide,
+                        int wide_count);

@@ -10,6 +10,7 @@
 
 #include "engine/Material.h"
 #include "engine/MatrixMath.h"
+#include "engine/TransformPipeline.h"
 #include "model_fixtures.h"
 
 namespace {

@@ -350,9 +350,11 @@ TEST_F(DDrawSurfaces, DevicesNeedA3DTargetAndStartWithItsZBuffer) {
     EXPECT_EQ(device->SetRenderState(D3DRENDERSTATE_ZFUNC, 9), DDERR_INVALIDPARAMS);
     EXPECT_EQ(device->SetRenderState(D3DRENDERSTATE_ZFUNC, 0), DDERR_INVALIDPARAMS);
     EXPECT_EQ(device->SetRenderState(D3DRENDERSTATE_ZFUNC, D3DCMP_ALWAYS), D3D_OK);
-    EXPECT_EQ(device->SetRenderState(D3DRENDERSTATE_LIGHTING, 1), DDERR_UNSUPPORTED);
-    EXPECT_EQ(device->GetRenderState(D3DRENDERSTATE_LIGHTING, &value), DDERR_UNSUPPORTED);
-    EXPECT_EQ(device->BeginScene(), DDERR_UNSUPPORTED);
+    EXPECT_EQ(device->SetRenderState(D3DRENDERSTATE_LIGHTING, 2), DDERR_INVALIDPARAMS);
+    ASSERT_EQ(device->GetRenderState(D3DRENDERSTATE_LIGHTING, &value), D3D_OK);
+    EXPECT_EQ(value, DWORD{TRUE});
+    EXPECT_EQ(device->BeginScene(), D3D_OK);
+    EXPECT_EQ(device->EndScene(), D3D_OK);
     EXPECT_EQ(device->Release(), 0u);
 
     IDirectDrawSurface7* depth = Make(DepthDesc(64, 48, PixelLayout::Depth16));
@@ -698,7 +700,8 @@ TEST_F(DDrawSurfaces, OneObjectAtATime) {
     EXPECT_EQ(dd->QueryInterface(IID_IDirectDrawSurface7, &none), E_NOINTERFACE);
     IDirect3DVertexBuffer7* buffer = nullptr;
     D3DVERTEXBUFFERDESC desc{sizeof(D3DVERTEXBUFFERDESC), 0, D3DFVF_VERTEX, 16};
-    EXPECT_EQ(direct3d->CreateVertexBuffer(&desc, &buffer, 0), DDERR_UNSUPPORTED);
+    ASSERT_EQ(direct3d->CreateVertexBuffer(&desc, &buffer, 0), D3D_OK);
+    EXPECT_EQ(buffer->Release(), 0u);
     EXPECT_EQ(direct3d->EvictManagedTextures(), D3D_OK);
     direct3d->Release();
 }
