@@ -1,7 +1,9 @@
 #include "engine/DrawQueue.h"
 
+#include <new>
 #include <utility>
 
+#include "engine/Model.h"
 #include "engine/TransformPipeline.h"
 
 DrawQueue TheDrawQueue;
@@ -64,4 +66,21 @@ void FlushDrawQueue() {
     DrawQueuedItems();
     PopMatrix(MatrixSlotView);
     PopMatrix(MatrixSlotWorld);
+}
+
+QueuedFaceGroup::QueuedFaceGroup(MeshNode* node, FaceGroup* group, uint32_t flags, uint32_t alpha)
+    : node(node), group(group), flags(flags), alpha(alpha) {
+    GetWorldMatrix(world);
+    GetViewMatrix(view);
+}
+
+void QueuedFaceGroup::Draw() {
+    SetWorldMatrix(world);
+    SetViewMatrix(view);
+    node->DrawFaceGroup(group, flags, alpha);
+}
+
+void EnqueueFaceGroup(float depth, MeshNode* node, FaceGroup* group, uint32_t flags, uint32_t alpha) {
+    if (!DrawQueueHasRoom()) return;
+    EnqueueDrawItem(depth, new (std::nothrow) QueuedFaceGroup(node, group, flags, alpha));
 }

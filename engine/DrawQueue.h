@@ -6,6 +6,11 @@
 
 #include <cstdint>
 
+#include "engine/MathTypes.h"
+
+class MeshNode;
+struct FaceGroup;
+
 // One piece of queued work; freed with delete once drawn.
 class DrawItem {
 public:
@@ -50,3 +55,20 @@ void DrawQueuedItems();
 // Draws and frees every queued item, deepest first, with World and View
 // saved around it; the queue is empty afterwards.
 void FlushDrawQueue();
+
+// A translucent or faded face group, drawn with the matrices of its queueing.
+class QueuedFaceGroup : public DrawItem {
+public:
+    QueuedFaceGroup(MeshNode* node, FaceGroup* group, uint32_t flags, uint32_t alpha);
+    void Draw() override;
+
+    Matrix4 world;
+    Matrix4 view;
+    MeshNode* node;
+    FaceGroup* group;
+    uint32_t flags;  // the FrustumClass, plus 4 for the shadow pass
+    uint32_t alpha;  // 0..255
+};
+
+// Unless the queue is full: a QueuedFaceGroup with the current World and View.
+void EnqueueFaceGroup(float depth, MeshNode* node, FaceGroup* group, uint32_t flags, uint32_t alpha);

@@ -85,7 +85,10 @@ void NodeTree::FreeContents() {
 
 Model::Model(const char* file_name) { Load(file_name); }
 
-Model::~Model() { FreeContents(); }
+Model::~Model() {
+    FreeContents();
+    ReleaseVertexBuffers();
+}
 
 int Model::Load(const char* file_name) {
     FILE* file = crt::fopen(file_name, "rb");
@@ -104,6 +107,7 @@ int Model::Read(FILE* file) {
 
 int Model::ReadBytes(const uint8_t* data, size_t size) {
     FreeContents();
+    ReleaseVertexBuffers();
     vertex_count = 0;
     ModelFileCursor cursor(data, size);
     if (cursor.ReadU32() != kMagic || cursor.Failed()) return 0;
@@ -127,6 +131,8 @@ int Model::ReadBytes(const uint8_t* data, size_t size) {
     uint32_t running = 0;
     static_cast<MeshNode*>(root)->AssignVertexOffsets(running, hardware_tnl);
     vertex_count = running;
+    if (hardware_tnl) CreateHardwareVertexBuffer();
+    else CreateSoftwareVertexBuffers();
     return 1;
 }
 

@@ -12,7 +12,9 @@
 
 #include "engine/Collision.h"
 #include "engine/MathTypes.h"
+#include "engine/VertexBuffers.h"
 #include "engine/Transform2D.h"
+#include "platform/d3d.h"
 
 class Material;
 class Model;
@@ -75,6 +77,8 @@ public:
     void LoadMaterialTextures(const char* folder, uint32_t texture_flags);
     void SetMaterialTextureOffset(int32_t index, float u, float v);
     void EnableMaterialTextureTransform(int32_t index);
+    // Draws the enabled nodes from the root (ModelNode::DrawTree).
+    void DrawTree(uint32_t flags);
     void GetBounds(AxisBox& out, uint32_t flags);
     ModelNode* RayTest(const Vector3& origin, const Vector3& direction, float& distance);
     // 1 when this tree, placed by the current World, touches `other`, placed
@@ -113,7 +117,20 @@ public:
     // The same over bytes in memory.
     int ReadBytes(const uint8_t* data, size_t size);
 
+    // One UnlitVertex per corner of every node, in a buffer the device
+    // transforms and lights.
+    void CreateHardwareVertexBuffer();
+    // The distinct corners of every face group in a system-memory source
+    // buffer, and a TLVertex buffer of the same size that each group's run
+    // is processed into before it is drawn.
+    void CreateSoftwareVertexBuffers();
+    void ReleaseVertexBuffers();
+
     uint32_t hardware_tnl = 0;  // the device's transform path at load
+    // Hardware path: the corners. Software path: the source vertices.
+    IDirect3DVertexBuffer7* vertex_buffer = nullptr;
+    // Software path only: the processed vertices.
+    IDirect3DVertexBuffer7* processed_buffer = nullptr;
     uint32_t vertex_count = 0;
 };
 
@@ -151,6 +168,12 @@ public:
     virtual const char* GetName() = 0;
     virtual void RestoreLocalMatrix() = 0;
     virtual void RestoreMeshMatrix() = 0;
+    // Draws the node's own face groups with the current World; world_view
+    // is the matrix before the mesh matrix (its depth orders queued work).
+    virtual void Draw(const Matrix4& world_view, uint32_t flags) = 0;
+    // flags: the FrustumClass, plus NodeWalkShadow for the shadow pass.
+    // The number of passes drawn.
+    virtual uint32_t DrawFaceGroup(FaceGroup* group, uint32_t flags, uint32_t alpha) = 0;
     virtual const OrientedBox& GetOrientedBox() = 0;
     virtual uint32_t CollideTriangle(const Vector3& p, const Vector3& q, const Vector3& r, Vector3* contact) = 0;
     virtual MeshNode* GetMeshNode() = 0;
@@ -161,6 +184,7 @@ public:
     void ApplyAncestorTransforms();
     void ApplyTransform();
     void ApplyMeshTransform();
+    void DrawTree(uint32_t flags);
     void GetBounds(AxisBox& out, uint32_t flags);
     ModelNode* RayTest(const Vector3& origin, const Vector3& direction, float& distance);
     uint32_t CollideSubtree(NodeTree* other, const Matrix4& other_matrix, uint32_t boxes_only, Vector3* contact);
@@ -192,6 +216,8 @@ public:
     const char* GetName() override { return name; }
     void RestoreLocalMatrix() override {}
     void RestoreMeshMatrix() override {}
+    void Draw(const Matrix4& world_view, uint32_t flags) override;
+    uint32_t DrawFaceGroup(FaceGroup* group, uint32_t flags, uint32_t alpha) override;
     const OrientedBox& GetOrientedBox() override { return oriented_box; }
     uint32_t CollideTriangle(const Vector3& p, const Vector3& q, const Vector3& r, Vector3* contact) override;
     MeshNode* GetMeshNode() override { return this; }
@@ -199,6 +225,11 @@ public:
     // Gives the node (hardware path) or each of its groups (software path)
     // its first vertex from `running`, recursively.
     void AssignVertexOffsets(uint32_t& running, uint32_t hardware);
+    // Write the node's vertices from its first vertex (hardware path) or
+    // each group's distinct corners from the group's first vertex
+    // (software path), recursively.
+    void FillCornerVertices(UnlitVertex* buffer);
+    void FillGroupVertices(UnlitVertex* buffer);
 
     char* name = nullptr;
     AxisBox axis_box;
@@ -215,6 +246,8 @@ private:
     void ReadMesh(ModelFileCursor& cursor, uint32_t material_count, uint32_t hardware);
     bool ReadFaceGroup(ModelFileCursor& cursor, uint32_t material_count, uint32_t hardware, FaceGroup*& group);
     void BuildVertexRun(FaceGroup& group, std::vector<int32_t>& marks) const;
+    void DrawGroupTriangles(const FaceGroup& group, uint32_t flags);
+    UnlitVertex CornerVertex(uint16_t corner) const;
 };
 
 // The nodes of a ModelInstance: their own matrices and enabled flag, every
@@ -235,6 +268,10 @@ public:
     const char* GetName() override { return mesh_node->GetName(); }
     void RestoreLocalMatrix() override { local_matrix = mesh_node->local_matrix; }
     void RestoreMeshMatrix() override { mesh_matrix = mesh_node->mesh_matrix; }
+    void Draw(const Matrix4& world_view, uint32_t flags) override { mesh_node->Draw(world_view, flags); }
+    uint32_t DrawFaceGroup(FaceGroup* group, uint32_t flags, uint32_t alpha) override {
+        return mesh_node->DrawFaceGroup(group, flags, alpha);
+    }
     const OrientedBox& GetOrientedBox() override { return mesh_node->GetOrientedBox(); }
     uint32_t CollideTriangle(const Vector3& p, const Vector3& q, const Vector3& r, Vector3* contact) override {
         return mesh_node->CollideTriangle(p, q, r, contact);

@@ -100,6 +100,22 @@ void ModelNode::ApplyMeshTransform() {
     PreMultiplyMatrix(mesh_matrix, MatrixSlotWorld);
 }
 
+void ModelNode::DrawTree(uint32_t flags) {
+    if (!enabled) return;
+    WorldScope scope;
+    EnterNode(*this, flags);
+    if (!IsEmpty()) {
+        // The queue's depth is the node's origin, before the mesh matrix.
+        Matrix4 world_view;
+        GetWorldViewMatrix(world_view);
+        WorldScope mesh_scope;
+        EnterMesh(*this, flags);
+        Draw(world_view, flags);
+    }
+    if (!(flags & NodeWalkChildren)) return;
+    for (ModelNode* child : children) child->DrawTree(flags & ~NodeWalkAncestors);
+}
+
 void ModelNode::GetBounds(AxisBox& out, uint32_t flags) {
     out = EmptyAxisBox();
     if (!enabled) return;
@@ -261,6 +277,10 @@ void NodeTree::SetMaterialTextureOffset(int32_t index, float u, float v) {
 
 void NodeTree::EnableMaterialTextureTransform(int32_t index) {
     if (IndexIsValid(index, materials.size())) materials[index]->EnableTextureTransform(1);
+}
+
+void NodeTree::DrawTree(uint32_t flags) {
+    if (root) root->DrawTree(flags);
 }
 
 void NodeTree::GetBounds(AxisBox& out, uint32_t flags) {

@@ -2,11 +2,14 @@
 // the entry limit and null items.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "engine/DrawQueue.h"
+#include "engine/MatrixMath.h"
+#include "engine/TransformPipeline.h"
 
 namespace {
 
@@ -92,6 +95,46 @@ TEST_F(DrawQueueOrder, AnEmptyQueueDrawsNothing) {
     DrawQueuedItems();
     EXPECT_TRUE(drawn.empty());
     EXPECT_EQ(TheDrawQueue.count, 0u);
+}
+
+// An item that leaves World and View somewhere else.
+class MatrixMover : public DrawItem {
+public:
+    void Draw() override {
+        Matrix4 m;
+        SetIdentityMatrix(m);
+        m.m[12] = 1234.0f;
+        SetWorldMatrix(m);
+        m.m[13] = -99.0f;
+        SetViewMatrix(m);
+        drawn.push_back("mover");
+    }
+};
+
+TEST_F(DrawQueueOrder, AFlushLeavesWorldAndViewAsTheyWere) {
+    CreateMatrixStack();
+    Matrix4 world, view;
+    SetIdentityMatrix(world);
+    world.m[12] = 5.0f;
+    SetIdentityMatrix(view);
+    view.m[14] = 30.0f;
+    SetWorldMatrix(world);
+    SetViewMatrix(view);
+    EnqueueDrawItem(1.0f, new MatrixMover);
+    EnqueueDrawItem(2.0f, new MatrixMover);
+    FlushDrawQueue();
+    EXPECT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(TheDrawQueue.count, 0u);
+    Matrix4 after_world, after_view;
+    GetWorldMatrix(after_world);
+    GetViewMatrix(after_view);
+    EXPECT_EQ(0, std::memcmp(&after_world, &world, sizeof(Matrix4)));
+    EXPECT_EQ(0, std::memcmp(&after_view, &view, sizeof(Matrix4)));
+    // An empty flush changes nothing either.
+    FlushDrawQueue();
+    GetWorldMatrix(after_world);
+    EXPECT_EQ(0, std::memcmp(&after_world, &world, sizeof(Matrix4)));
+    FreeMatrixStack();
 }
 
 }  // namespace

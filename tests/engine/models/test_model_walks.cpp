@@ -6,6 +6,7 @@
 #include <cstring>
 #include <random>
 
+#include "engine/DrawQueue.h"
 #include "engine/MatrixMath.h"
 #include "engine/TransformPipeline.h"
 #include "model_fixtures.h"
@@ -170,6 +171,13 @@ TEST_F(ModelWalks, EveryWalkLeavesWorldAndViewAsItFoundThem) {
     frame.SetIdentity();
     model->SweepGroundRect({{0, 50}, {1, 0}, {0, 1}, 2, 50}, frame);
     check("sweep");
+    InitDrawQueue();
+    model->opacity = 100;  // every group goes through the queue
+    model->DrawTree(NodeWalkChildren);
+    check("draw");
+    model->nodes[2]->DrawTree(NodeWalkAncestors | NodeWalkChildren);
+    check("draw from a child");
+    FlushDrawQueue();
     PopMatrix(MatrixSlotWorld);
     Matrix4 world;
     GetWorldMatrix(world);
@@ -366,6 +374,118 @@ TEST_F(ModelWalks, SweepFindsTheObstacleAheadOnly) {
     EXPECT_EQ(model->SweepGroundRect(mover, frame), kInf);
     Model empty;
     EXPECT_EQ(empty.SweepGroundRect(mover, frame), kInf);
+}
+
+// A root at z 100 in front of the camera with an opaque box "steel" and a
+// box "glass" of two groups in a translucent material, its mesh 7 further.
+Model3dbDescription SteelAndGlass() {
+    Model3dbDescription d;
+    d.materials = {MakePlainMaterial("steel"), MakePlainMaterial("glass")};
+    d.materials[1].slots = {{0, 1.0f, ""}, {1, 0.0f, "GLASS.TGA"}, {6, 0.0f, "GLASSA.TGA"}};
+    d.root.name = "root";
+    d.root.local = Translation(0, 0, 100);
+    d.root.children.push_back(MakeBoxNode("steel", {-1, -1, -1}, {1, 1, 1}, 0));
+    Model3dbNode glass = MakeBoxNode("glass", {-1, -1, -1}, {1, 1, 1}, 1);
+    glass.mesh = Translation(0, 0, 7);
+    Model3dbGroup second = glass.groups[0];
+    second.triangles.resize(4);
+    glass.groups[0].triangles.erase(glass.groups[0].triangles.begin(), glass.groups[0].triangles.begin() + 4);
+    glass.groups.push_back(second);
+    d.root.children.push_back(glass);
+    return d;
+}
+
+struct Queued {
+    float depth;
+    uint32_t flags;
+    uint32_t alpha;
+    const char* node;
+};
+
+// The queue's contents in queueing order; the queue is emptied.
+std::vector<Queued> TakeQueue() {
+    std::vector<Queued> queued;
+    for (uint32_t i = 1; i <= TheDrawQueue.count; ++i) {
+        auto* item = dynamic_cast<QueuedFaceGroup*>(TheDrawQueue.entries[i].item);
+        if (item) queued.push_back({TheDrawQueue.entries[i].depth, item->flags, item->alpha, item->node->GetName()});
+    }
+    DrawQueuedItems();
+    return queued;
+}
+
+class ModelWalksDrawDecisions : public ModelWalks {
+protected:
+    void SetUp() override {
+        ModelWalks::SetUp();
+        InitDrawQueue();
+        SetViewportTransform(0, 0, 640, 480, 0.0f, 1.0f);
+        SetPerspective(1.0f, 1.0f, 1000.0f);
+        model_ = ReadModelDescription(SteelAndGlass());
+        ASSERT_TRUE(model_ && model_->root);
+        // No texture loads here; the slots alone make "glass" translucent.
+        model_->LoadMaterialTextures("", 0);
+    }
+    void TearDown() override {
+        DrawQueuedItems();
+        ModelWalks::TearDown();
+    }
+    std::unique_ptr<Model> model_;
+};
+
+TEST_F(ModelWalksDrawDecisions, OnlyTranslucentGroupsOfAnOpaqueModelAreQueued) {
+    model_->nodes[2]->enabled = 0;
+    model_->DrawTree(NodeWalkChildren);
+    EXPECT_TRUE(TakeQueue().empty());  // opaque material, opaque model
+    model_->nodes[2]->enabled = 1;
+    model_->DrawTree(NodeWalkChildren);
+    std::vector<Queued> queued = TakeQueue();
+    ASSERT_EQ(queued.size(), 2u);
+    for (const Queued& q : queued) {
+        EXPECT_STREQ(q.node, "glass");
+        EXPECT_EQ(q.depth, 100.0f);  // before the mesh matrix's 7
+        EXPECT_EQ(q.alpha, 255u);
+        EXPECT_EQ(q.flags, uint32_t{FrustumInside});
+    }
+}
+
+TEST_F(ModelWalksDrawDecisions, AFadedModelQueuesEveryGroupWithItsOpacity) {
+    model_->opacity = 100;
+    model_->DrawTree(NodeWalkChildren | NodeWalkShadow);
+    std::vector<Queued> queued = TakeQueue();
+    ASSERT_EQ(queued.size(), 3u);
+    EXPECT_STREQ(queued[0].node, "steel");
+    for (const Queued& q : queued) {
+        EXPECT_EQ(q.alpha, 100u);
+        EXPECT_EQ(q.flags, uint32_t{FrustumInside} | NodeWalkShadow);
+    }
+}
+
+TEST_F(ModelWalksDrawDecisions, AnInstancesOwnOpacityIsNeverRead) {
+    std::unique_ptr<ModelInstance> instance(CreateModelInstance(model_.get()));
+    ASSERT_TRUE(instance);
+    instance->opacity = 100;
+    instance->nodes[2]->enabled = 0;
+    instance->DrawTree(NodeWalkChildren);
+    EXPECT_TRUE(TakeQueue().empty());
+    // The model's opacity reaches the instance's draw.
+    model_->opacity = 40;
+    instance->DrawTree(NodeWalkChildren);
+    std::vector<Queued> queued = TakeQueue();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].alpha, 40u);
+}
+
+TEST_F(ModelWalksDrawDecisions, NodesOutsideTheViewQueueNothing) {
+    model_->opacity = 100;
+    model_->root->local_matrix = Translation(0, 0, -100);  // behind the camera
+    model_->DrawTree(NodeWalkChildren);
+    EXPECT_TRUE(TakeQueue().empty());
+    model_->root->local_matrix = Translation(0, 0, 1.5f);  // crossing the near plane
+    model_->DrawTree(NodeWalkChildren);
+    std::vector<Queued> queued = TakeQueue();
+    ASSERT_EQ(queued.size(), 3u);
+    EXPECT_EQ(queued[0].flags, uint32_t{FrustumCrossing});
+    EXPECT_EQ(queued[1].flags, uint32_t{FrustumInside});  // the glass mesh lies 7 further
 }
 
 }  // namespace
