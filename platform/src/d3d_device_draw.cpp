@@ -24,6 +24,14 @@ constexpr GLenum kBlends[] = {GL_ZERO,      GL_ONE,       GL_SRC_COLOR,         
 
 constexpr D3DMATRIX kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
+// GL fills the pixels whose centres lie on a primitive's lower edge in its
+// bottom-up frame, which is the upper edge on screen: the opposite of
+// Direct3D's top-left rule. Everything moves up by this fraction of a pixel
+// (two steps of the rasteriser's subpixel grid), so that an edge through a
+// row of centres covers them when it is a top edge and not when it is a
+// bottom one.
+constexpr float kFillRuleShift = 1.0f / 128.0f;
+
 // The GL faces that hold what is clockwise and counter-clockwise on screen.
 constexpr GLenum kCullClockwise = GL_BACK;
 constexpr GLenum kCullCounterClockwise = GL_FRONT;
@@ -336,16 +344,19 @@ void Direct3DDevice::ApplyRenderStates(bool transformed) {
     } else {
         gl.glDisable(GL_DEPTH_CLAMP);
     }
-    // The reference is moved half a step, so whole 8-bit values compare as
-    // Direct3D compares them.
+    // Direct3D compares whole 8-bit values. The reference moves a quarter
+    // step to the side the comparison must fall on, with the function that
+    // keeps r itself in or out: the result is the same whether the
+    // rasteriser compares in floats or rounds the reference to 8 bits first,
+    // as llvmpipe does (where half a step is a tie).
     const float reference = static_cast<float>(rs[D3DRENDERSTATE_ALPHAREF]);
-    GLenum function = Comparison(rs[D3DRENDERSTATE_ALPHAFUNC]);
+    const GLenum function = Comparison(rs[D3DRENDERSTATE_ALPHAFUNC]);
     float gl_reference = reference / 255.0f;
     switch (rs[D3DRENDERSTATE_ALPHAFUNC]) {
-        case D3DCMP_GREATEREQUAL: function = GL_GREATER; gl_reference = (reference - 0.5f) / 255.0f; break;
-        case D3DCMP_GREATER: gl_reference = (reference + 0.5f) / 255.0f; break;
-        case D3DCMP_LESS: gl_reference = (reference - 0.5f) / 255.0f; break;
-        case D3DCMP_LESSEQUAL: function = GL_LESS; gl_reference = (reference + 0.5f) / 255.0f; break;
+        case D3DCMP_GREATEREQUAL:
+        case D3DCMP_LESS: gl_reference = (reference - 0.25f) / 255.0f; break;
+        case D3DCMP_GREATER:
+        case D3DCMP_LESSEQUAL: gl_reference = (reference + 0.25f) / 255.0f; break;
         default: break;
     }
     if (rs[D3DRENDERSTATE_ALPHATESTENABLE]) {
@@ -406,7 +417,7 @@ void Direct3DDevice::ApplyTransforms(const DrawSource& source, bool transformed)
     float shift[16];
     memcpy(shift, Floats(kIdentity), sizeof(shift));
     shift[12] = 1.0f / static_cast<float>(state_.viewport.dwWidth);
-    shift[13] = -1.0f / static_cast<float>(state_.viewport.dwHeight);
+    shift[13] = -(1.0f - 2.0f * kFillRuleShift) / static_cast<float>(state_.viewport.dwHeight);
     gl.glLoadMatrixf(shift);
     if (transformed) return;  // kept clip positions
     gl.glMultMatrixf(Floats(state_.projection));
@@ -661,7 +672,7 @@ void Direct3DDevice::SetClientArrays(const DrawSource& source, bool transformed)
                 float w = 1.0f / v[3];
                 if (v[3] == 0.0f || !std::isfinite(w)) w = -1.0f;  // clipped away
                 const float x = 2.0f * (v[0] + 0.5f) / width - 1.0f;
-                const float y = 1.0f - 2.0f * (v[1] + 0.5f) / height;
+                const float y = 1.0f - 2.0f * (v[1] + 0.5f - kFillRuleShift) / height;
                 out[0] = x * w;
                 out[1] = y * w;
                 out[2] = v[2] * w;

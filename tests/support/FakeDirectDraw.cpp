@@ -303,13 +303,42 @@ HRESULT FakeDevice::LightEnable(DWORD index, BOOL enable) {
     return owner_->Answer("Device.LightEnable " + std::to_string(index) + " " + std::to_string(enable));
 }
 
-HRESULT FakeDevice::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD vertex_format, LPVOID, DWORD vertex_count, DWORD) {
+namespace {
+
+// The bytes of one vertex of a flexible format.
+size_t VertexSize(DWORD format) {
+    size_t size = 0;
+    if (format & D3DFVF_XYZ) size += 12;
+    if (format & D3DFVF_XYZRHW) size += 16;
+    if (format & D3DFVF_NORMAL) size += 12;
+    if (format & D3DFVF_RESERVED1) size += 4;
+    if (format & D3DFVF_DIFFUSE) size += 4;
+    if (format & D3DFVF_SPECULAR) size += 4;
+    if (format & D3DFVF_TEX1) size += 8;
+    return size;
+}
+
+FakeDevice::DrawnPrimitive CopyPrimitive(D3DPRIMITIVETYPE type, DWORD format, const void* vertices, DWORD count,
+                                         const WORD* indices, DWORD index_count) {
+    FakeDevice::DrawnPrimitive drawn{type, format, {}, {}};
+    const auto* bytes = static_cast<const uint8_t*>(vertices);
+    if (bytes != nullptr) drawn.vertices.assign(bytes, bytes + VertexSize(format) * count);
+    if (indices != nullptr) drawn.indices.assign(indices, indices + index_count);
+    return drawn;
+}
+
+}  // namespace
+
+HRESULT FakeDevice::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD vertex_format, LPVOID vertices, DWORD vertex_count,
+                                  DWORD) {
+    drawn.push_back(CopyPrimitive(type, vertex_format, vertices, vertex_count, nullptr, 0));
     return owner_->Answer("Device.DrawPrimitive " + std::to_string(type) + " " + Hex(vertex_format) + " " +
                           std::to_string(vertex_count));
 }
 
-HRESULT FakeDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, DWORD vertex_format, LPVOID, DWORD vertex_count,
-                                         WORD*, DWORD index_count, DWORD) {
+HRESULT FakeDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, DWORD vertex_format, LPVOID vertices,
+                                         DWORD vertex_count, WORD* indices, DWORD index_count, DWORD) {
+    drawn.push_back(CopyPrimitive(type, vertex_format, vertices, vertex_count, indices, index_count));
     return owner_->Answer("Device.DrawIndexedPrimitive " + std::to_string(type) + " " + Hex(vertex_format) + " " +
                           std::to_string(vertex_count) + " " + std::to_string(index_count));
 }

@@ -7,6 +7,7 @@
 // still frees everything; IsAlive tells whether the engine let go of one.
 #pragma once
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -114,6 +115,22 @@ public:
     const std::string& Type() const { return type_; }
     std::map<DWORD, DWORD> render_states;
     std::map<DWORD, D3DMATRIX> transforms;  // the last of each kind set
+    // Every DrawPrimitive and DrawIndexedPrimitive with copies of its data.
+    struct DrawnPrimitive {
+        D3DPRIMITIVETYPE type;
+        DWORD vertex_format;
+        std::vector<uint8_t> vertices;
+        std::vector<WORD> indices;
+        // Vertex i as the struct the caller drew it from.
+        template <class Vertex>
+        Vertex At(size_t i) const {
+            Vertex out;
+            std::memcpy(&out, vertices.data() + i * sizeof(Vertex), sizeof(Vertex));
+            return out;
+        }
+        size_t VertexCount(size_t vertex_size) const { return vertices.size() / vertex_size; }
+    };
+    std::vector<DrawnPrimitive> drawn;
     D3DVIEWPORT7 viewport{};
     DWORD passes = 1;  // what ValidateDevice answers
 

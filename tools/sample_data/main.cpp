@@ -4,6 +4,7 @@
 
 #include "SampleMusic.h"
 #include "SampleSounds.h"
+#include "TerrainSet.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -16,6 +17,10 @@ int main(int argc, char** argv) {
     }
     if (!WriteSampleMusic(argv[1])) {
         std::fprintf(stderr, "%s: can't write the music into %s\n", argv[0], argv[1]);
+        return 1;
+    }
+    if (!terrain_set::WriteSampleTerrainSet(argv[1])) {
+        std::fprintf(stderr, "%s: can't write the terrain set into %s\n", argv[0], argv[1]);
         return 1;
     }
     return 0;

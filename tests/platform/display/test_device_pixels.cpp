@@ -6,101 +6,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "gl_display_support.h"
+#include "device_pixels_support.h"
 
 using platform_internal::PixelLayout;
 
 namespace {
-
-struct Tl {
-    float x, y, z, rhw;
-    DWORD diffuse, specular;
-    float u, v;
-};
-
-struct Unlit {
-    float x, y, z, nx, ny, nz, u, v;
-};
-
-struct Rgb {
-    int r, g, b;
-};
-
-class DevicePixels : public GlDisplayTest {
-protected:
-    void SetUp() override {
-        GlDisplayTest::SetUp();
-        primary_ = MakeFlipChain(64, 64, 32, &back_);
-        depth_ = Make(DepthDesc(64, 64, PixelLayout::Depth24Stencil8));
-        ASSERT_EQ(back_->AddAttachedSurface(depth_), DD_OK);
-        direct3d_ = Direct3D();
-        ASSERT_EQ(direct3d_->CreateDevice(IID_IDirect3DTnLHalDevice, back_, &device_), D3D_OK);
-        // The quads are counter-clockwise on screen, which the default culls.
-        Set(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
-        ClearAll(0xFF000000u);
-    }
-
-    void TearDown() override {
-        if (device_) {
-            EXPECT_EQ(device_->Release(), 0u);
-        }
-        direct3d_->Release();
-        depth_->Release();
-        back_->Release();
-        primary_->Release();
-        GlDisplayTest::TearDown();
-    }
-
-    void ClearAll(DWORD colour) {
-        ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, colour, 1.0f, 0), D3D_OK);
-    }
-
-    // A strip BL, BR, TL, TR of pre-transformed vertices.
-    void Quad(float x1, float y1, float x2, float y2, DWORD diffuse, float z = 0.5f) {
-        Tl v[4] = {{x1, y2, z, 1, diffuse, 0, 0, 1}, {x2, y2, z, 1, diffuse, 0, 1, 1},
-                   {x1, y1, z, 1, diffuse, 0, 0, 0}, {x2, y1, z, 1, diffuse, 0, 1, 0}};
-        ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, v, 4, 0), D3D_OK);
-    }
-
-    Rgb Pixel(int x, int y) {
-        DDSURFACEDESC2 desc = Locked(back_);
-        const auto* row = static_cast<const uint8_t*>(desc.lpSurface) + static_cast<size_t>(y) * desc.lPitch;
-        const Rgb pixel{row[x * 4 + 2], row[x * 4 + 1], row[x * 4]};
-        back_->Unlock(nullptr);
-        return pixel;
-    }
-
-    void ExpectPixel(int x, int y, Rgb expected, int tolerance = 2) {
-        const Rgb p = Pixel(x, y);
-        EXPECT_NEAR(p.r, expected.r, tolerance) << "at " << x << ", " << y;
-        EXPECT_NEAR(p.g, expected.g, tolerance) << "at " << x << ", " << y;
-        EXPECT_NEAR(p.b, expected.b, tolerance) << "at " << x << ", " << y;
-    }
-
-    void Set(D3DRENDERSTATETYPE state, DWORD value) { ASSERT_EQ(device_->SetRenderState(state, value), D3D_OK); }
-
-    void Stage(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD value) {
-        ASSERT_EQ(device_->SetTextureStageState(stage, state, value), D3D_OK);
-    }
-
-    // A texture of 32-bit texels, ARGB.
-    IDirectDrawSurface7* Texture(DWORD width, DWORD height, const DWORD* texels) {
-        IDirectDrawSurface7* texture = Make(TextureDesc(width, height, PixelLayout::A8R8G8B8));
-        DDSURFACEDESC2 desc = Locked(texture);
-        for (DWORD y = 0; y < height; ++y) {
-            memcpy(static_cast<uint8_t*>(desc.lpSurface) + static_cast<size_t>(y) * desc.lPitch, texels + y * width,
-                   width * 4);
-        }
-        texture->Unlock(nullptr);
-        return texture;
-    }
-
-    IDirectDrawSurface7* primary_ = nullptr;
-    IDirectDrawSurface7* back_ = nullptr;
-    IDirectDrawSurface7* depth_ = nullptr;
-    IDirect3D7* direct3d_ = nullptr;
-    IDirect3DDevice7* device_ = nullptr;
-};
 
 TEST_F(DevicePixels, PixelCentresAndCoverage) {
     Set(D3DRENDERSTATE_LIGHTING, FALSE);
@@ -112,6 +22,14 @@ TEST_F(DevicePixels, PixelCentresAndCoverage) {
     ExpectPixel(21, 7, {0, 0, 0});
     ExpectPixel(15, 5, {0, 0, 0});
     ExpectPixel(15, 10, {0, 0, 0});
+    // Edges through pixel centres: the top and left ones cover them.
+    Quad(30, 20, 34, 24, 0xFFFF0000u);
+    ExpectPixel(30, 20, {255, 0, 0});
+    ExpectPixel(33, 23, {255, 0, 0});
+    ExpectPixel(29, 22, {0, 0, 0});
+    ExpectPixel(34, 22, {0, 0, 0});
+    ExpectPixel(32, 19, {0, 0, 0});
+    ExpectPixel(32, 24, {0, 0, 0});
 }
 
 TEST_F(DevicePixels, ColourByteOrder) {

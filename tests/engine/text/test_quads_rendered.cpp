@@ -1,0 +1,110 @@
+// Screen quads drawn by the engine on the OpenGL platform, headless, and
+// read back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+#include "engine/FlatPrimitives.h"
+#include "gl_text_support.h"
+
+namespace gl_text {
+namespace {
+
+class QuadsRendered : public GlTextTest {
+protected:
+    void SetUp() override {
+        start_ = std::filesystem::current_path();
+        folder_ = std::filesystem::temp_directory_path() / ("quads_rendered_" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder_);
+        std::filesystem::current_path(folder_);
+        GlTextTest::SetUp();
+        SetTexture(nullptr, 0);
+        SetColorStage(0, TextureArgDiffuse, D3DTOP_SELECTARG1, TextureArgDiffuse);
+    }
+    void TearDown() override {
+        GlTextTest::TearDown();
+        std::filesystem::current_path(start_);
+        std::filesystem::remove_all(folder_);
+    }
+
+    std::filesystem::path start_, folder_;
+};
+
+ScreenQuad Quad(float x, float y, float width, float height) {
+    return {x, y, width, height, 16.0f, {0, 1, 0, 1}, {0, 0, 1, 1}};
+}
+
+// Texel i of the test texture: every one different, in steps that survive
+// any texture format of 4 bits a channel or more.
+Rgb Texel(int i) { return {(i % 4) * 0x55, (i / 4) * 0x55, 0xFF - (i % 4) * 0x55}; }
+
+TEST_F(QuadsRendered, WholeViewportQuadFillsTheScreen) {
+    BeginFrame();
+    DrawScreenQuad(Quad(0, 0, 1, 1), 0xFFFFFFFFu);
+    std::vector<Rgb> frame = EndFrame();
+    ASSERT_EQ(frame.size(), kWidth * kHeight);
+    size_t unlit = 0;
+    for (size_t i = 0; i < frame.size(); ++i) {
+        const Rgb& p = frame[i];
+        if (p.r < 250 || p.g < 250 || p.b < 250) {
+            if (unlit++ < 3) ADD_FAILURE() << "unlit " << i % kWidth << ", " << i / kWidth;
+        }
+    }
+    EXPECT_EQ(unlit, 0u);
+}
+
+TEST_F(QuadsRendered, TexelsLandOnTheirOwnPixels) {
+    // A 4 x 4 texture with point filtering, its quad's corners half a pixel
+    // up and left of pixels (160, 120) and (164, 124).
+    image_writers::RgbPicture picture;
+    picture.width = picture.height = 4;
+    picture.bits = 32;
+    for (int i = 0; i < 16; ++i) {
+        const Rgb t = Texel(i);
+        for (int c : {0xFF, t.r, t.g, t.b}) picture.pixels.push_back(static_cast<uint8_t>(c));
+    }
+    ASSERT_TRUE(image_writers::WriteFile("TEXELS.TGA", image_writers::WriteTga(picture)));
+    IDirectDrawSurface7* texture = GetCachedTexture("TEXELS.TGA", nullptr, 0);
+    ASSERT_NE(texture, nullptr);
+    SetTexture(texture, 0);
+    SetTextureFilter(FilterMinMag, FilterPoint, 0);
+    SetTextureFilter(FilterMip, FilterNone, 0);
+    SetColorStage(0, TextureArgTexture, D3DTOP_SELECTARG1, TextureArgDiffuse);
+    BeginFrame();
+    DrawScreenQuad(Quad(159.5f / 640, 119.5f / 480, 4.0f / 640, 4.0f / 480), 0xFFFFFFFFu);
+    std::vector<Rgb> frame = EndFrame();
+    ASSERT_EQ(frame.size(), kWidth * kHeight);
+    size_t lit = 0;
+    for (const Rgb& p : frame) lit += p.Lit();
+    EXPECT_EQ(lit, 16u);
+    for (int i = 0; i < 16; ++i) {
+        const Rgb expected = Texel(i);
+        const Rgb p = At(frame, 160 + i % 4, 120 + i / 4);
+        EXPECT_NEAR(p.r, expected.r, 2) << i;
+        EXPECT_NEAR(p.g, expected.g, 2) << i;
+        EXPECT_NEAR(p.b, expected.b, 2) << i;
+    }
+}
+
+TEST_F(QuadsRendered, ShowsUnderClockwiseAndNoCullingOnly) {
+    const struct {
+        CullMode mode;
+        bool shown;
+    } cases[] = {{CullNone, true}, {CullClockwise, true}, {CullCounterClockwise, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        SetCullMode(c.mode);
+        BeginFrame();
+        DrawScreenQuad(Quad(0.25f, 0.25f, 0.5f, 0.5f), 0xFF00FF00u);
+        std::vector<Rgb> frame = EndFrame();
+        ASSERT_EQ(frame.size(), kWidth * kHeight);
+        EXPECT_EQ(At(frame, 320, 240).g > 250, c.shown);
+        EXPECT_FALSE(At(frame, 100, 100).Lit());
+    }
+}
+
+}  // namespace
+}  // namespace gl_text
