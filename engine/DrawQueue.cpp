@@ -3,7 +3,9 @@
 #include <new>
 #include <utility>
 
+#include "engine/MatrixMath.h"
 #include "engine/Model.h"
+#include "engine/RenderStateCache.h"
 #include "engine/TransformPipeline.h"
 
 DrawQueue TheDrawQueue;
@@ -83,4 +85,66 @@ void QueuedFaceGroup::Draw() {
 void EnqueueFaceGroup(float depth, MeshNode* node, FaceGroup* group, uint32_t flags, uint32_t alpha) {
     if (!DrawQueueHasRoom()) return;
     EnqueueDrawItem(depth, new (std::nothrow) QueuedFaceGroup(node, group, flags, alpha));
+}
+
+QueuedBillboard::QueuedBillboard(const Billboard& billboard, IDirectDrawSurface7* texture,
+                                 const D3DMATERIAL7& material)
+    : billboard(billboard), texture(texture), material(material) {
+    GetWorldMatrix(world);
+    GetViewMatrix(view);
+}
+
+void QueuedBillboard::Draw() {
+    SetWorldMatrix(world);
+    SetViewMatrix(view);
+    SetTexture(texture, 0);
+    SetTexCoordSource(0, 0);
+    SetTextureTransformFlags(0, 0);
+    SetColorStage(0, TextureArgTexture, D3DTOP_MODULATE, TextureArgDiffuse);
+    SetTextureFactor(ColorValueToArgb(material.diffuse));
+    SetAlphaStage(0, TextureArgTexture, D3DTOP_MODULATE, TextureArgTextureFactor);
+    SetRenderSwitch(RenderSwitchAlphaBlend, 1);
+    SetRenderSwitch(RenderSwitchDepthWrite, 0);
+    SetRenderSwitch(RenderSwitchAlphaTest, 0);
+    const bool additive = !(billboard.flags & kBillboardAlphaBlend);
+    bool fog_was_on = false;
+    if (!additive) {
+        SetSrcBlend(BlendSrcAlpha);
+        SetDestBlend((billboard.flags & kBillboardAdditiveAlpha) ? BlendOne : BlendInvSrcAlpha);
+    } else {
+        // Under an additive blend fog would add its colour to the screen.
+        fog_was_on = (GetRenderSwitches() >> RenderSwitchFog) & 1;
+        SetRenderSwitch(RenderSwitchFog, 0);
+        SetSrcBlend(BlendOne);
+        SetDestBlend(BlendOne);
+    }
+    SetRenderSwitch(RenderSwitchClipping, 1);
+    SetMaterial(material);
+    DrawBillboard(billboard, 0xFFFFFFFFu);
+    if (additive && fog_was_on) SetRenderSwitch(RenderSwitchFog, 1);
+}
+
+void EnqueueBillboard(const Billboard& billboard, IDirectDrawSurface7* texture, const D3DMATERIAL7& material) {
+    if (!DrawQueueHasRoom()) return;
+    Matrix4 world, view;
+    GetWorldMatrix(world);
+    GetViewMatrix(view);
+    Vector3 in_world, in_view;
+    TransformPointByMatrix(in_world, world, billboard.position.x, billboard.position.y, billboard.position.z);
+    TransformPointByMatrix(in_view, view, in_world.x, in_world.y, in_world.z);
+    EnqueueDrawItem(in_view.z, new (std::nothrow) QueuedBillboard(billboard, texture, material));
+}
+
+namespace {
+
+uint32_t ChannelByte(float value) {
+    const float product = value * 255.0f;
+    if (!(product >= -2147483648.0f && product < 2147483648.0f)) return 0;
+    return static_cast<uint32_t>(static_cast<int32_t>(product)) & 0xFFu;
+}
+
+}  // namespace
+
+uint32_t ColorValueToArgb(const D3DCOLORVALUE& color) {
+    return ChannelByte(color.a) << 24 | ChannelByte(color.r) << 16 | ChannelByte(color.g) << 8 | ChannelByte(color.b);
 }

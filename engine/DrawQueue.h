@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
+#include "engine/FlatPrimitives.h"
 #include "engine/MathTypes.h"
+#include "platform/d3d.h"
 
 class MeshNode;
 struct FaceGroup;
@@ -72,3 +74,25 @@ public:
 
 // Unless the queue is full: a QueuedFaceGroup with the current World and View.
 void EnqueueFaceGroup(float depth, MeshNode* node, FaceGroup* group, uint32_t flags, uint32_t alpha);
+
+// A billboard with its texture and device material, drawn blended with the
+// matrices of its queueing.
+class QueuedBillboard : public DrawItem {
+public:
+    QueuedBillboard(const Billboard& billboard, IDirectDrawSurface7* texture, const D3DMATERIAL7& material);
+    void Draw() override;
+
+    Matrix4 world;
+    Matrix4 view;
+    Billboard billboard;
+    IDirectDrawSurface7* texture;
+    D3DMATERIAL7 material;
+};
+
+// Unless the queue is full: a QueuedBillboard with the current World and
+// View, at the view depth of the billboard's position.
+void EnqueueBillboard(const Billboard& billboard, IDirectDrawSurface7* texture, const D3DMATERIAL7& material);
+
+// The texture factor of a colour: each channel times 255, truncated, its low
+// 8 bits; a channel whose product is NaN or beyond 32 bits gives 0.
+uint32_t ColorValueToArgb(const D3DCOLORVALUE& color);

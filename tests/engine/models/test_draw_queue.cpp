@@ -137,4 +137,29 @@ TEST_F(DrawQueueOrder, AFlushLeavesWorldAndViewAsTheyWere) {
     FreeMatrixStack();
 }
 
+TEST_F(DrawQueueOrder, ABillboardQueuesAtItsViewDepth) {
+    CreateMatrixStack();
+    Matrix4 world, view;
+    SetIdentityMatrix(world);
+    world.m[14] = 5.0f;
+    SetIdentityMatrix(view);
+    view.m[14] = 20.0f;
+    SetWorldMatrix(world);
+    SetViewMatrix(view);
+    Billboard billboard{};
+    billboard.flags = kBillboardAlphaBlend;
+    billboard.position = {1.0f, 2.0f, 3.0f};
+    EnqueueBillboard(billboard, nullptr, D3DMATERIAL7{});
+    ASSERT_EQ(TheDrawQueue.count, 1u);
+    EXPECT_EQ(TheDrawQueue.entries[1].depth, 28.0f);
+    auto* item = dynamic_cast<QueuedBillboard*>(TheDrawQueue.entries[1].item);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->billboard.position.y, 2.0f);
+    EXPECT_EQ(0, std::memcmp(&item->world, &world, sizeof(Matrix4)));
+    EXPECT_EQ(0, std::memcmp(&item->view, &view, sizeof(Matrix4)));
+    FlushDrawQueue();  // without a device it draws nothing
+    EXPECT_EQ(TheDrawQueue.count, 0u);
+    FreeMatrixStack();
+}
+
 }  // namespace
