@@ -83,6 +83,8 @@ TEST_F(ModelRender, ALitCubeShowsTheLightingRuleOnEachVisibleFace) {
     ExpectColor(At(frame, ScreenX(2.5f, 5.0f), ScreenY(2.5f, 5.0f)), LitColour(0, 0, -1), 3, "front");
     ExpectColor(At(frame, ScreenX(1.5f, 6.0f), ScreenY(2.5f, 6.0f)), LitColour(-1, 0, 0), 3, "left");
     ExpectColor(At(frame, ScreenX(2.5f, 6.0f), ScreenY(1.5f, 6.0f)), LitColour(0, -1, 0), 3, "bottom");
+    // Wholly inside the view it was drawn without clipping, which is on again.
+    EXPECT_EQ(DeviceState(D3DRENDERSTATE_CLIPPING), 1u);
     // Outside the outline the clear colour stays: the cube spans x and y
     // 1.5..3.5 at depths 5..7.
     for (uint32_t y = 0; y < kSize; ++y) {
