@@ -144,6 +144,21 @@ TEST_F(ModelRender, AFadedQuadIsBlendedHalfWayAtTheEndOfTheScene) {
     EXPECT_EQ(TheDrawQueue.count, 0u);
 }
 
+TEST_F(ModelRender, TheShadowPassBlendsWithoutLightOrDepthWritesAndRestoresLighting) {
+    std::unique_ptr<Model> cube = Load(Cube());
+    Clear(kClear.r, kClear.g, kClear.b);
+    ASSERT_TRUE(BeginScene());
+    SetWorldMatrix(Translation(0, 0, 6));
+    cube->DrawTree(NodeWalkChildren | NodeWalkShadow);
+    ASSERT_TRUE(EndScene());
+    EXPECT_EQ(DeviceState(D3DRENDERSTATE_LIGHTING), 1u);
+    EXPECT_EQ(DeviceState(D3DRENDERSTATE_ZWRITEENABLE), 0u);
+    EXPECT_EQ(DeviceState(D3DRENDERSTATE_ALPHABLENDENABLE), 1u);
+    EXPECT_EQ(DeviceState(D3DRENDERSTATE_SRCBLEND), DWORD{D3DBLEND_SRCALPHA});
+    EXPECT_EQ(DeviceState(D3DRENDERSTATE_DESTBLEND), DWORD{D3DBLEND_INVSRCALPHA});
+    EXPECT_EQ(DeviceState(D3DRENDERSTATE_CLIPPING), 1u);
+}
+
 // The first vertices are running counts: per node of its corners on the
 // hardware path, per face group of its distinct corners on the software
 // path, in pre-order.
