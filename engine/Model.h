@@ -3,7 +3,8 @@
 // materials; every placed object draws and turns it through a ModelInstance,
 // a mirror tree of NodeInstances with their own copies of the matrices.
 // Walks over a whole tree (transforms, bounds, rays, collision, drawing)
-// are in ModelWalks.cpp. Game thread only.
+// are in ModelWalks.cpp, the vertex buffers and the drawing of one node in
+// ModelDrawing.cpp. Game thread only.
 #pragma once
 
 #include <cstdint>

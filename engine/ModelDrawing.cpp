@@ -122,9 +122,8 @@ uint32_t MeshNode::DrawFaceGroup(FaceGroup* group, uint32_t flags, uint32_t alph
 }
 
 // The hardware path draws from the node's corners; the software path first
-// processes the group's own run (the normal pass before every pass, since
-// the processed buffer is shared by every group) and draws it with the
-// remapped indices.
+// processes the group's own run into the processed buffer (before every
+// pass of the normal pass) and draws it with the remapped indices.
 void MeshNode::DrawGroupTriangles(const FaceGroup& group, uint32_t flags) {
     Model* model = owner->GetModel();
     if (!model->vertex_buffer) return;

@@ -344,4 +344,23 @@ TEST_F(ModelFile, FindsNodesCaseInsensitivelyAndMaterialsExactly) {
     EXPECT_EQ(empty.FindMaterial("hull"), -1);
 }
 
+TEST_F(ModelFile, MaterialIndexOperationsIgnoreIndicesOutOfRange) {
+    std::unique_ptr<Model> model = ReadModelDescription(TankLike());
+    ASSERT_TRUE(model && model->root);
+    for (int32_t index : {-1, 2}) {
+        model->SetMaterialTextureOffset(index, 0.5f, 0.25f);
+        model->EnableMaterialTextureTransform(index);
+    }
+    for (Material* material : model->materials) {
+        EXPECT_EQ(material->texture_offset[0], 0.0f);
+        EXPECT_EQ(material->flags & MaterialTextureTransform, 0u);
+    }
+    model->SetMaterialTextureOffset(1, 0.5f, 0.25f);
+    EXPECT_EQ(model->materials[1]->texture_offset[0], 0.5f);
+    EXPECT_EQ(model->materials[1]->texture_offset[1], 0.25f);
+    EXPECT_NE(model->materials[1]->flags & MaterialTextureTransform, 0u);
+    model->EnableMaterialTextureTransform(0);
+    EXPECT_NE(model->materials[0]->flags & MaterialTextureTransform, 0u);
+}
+
 }  // namespace

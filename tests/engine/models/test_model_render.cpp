@@ -83,6 +83,8 @@ TEST_F(ModelRender, ALitCubeShowsTheLightingRuleOnEachVisibleFace) {
     ExpectColor(At(frame, ScreenX(2.5f, 5.0f), ScreenY(2.5f, 5.0f)), LitColour(0, 0, -1), 3, "front");
     ExpectColor(At(frame, ScreenX(1.5f, 6.0f), ScreenY(2.5f, 6.0f)), LitColour(-1, 0, 0), 3, "left");
     ExpectColor(At(frame, ScreenX(2.5f, 6.0f), ScreenY(1.5f, 6.0f)), LitColour(0, -1, 0), 3, "bottom");
+    // Wholly inside the view it was drawn without clipping, which is on again.
+    EXPECT_EQ(DeviceState(D3DRENDERSTATE_CLIPPING), 1u);
     // Outside the outline the clear colour stays: the cube spans x and y
     // 1.5..3.5 at depths 5..7.
     for (uint32_t y = 0; y < kSize; ++y) {
@@ -140,6 +142,21 @@ TEST_F(ModelRender, AFadedQuadIsBlendedHalfWayAtTheEndOfTheScene) {
                        static_cast<int>(opaque.b * a + kClear.b * (1 - a))};
     ExpectColor(faded, expected, 3, "half way");
     EXPECT_EQ(TheDrawQueue.count, 0u);
+}
+
+TEST_F(ModelRender, TheShadowPassBlendsWithoutLightOrDepthWritesAndRestoresLighting) {
+    std::unique_ptr<Model> cube = Load(Cube());
+    Clear(kClear.r, kClear.g, kClear.b);
+    ASSERT_TRUE(BeginScene());
+    SetWorldMatrix(Translation(0, 0, 6));
+    cube->DrawTree(NodeWalkChildren | NodeWalkShadow);
+    ASSERT_TRUE(EndScene());
+    EXPECT_EQ(DeviceState(D3DRENDERSTATE_LIGHTING), 1u);
+    EXPECT_EQ(DeviceState(D3DRENDERSTATE_ZWRITEENABLE), 0u);
+    EXPECT_EQ(DeviceState(D3DRENDERSTATE_ALPHABLENDENABLE), 1u);
+    EXPECT_EQ(DeviceState(D3DRENDERSTATE_SRCBLEND), DWORD{D3DBLEND_SRCALPHA});
+    EXPECT_EQ(DeviceState(D3DRENDERSTATE_DESTBLEND), DWORD{D3DBLEND_INVSRCALPHA});
+    EXPECT_EQ(DeviceState(D3DRENDERSTATE_CLIPPING), 1u);
 }
 
 // The first vertices are running counts: per node of its corners on the
