@@ -6,6 +6,7 @@
 
 #include "engine/AppShell.h"
 #include "engine/DisplayDevice.h"
+#include "engine/DrawQueue.h"
 #include "engine/Input.h"
 #include "engine/Random.h"
 #include "engine/TextureCache.h"
@@ -83,6 +84,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     TheRandomGenerator = new (std::nothrow) RandomGenerator(kRandomStartSeed);
     if (TheRandomGenerator) TheRandomGenerator->SeedFromClock();
     InitMouseInput();
+    InitDrawQueue();
 
     HANDLE game_thread = CreateThread(nullptr, 0, GameThreadMain, nullptr, 0, nullptr);
     if (!game_thread) {

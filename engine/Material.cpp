@@ -8,6 +8,7 @@
 
 #include "engine/FileHelpers.h"
 #include "engine/FramePresentation.h"
+#include "engine/ModelFileCursor.h"
 #include "engine/RenderStateCache.h"
 #include "engine/TextureCache.h"
 #include "engine/VertexBuffers.h"
@@ -31,29 +32,7 @@ std::string Upper(std::string text) {
     return text;
 }
 
-// Little-endian, byte by byte; a short read sets the flag and gives 0.
-uint32_t ReadWord(FILE* file, uint32_t* short_read) {
-    uint8_t bytes[4];
-    if (fread(bytes, 1, 4, file) != 4) {
-        *short_read = 1;
-        return 0;
-    }
-    return bytes[0] | (uint32_t{bytes[1]} << 8) | (uint32_t{bytes[2]} << 16) | (uint32_t{bytes[3]} << 24);
-}
-
-float ReadFloat(FILE* file, uint32_t* short_read) {
-    const uint32_t word = ReadWord(file, short_read);
-    float value = 0;
-    memcpy(&value, &word, sizeof(value));
-    return value;
-}
-
-// A zero-terminated name; the end of the file before the zero is a short read.
-char* ReadName(FILE* file, uint32_t* short_read) {
-    char* name = ReadBinaryString(file);
-    if (feof(file)) *short_read = 1;
-    return name;
-}
+constexpr size_t kNameLimit = 259;  // material and texture names
 
 uint32_t Factor(uint32_t alpha) { return ((alpha & 0xFF) << 24) | 0xFFFFFF; }
 
@@ -153,26 +132,24 @@ IDirectDrawSurface7* AnimatedTexture::GetTexture() const {
 
 // --- Materials ---
 
-Material::Material(FILE* file) {
-    char* read_name = ReadName(file, &short_read);
-    std::string lower = read_name;
-    delete[] read_name;
-    for (char& c : lower) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-    name = HeapString(lower);
-    for (float& value : ambient) value = ReadFloat(file, &short_read);
-    for (float& value : diffuse) value = ReadFloat(file, &short_read);
-    for (float& value : specular) value = ReadFloat(file, &short_read);
-    emissive_scale = ReadFloat(file, &short_read);
-    for (float& value : emissive) value = ReadFloat(file, &short_read);
-    specular_power = ReadFloat(file, &short_read);
-    specular_scale = ReadFloat(file, &short_read);
-    for (uint32_t& word : unused_words) word = ReadWord(file, &short_read);
-    two_sided = ReadWord(file, &short_read);
-    const uint32_t mask = ReadWord(file, &short_read);
-    for (int slot = 0; slot < kMaterialSlots && !short_read; ++slot) {
+Material::Material(ModelFileCursor& cursor) {
+    name = cursor.ReadString(kNameLimit, true);
+    cursor.ReadFloats(ambient, 3);
+    cursor.ReadFloats(diffuse, 3);
+    cursor.ReadFloats(specular, 3);
+    emissive_scale = cursor.ReadF32();
+    cursor.ReadFloats(emissive, 3);
+    specular_power = cursor.ReadF32();
+    specular_scale = cursor.ReadF32();
+    for (uint32_t& word : unused_words) word = cursor.ReadU32();
+    two_sided = cursor.ReadU32();
+    const uint32_t mask = cursor.ReadU32();
+    // Only twelve slots exist: a higher bit is a damaged record.
+    if (mask >> kMaterialSlots) cursor.Fail();
+    for (int slot = 0; slot < kMaterialSlots && !cursor.Failed(); ++slot) {
         if (!(mask & (1u << slot))) continue;
-        slot_amount[slot] = ReadFloat(file, &short_read);
-        slot_name[slot] = ReadName(file, &short_read);
+        slot_amount[slot] = cursor.ReadF32();
+        slot_name[slot] = cursor.ReadString(kNameLimit, false);
     }
 }
 
@@ -207,7 +184,6 @@ Material* Material::CopyConstruct(const Material& source) {
     std::copy_n(source.texture_scale, 2, copy->texture_scale);
     std::copy_n(source.texture_offset, 2, copy->texture_offset);
     copy->name = CopyString(source.name);
-    copy->short_read = source.short_read;
     return copy;
 }
 

@@ -5,9 +5,10 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 
 #include "platform/ddraw.h"
+
+class ModelFileCursor;
 
 // A numbered sequence of textures played at a frame rate.
 class AnimatedTexture {
@@ -55,9 +56,10 @@ enum MaterialSlot : int {
 class Material {
 public:
     Material() = default;
-    // Reads the material record of a model file. A record cut short sets
-    // short_read, for the model reader to fail the file.
-    explicit Material(FILE* file);
+    // Reads the material record of a model file from the model reader's
+    // cursor. A record cut short, a name without its end within 259
+    // characters or a slot bit above 11 fails the cursor, and so the file.
+    explicit Material(ModelFileCursor& cursor);
     ~Material();
     Material(const Material&) = delete;
     Material& operator=(const Material&) = delete;
@@ -98,7 +100,6 @@ public:
     float texture_scale[2] = {1.0f, 1.0f};
     float texture_offset[2] = {};
     char* name = nullptr;
-    uint32_t short_read = 0;
 
 private:
     void ApplyTextureTransform() const;

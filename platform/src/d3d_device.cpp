@@ -81,6 +81,12 @@ Direct3DDevice::Direct3DDevice(DirectDrawObject* owner, DeviceType type, Surface
     // GL starts with GL_LESS; Direct3D with LESSEQUAL.
     gl.glDepthFunc(GL_LEQUAL);
     gl.glGenSamplers(static_cast<GLsizei>(kTextureStages), samplers_);
+    anisotropic_filtering_ = HasExtension(gl, "GL_ARB_texture_filter_anisotropic") ||
+                             HasExtension(gl, "GL_EXT_texture_filter_anisotropic");
+    // Each stage keeps its sampler; its parameters follow the stage's states.
+    for (size_t stage = 0; stage < kTextureStages; ++stage) {
+        gl.glBindSampler(static_cast<GLuint>(stage), samplers_[stage]);
+    }
 }
 
 Direct3DDevice::~Direct3DDevice() {
@@ -147,6 +153,7 @@ void Direct3DDevice::UseRenderTarget(Surface* target) {
     if (state_.render_target) state_.render_target->Release();
     state_.render_target = target;
     state_.viewport = D3DVIEWPORT7{0, 0, target->Width(), target->Height(), 0.0f, 1.0f};
+    dirty_ = kDirtyAll;
     BindRenderTarget();
     ApplyViewport();
     ApplyDepthTest();
@@ -175,7 +182,7 @@ void Direct3DDevice::ApplyDepthTest() {
 }
 
 void Direct3DDevice::OnDepthAttachmentChanged(const Surface* surface) {
-    if (surface == state_.render_target) ApplyDepthTest();
+    if (surface == state_.render_target) dirty_ |= kDirtyDepth;
 }
 
 HRESULT Direct3DDevice::SetRenderTarget(IDirectDrawSurface7* surface, DWORD flags) {
@@ -196,7 +203,7 @@ HRESULT Direct3DDevice::SetViewport(D3DVIEWPORT7* viewport) {
     const bool depths = viewport->dvMinZ >= 0.0f && viewport->dvMinZ <= viewport->dvMaxZ && viewport->dvMaxZ <= 1.0f;
     if (!inside || !depths) return DDERR_INVALIDPARAMS;
     state_.viewport = *viewport;
-    ApplyViewport();
+    dirty_ |= kDirtyView;
     return D3D_OK;
 }
 

@@ -1,6 +1,6 @@
-// The Direct3D 7 device over OpenGL. Its whole state lives in DeviceState,
-// which the device keeps in step with GL; states it does not handle yet
-// answer DDERR_UNSUPPORTED.
+// The Direct3D 7 device over OpenGL. Its whole state lives in DeviceState;
+// every change marks the group of GL state it feeds, and the next draw sends
+// the marked groups, so GL follows the record whatever the order of calls.
 #pragma once
 
 #include <cstddef>
@@ -46,6 +46,30 @@ struct DeviceState {
 
 class VertexBuffer;
 
+// The groups of GL state that follow the record.
+enum DirtyGroup : uint32_t {
+    kDirtyDepth = 1u << 0,      // depth test, writes, function and clamp
+    kDirtyAlphaTest = 1u << 1,
+    kDirtyBlend = 1u << 2,
+    kDirtyRaster = 1u << 3,     // culling, fill, shading, dither, colour mask
+    kDirtyWorld = 1u << 4,
+    kDirtyView = 1u << 5,       // View, Projection and the viewport
+    kDirtyLighting = 1u << 6,   // lights, material, ambient and their switches
+    kDirtyFog = 1u << 7,
+    kDirtyStages = 1u << 8,     // combiners, bound textures, factor, coordinates
+    kDirtyAll = (1u << 9) - 1,
+    // What a change between vertex kinds invalidates.
+    kDirtyOnKindChange = kDirtyDepth | kDirtyWorld | kDirtyView | kDirtyLighting | kDirtyFog | kDirtyStages,
+};
+
+// What of a draw's vertices the GL state depends on.
+struct DrawKind {
+    bool transformed = false;
+    bool kept = false;     // processed: clip positions kept by the buffer
+    bool diffuse = false;  // the format has a diffuse colour
+    bool operator==(const DrawKind&) const = default;
+};
+
 // The vertices of one draw, as the device reads them.
 struct DrawSource {
     DWORD fvf = 0;
@@ -54,6 +78,28 @@ struct DrawSource {
     const float* kept_positions = nullptr;  // clip-space (X, Y, Z, W) of processed vertices, or null
 };
 
+
+// The device's lighting equation on the processor, for ProcessVertices,
+// with what does not depend on the vertex worked out once from the state.
+class VertexLighter {
+public:
+    explicit VertexLighter(const DeviceState& state);
+    // The diffuse colour of a vertex with that position-space normal (null:
+    // none) and diffuse colour (null: the material's), as bytes rounded.
+    DWORD Colour(const float* normal, const DWORD* diffuse) const;
+
+private:
+    struct Light {
+        float direction[3];  // towards the light, camera space, unit
+        float diffuse[3];
+    };
+    float normal_matrix_[9] = {};
+    bool normalize_ = false;
+    float material_diffuse_[4] = {};
+    float base_[3] = {};  // emissive + material ambient x all ambient light
+    Light lights_[kDeviceLights] = {};
+    size_t light_count_ = 0;
+};
 
 class Direct3DDevice final : public IDirect3DDevice7, public DisplayObject {
 public:
@@ -89,9 +135,6 @@ public:
     void DropReferences() override;
 
     const DeviceState& State() const { return state_; }
-    // Lights a vertex of position-space normal (nx, ny, nz) (null: none)
-    // and diffuse colour (null: the material's) as the device would.
-    DWORD LightVertex(const float* normal, const DWORD* diffuse) const;
     // Binds the render target's framebuffer for drawing and reading.
     void BindRenderTarget();
     // A z-buffer came onto or went off a surface.
@@ -107,13 +150,23 @@ private:
     HRESULT CheckStageState(D3DTEXTURESTAGESTATETYPE state, DWORD value) const;
     // The draw: checks, brings GL up to date and draws.
     HRESULT Draw(D3DPRIMITIVETYPE type, const DrawSource& source, const WORD* indices, DWORD index_count);
-    void ApplyRenderStates(bool transformed);
-    void ApplyTransforms(const DrawSource& source, bool transformed);
-    void ApplyLighting(const DrawSource& source, bool transformed);
+    // Sends the marked groups of state for a draw of this kind.
+    void BringGlUpToDate(const DrawKind& kind);
+    void ApplyDepthStates(bool transformed);
+    void ApplyAlphaTest();
+    void ApplyBlend();
+    void ApplyRaster();
+    void ApplyTransforms(const DrawKind& kind, bool send_lights);
+    void SendLightPositions();
+    void ApplyLighting(const DrawKind& kind);
     void ApplyFog(bool transformed);
-    void ApplyStages(const DrawSource& source, bool transformed);
-    void ApplyStage(size_t stage, const DrawSource& source, bool transformed);
-    void ApplySampler(size_t stage, const Surface* texture);
+    void ApplyStages(bool transformed);
+    void ApplyStage(size_t stage, bool transformed);
+    void ApplySampler(size_t stage);
+    // Uploads changed textures of the live stages and rebinds their GL names.
+    void RefreshTextures();
+    void MarkRenderState(D3DRENDERSTATETYPE state);
+    void MarkStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state);
     GLuint TextureOf(Surface* surface);
     GLuint WhiteTexture();
     void SetClientArrays(const DrawSource& source, bool transformed);
@@ -122,6 +175,13 @@ private:
     DeviceType type_;
     DeviceState state_;
     GLuint samplers_[kTextureStages] = {};
+    bool anisotropic_filtering_ = false;  // the context can take MAXANISOTROPY
+    uint32_t dirty_ = kDirtyAll;
+    uint32_t dirty_samplers_ = (1u << kTextureStages) - 1;  // bit per stage
+    DrawKind last_kind_{};
+    bool kind_known_ = false;
+    size_t live_stages_ = 0;                  // the stages before the first DISABLE
+    GLuint bound_textures_[kTextureStages] = {};  // the GL names on the live units
     GLuint white_texture_ = 0;
     std::vector<float> positions_;  // the converted positions of a transformed draw
     std::vector<float> fog_coordinates_;

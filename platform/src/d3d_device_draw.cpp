@@ -1,6 +1,6 @@
 // The device's draws and Clear over GL's fixed-function pipeline. Before
-// every draw GL is brought in line with the whole state record, so no order
-// of calls leaves the two apart. Pre-transformed vertices are converted on
+// every draw GL is brought in line with the groups of the state record that
+// changed since the last one, and with the kind of vertices drawn. Pre-transformed vertices are converted on
 // the processor to clip space, so that they interpolate in perspective;
 // processed ones draw from the clip positions their buffer kept.
 #include <algorithm>
@@ -154,69 +154,81 @@ void SetCombiner(const GlApi& gl, bool alpha, DWORD operation, DWORD arg1, DWORD
 
 // --- Lighting on the processor (ProcessVertices) ---
 
-DWORD Direct3DDevice::LightVertex(const float* normal, const DWORD* diffuse) const {
-    const D3DMATERIAL7& material = state_.material;
+
+VertexLighter::VertexLighter(const DeviceState& state) {
+    const float* w = Floats(state.world);
+    const float* v = Floats(state.view);
+    float wv[16];
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            wv[i * 4 + j] = w[i * 4] * v[j] + w[i * 4 + 1] * v[4 + j] + w[i * 4 + 2] * v[8 + j] + w[i * 4 + 3] * v[12 + j];
+        }
+    }
+    // The inverse transpose of World * View's 3x3 part is its cofactor
+    // matrix over the determinant.
+    const float cofactors[9] = {wv[5] * wv[10] - wv[6] * wv[9], wv[6] * wv[8] - wv[4] * wv[10],
+                                wv[4] * wv[9] - wv[5] * wv[8],  wv[2] * wv[9] - wv[1] * wv[10],
+                                wv[0] * wv[10] - wv[2] * wv[8], wv[1] * wv[8] - wv[0] * wv[9],
+                                wv[1] * wv[6] - wv[2] * wv[5],  wv[2] * wv[4] - wv[0] * wv[6],
+                                wv[0] * wv[5] - wv[1] * wv[4]};
+    const float det = wv[0] * cofactors[0] + wv[1] * cofactors[1] + wv[2] * cofactors[2];
+    // A singular World leaves the normals at 0: unlit rather than NaN.
+    if (det != 0.0f) {
+        for (int k = 0; k < 9; ++k) normal_matrix_[k] = cofactors[k] / det;
+    }
+    normalize_ = state.render_states[D3DRENDERSTATE_NORMALIZENORMALS] != FALSE;
+    const D3DMATERIAL7& material = state.material;
+    memcpy(material_diffuse_, Floats(material.diffuse), sizeof(material_diffuse_));
+    float ambient[4];
+    ArgbToFloats(state.render_states[D3DRENDERSTATE_AMBIENT], ambient);
+    for (size_t i = 0; i < kDeviceLights; ++i) {
+        if (!state.light_enabled[i]) continue;
+        const D3DLIGHT7& light = state.lights[i];
+        for (int c = 0; c < 3; ++c) ambient[c] += Floats(light.dcvAmbient)[c];
+        // Towards the light, in camera space, unit length.
+        const float* d = &light.dvDirection.x;
+        Light& out = lights_[light_count_++];
+        for (int j = 0; j < 3; ++j) out.direction[j] = -(d[0] * v[j] + d[1] * v[4 + j] + d[2] * v[8 + j]);
+        const float length = std::sqrt(out.direction[0] * out.direction[0] + out.direction[1] * out.direction[1] +
+                                       out.direction[2] * out.direction[2]);
+        if (length > 0.0f) {
+            for (float& c : out.direction) c /= length;
+        }
+        memcpy(out.diffuse, Floats(light.dcvDiffuse), sizeof(out.diffuse));
+    }
+    for (int c = 0; c < 3; ++c) {
+        base_[c] = Floats(material.emissive)[c] + Floats(material.ambient)[c] * ambient[c];
+    }
+}
+
+DWORD VertexLighter::Colour(const float* normal, const DWORD* diffuse) const {
     float cd[4];
     if (diffuse) {
         ArgbToFloats(*diffuse, cd);
     } else {
-        memcpy(cd, Floats(material.diffuse), sizeof(cd));
+        memcpy(cd, material_diffuse_, sizeof(cd));
     }
-    float ambient[4];
-    ArgbToFloats(state_.render_states[D3DRENDERSTATE_AMBIENT], ambient);
+    // Without a normal N.L is 0.
     float n[3] = {0, 0, 0};
     if (normal) {
-        // Through the inverse transpose of World * View's 3x3 part.
-        float wv[16];
-        const float* w = Floats(state_.world);
-        const float* v = Floats(state_.view);
-        for (int i = 0; i < 4; ++i) {
-            for (int j = 0; j < 4; ++j) {
-                wv[i * 4 + j] = w[i * 4] * v[j] + w[i * 4 + 1] * v[4 + j] + w[i * 4 + 2] * v[8 + j] + w[i * 4 + 3] * v[12 + j];
-            }
-        }
-        const float c00 = wv[5] * wv[10] - wv[6] * wv[9], c01 = wv[6] * wv[8] - wv[4] * wv[10],
-                    c02 = wv[4] * wv[9] - wv[5] * wv[8];
-        const float c10 = wv[2] * wv[9] - wv[1] * wv[10], c11 = wv[0] * wv[10] - wv[2] * wv[8],
-                    c12 = wv[1] * wv[8] - wv[0] * wv[9];
-        const float c20 = wv[1] * wv[6] - wv[2] * wv[5], c21 = wv[2] * wv[4] - wv[0] * wv[6],
-                    c22 = wv[0] * wv[5] - wv[1] * wv[4];
-        const float det = wv[0] * c00 + wv[1] * c01 + wv[2] * c02;
-        // (M^-1)^T is the cofactor matrix over the determinant; n' = n * (M^-1)^T.
-        const float cof[9] = {c00, c01, c02, c10, c11, c12, c20, c21, c22};
         for (int j = 0; j < 3; ++j) {
-            n[j] = (normal[0] * cof[j * 3 + 0] + normal[1] * cof[j * 3 + 1] + normal[2] * cof[j * 3 + 2]) / det;
+            n[j] = normal[0] * normal_matrix_[j] + normal[1] * normal_matrix_[3 + j] + normal[2] * normal_matrix_[6 + j];
         }
-        if (state_.render_states[D3DRENDERSTATE_NORMALIZENORMALS]) {
+        if (normalize_) {
             const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
             if (length > 0.0f) {
                 for (float& c : n) c /= length;
             }
         }
     }
-    float colour[3];
-    for (int c = 0; c < 3; ++c) colour[c] = Floats(material.emissive)[c];
-    float light_ambient[3] = {ambient[0], ambient[1], ambient[2]};
-    const float* view = Floats(state_.view);
-    for (size_t i = 0; i < kDeviceLights; ++i) {
-        if (!state_.light_enabled[i]) continue;
-        const D3DLIGHT7& light = state_.lights[i];
-        for (int c = 0; c < 3; ++c) light_ambient[c] += Floats(light.dcvAmbient)[c];
-        const float* d = &light.dvDirection.x;
-        float l[3];
-        for (int j = 0; j < 3; ++j) l[j] = -(d[0] * view[j] + d[1] * view[4 + j] + d[2] * view[8 + j]);
-        const float length = std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
-        if (length > 0.0f) {
-            for (float& c : l) c /= length;
-        }
-        const float dot = std::max(0.0f, n[0] * l[0] + n[1] * l[1] + n[2] * l[2]);
-        for (int c = 0; c < 3; ++c) colour[c] += cd[c] * Floats(light.dcvDiffuse)[c] * dot;
+    float colour[3] = {base_[0], base_[1], base_[2]};
+    for (size_t i = 0; i < light_count_; ++i) {
+        const Light& light = lights_[i];
+        const float dot = std::max(0.0f, n[0] * light.direction[0] + n[1] * light.direction[1] + n[2] * light.direction[2]);
+        for (int c = 0; c < 3; ++c) colour[c] += cd[c] * light.diffuse[c] * dot;
     }
     DWORD bytes[4];
-    for (int c = 0; c < 3; ++c) {
-        const float value = std::clamp(colour[c] + Floats(material.ambient)[c] * light_ambient[c], 0.0f, 1.0f);
-        bytes[c] = static_cast<DWORD>(std::lround(value * 255.0f));
-    }
+    for (int c = 0; c < 3; ++c) bytes[c] = static_cast<DWORD>(std::lround(std::clamp(colour[c], 0.0f, 1.0f) * 255.0f));
     bytes[3] = static_cast<DWORD>(std::lround(std::clamp(cd[3], 0.0f, 1.0f) * 255.0f));
     return bytes[3] << 24 | bytes[0] << 16 | bytes[1] << 8 | bytes[2];
 }
@@ -316,15 +328,11 @@ HRESULT Direct3DDevice::Draw(D3DPRIMITIVETYPE type, const DrawSource& source, co
     if (used == 0 || !state_.render_target) return D3D_OK;
     VertexLayout layout;
     LayoutOf(source.fvf, &layout);
-    const bool transformed = layout.transformed;
+    const DrawKind kind{layout.transformed, source.kept_positions != nullptr, layout.diffuse >= 0};
     const GlApi& gl = Owner()->Gl();
     BindRenderTarget();
-    ApplyRenderStates(transformed);
-    ApplyTransforms(source, transformed);
-    ApplyLighting(source, transformed);
-    ApplyFog(transformed);
-    ApplyStages(source, transformed);
-    SetClientArrays(source, transformed);
+    BringGlUpToDate(kind);
+    SetClientArrays(source, kind.transformed);
     if (indices) {
         gl.glDrawElements(GlPrimitive(type), static_cast<GLsizei>(used), GL_UNSIGNED_SHORT, indices);
     } else {
@@ -333,17 +341,50 @@ HRESULT Direct3DDevice::Draw(D3DPRIMITIVETYPE type, const DrawSource& source, co
     return D3D_OK;
 }
 
-void Direct3DDevice::ApplyRenderStates(bool transformed) {
+void Direct3DDevice::BringGlUpToDate(const DrawKind& kind) {
+    if (!kind_known_ || !(kind == last_kind_)) dirty_ |= kDirtyOnKindChange;
+    kind_known_ = true;
+    last_kind_ = kind;
+    if (dirty_ & kDirtyDepth) ApplyDepthStates(kind.transformed);
+    if (dirty_ & kDirtyAlphaTest) ApplyAlphaTest();
+    if (dirty_ & kDirtyBlend) ApplyBlend();
+    if (dirty_ & kDirtyRaster) ApplyRaster();
+    if (dirty_ & kDirtyLighting) ApplyLighting(kind);
+    // Light positions are taken through the modelview when they are set, so
+    // they go again, under View, whenever View or a light changed.
+    if (dirty_ & (kDirtyWorld | kDirtyView | kDirtyLighting)) {
+        ApplyTransforms(kind, (dirty_ & (kDirtyView | kDirtyLighting)) != 0);
+    }
+    if (dirty_ & kDirtyFog) ApplyFog(kind.transformed);
+    if (dirty_ & kDirtyStages) {
+        ApplyStages(kind.transformed);
+    } else {
+        RefreshTextures();
+    }
+    for (size_t stage = 0; stage < kTextureStages; ++stage) {
+        if (dirty_samplers_ & (1u << stage)) ApplySampler(stage);
+    }
+    dirty_ = 0;
+    dirty_samplers_ = 0;
+}
+
+void Direct3DDevice::ApplyDepthStates(bool transformed) {
     const GlApi& gl = Owner()->Gl();
     const DWORD* rs = state_.render_states;
     ApplyDepthTest();
     gl.glDepthMask(rs[D3DRENDERSTATE_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
     gl.glDepthFunc(Comparison(rs[D3DRENDERSTATE_ZFUNC]));
+    // Pre-transformed depth goes to the buffer as given, never clipped.
     if (transformed) {
         gl.glEnable(GL_DEPTH_CLAMP);
     } else {
         gl.glDisable(GL_DEPTH_CLAMP);
     }
+}
+
+void Direct3DDevice::ApplyAlphaTest() {
+    const GlApi& gl = Owner()->Gl();
+    const DWORD* rs = state_.render_states;
     // Direct3D compares whole 8-bit values. The reference moves a quarter
     // step to the side the comparison must fall on, with the function that
     // keeps r itself in or out: the result is the same whether the
@@ -365,6 +406,11 @@ void Direct3DDevice::ApplyRenderStates(bool transformed) {
         gl.glDisable(GL_ALPHA_TEST);
     }
     gl.glAlphaFunc(function, gl_reference);
+}
+
+void Direct3DDevice::ApplyBlend() {
+    const GlApi& gl = Owner()->Gl();
+    const DWORD* rs = state_.render_states;
     if (rs[D3DRENDERSTATE_ALPHABLENDENABLE]) {
         gl.glEnable(GL_BLEND);
     } else {
@@ -379,6 +425,11 @@ void Direct3DDevice::ApplyRenderStates(bool transformed) {
         const DWORD dest = std::clamp<DWORD>(rs[D3DRENDERSTATE_DESTBLEND], 1, 11);
         gl.glBlendFunc(kBlends[std::clamp<DWORD>(src, 1, 11) - 1], kBlends[dest - 1]);
     }
+}
+
+void Direct3DDevice::ApplyRaster() {
+    const GlApi& gl = Owner()->Gl();
+    const DWORD* rs = state_.render_states;
     const DWORD cull = rs[D3DRENDERSTATE_CULLMODE];
     gl.glFrontFace(GL_CCW);
     if (cull == D3DCULL_NONE) {
@@ -398,18 +449,19 @@ void Direct3DDevice::ApplyRenderStates(bool transformed) {
     gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
-void Direct3DDevice::ApplyTransforms(const DrawSource& source, bool transformed) {
+// Leaves the modelview selected, holding World * View for untransformed
+// vertices and the identity for pre-transformed ones.
+void Direct3DDevice::ApplyTransforms(const DrawKind& kind, bool send_lights) {
     const GlApi& gl = Owner()->Gl();
-    const auto target_width = static_cast<GLsizei>(state_.render_target->Width());
-    const auto target_height = static_cast<GLsizei>(state_.render_target->Height());
-    gl.glMatrixMode(GL_MODELVIEW);
-    gl.glLoadIdentity();
     gl.glMatrixMode(GL_PROJECTION);
-    if (transformed && !source.kept_positions) {
+    if (kind.transformed && !kind.kept) {
         // Converted to clip space over the whole target.
         gl.glLoadIdentity();
-        gl.glViewport(0, 0, target_width, target_height);
+        gl.glViewport(0, 0, static_cast<GLsizei>(state_.render_target->Width()),
+                      static_cast<GLsizei>(state_.render_target->Height()));
         gl.glDepthRange(0.0, 1.0);
+        gl.glMatrixMode(GL_MODELVIEW);
+        gl.glLoadIdentity();
         return;
     }
     ApplyViewport();
@@ -419,62 +471,72 @@ void Direct3DDevice::ApplyTransforms(const DrawSource& source, bool transformed)
     shift[12] = 1.0f / static_cast<float>(state_.viewport.dwWidth);
     shift[13] = -(1.0f - 2.0f * kFillRuleShift) / static_cast<float>(state_.viewport.dwHeight);
     gl.glLoadMatrixf(shift);
-    if (transformed) return;  // kept clip positions
+    if (kind.transformed) {  // kept clip positions
+        gl.glMatrixMode(GL_MODELVIEW);
+        gl.glLoadIdentity();
+        return;
+    }
     gl.glMultMatrixf(Floats(state_.projection));
     gl.glMatrixMode(GL_MODELVIEW);
     gl.glLoadMatrixf(Floats(state_.view));
+    if (send_lights) SendLightPositions();
+    gl.glMultMatrixf(Floats(state_.world));
 }
 
-void Direct3DDevice::ApplyLighting(const DrawSource& source, bool transformed) {
+// Under a modelview that holds View alone: the positions land in camera space.
+void Direct3DDevice::SendLightPositions() {
     const GlApi& gl = Owner()->Gl();
-    VertexLayout layout;
-    LayoutOf(source.fvf, &layout);
-    const bool lighting = !transformed && state_.render_states[D3DRENDERSTATE_LIGHTING];
-    if (!lighting) {
+    for (size_t i = 0; i < kDeviceLights; ++i) {
+        if (!state_.light_enabled[i]) continue;
+        const D3DLIGHT7& l = state_.lights[i];
+        const float position[4] = {-l.dvDirection.x, -l.dvDirection.y, -l.dvDirection.z, 0.0f};
+        gl.glLightfv(GL_LIGHT0 + static_cast<GLenum>(i), GL_POSITION, position);
+    }
+}
+
+void Direct3DDevice::ApplyLighting(const DrawKind& kind) {
+    const GlApi& gl = Owner()->Gl();
+    if (kind.transformed || !state_.render_states[D3DRENDERSTATE_LIGHTING]) {
         gl.glDisable(GL_LIGHTING);
         gl.glDisable(GL_COLOR_MATERIAL);
+        return;
+    }
+    gl.glEnable(GL_LIGHTING);
+    const float black[4] = {0, 0, 0, 1};
+    for (size_t i = 0; i < kDeviceLights; ++i) {
+        const GLenum light = GL_LIGHT0 + static_cast<GLenum>(i);
+        if (!state_.light_enabled[i]) {
+            gl.glDisable(light);
+            continue;
+        }
+        // Every part, as GL's light 0 starts white.
+        const D3DLIGHT7& l = state_.lights[i];
+        gl.glEnable(light);
+        gl.glLightfv(light, GL_DIFFUSE, Floats(l.dcvDiffuse));
+        gl.glLightfv(light, GL_AMBIENT, Floats(l.dcvAmbient));
+        gl.glLightfv(light, GL_SPECULAR, black);
+    }
+    float ambient[4];
+    ArgbToFloats(state_.render_states[D3DRENDERSTATE_AMBIENT], ambient);
+    gl.glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);  // GL starts at 0.2 grey
+    gl.glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
+    gl.glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
+    const D3DMATERIAL7& m = state_.material;
+    gl.glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, Floats(m.ambient));
+    gl.glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, Floats(m.diffuse));
+    gl.glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, Floats(m.emissive));
+    gl.glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
+    if (kind.diffuse) {
+        gl.glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
+        gl.glEnable(GL_COLOR_MATERIAL);
     } else {
-        gl.glEnable(GL_LIGHTING);
-        // The modelview holds View alone here: the positions are camera space.
-        for (size_t i = 0; i < kDeviceLights; ++i) {
-            const GLenum light = GL_LIGHT0 + static_cast<GLenum>(i);
-            if (!state_.light_enabled[i]) {
-                gl.glDisable(light);
-                continue;
-            }
-            const D3DLIGHT7& l = state_.lights[i];
-            const float position[4] = {-l.dvDirection.x, -l.dvDirection.y, -l.dvDirection.z, 0.0f};
-            const float black[4] = {0, 0, 0, 1};
-            gl.glEnable(light);
-            gl.glLightfv(light, GL_POSITION, position);
-            gl.glLightfv(light, GL_DIFFUSE, Floats(l.dcvDiffuse));
-            gl.glLightfv(light, GL_AMBIENT, Floats(l.dcvAmbient));
-            gl.glLightfv(light, GL_SPECULAR, black);
-        }
-        float ambient[4];
-        ArgbToFloats(state_.render_states[D3DRENDERSTATE_AMBIENT], ambient);
-        gl.glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
-        gl.glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
-        gl.glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
-        const D3DMATERIAL7& m = state_.material;
-        const float black[4] = {0, 0, 0, 1};
-        gl.glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, Floats(m.ambient));
-        gl.glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, Floats(m.diffuse));
-        gl.glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, Floats(m.emissive));
-        gl.glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
-        if (layout.diffuse >= 0) {
-            gl.glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
-            gl.glEnable(GL_COLOR_MATERIAL);
-        } else {
-            gl.glDisable(GL_COLOR_MATERIAL);
-        }
+        gl.glDisable(GL_COLOR_MATERIAL);
     }
     if (state_.render_states[D3DRENDERSTATE_NORMALIZENORMALS]) {
         gl.glEnable(GL_NORMALIZE);
     } else {
         gl.glDisable(GL_NORMALIZE);
     }
-    if (!transformed) gl.glMultMatrixf(Floats(state_.world));  // the modelview becomes World * View
 }
 
 void Direct3DDevice::ApplyFog(bool transformed) {
@@ -549,11 +611,11 @@ GLuint Direct3DDevice::TextureOf(Surface* surface) {
     return texture;
 }
 
-void Direct3DDevice::ApplySampler(size_t stage, const Surface*) {
+// The stage's sampler, bound to its unit for the device's life.
+void Direct3DDevice::ApplySampler(size_t stage) {
     const GlApi& gl = Owner()->Gl();
     const DWORD* ss = state_.stage_states[stage];
     const GLuint sampler = samplers_[stage];
-    gl.glBindSampler(static_cast<GLuint>(stage), sampler);
     gl.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, static_cast<GLint>(AddressMode(ss[D3DTSS_ADDRESSU])));
     gl.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, static_cast<GLint>(AddressMode(ss[D3DTSS_ADDRESSV])));
     float border[4];
@@ -563,32 +625,60 @@ void Direct3DDevice::ApplySampler(size_t stage, const Surface*) {
     gl.glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER,
                            static_cast<GLint>(MinFilter(ss[D3DTSS_MINFILTER], ss[D3DTSS_MIPFILTER])));
     gl.glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, std::bit_cast<float>(ss[D3DTSS_MIPMAPLODBIAS]));
+    // ANISOTROPIC filters linearly, over as many samples as the stage allows.
+    if (anisotropic_filtering_) {
+        const bool anisotropic = ss[D3DTSS_MINFILTER] == D3DTFN_ANISOTROPIC || ss[D3DTSS_MAGFILTER] == D3DTFG_ANISOTROPIC;
+        gl.glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY,
+                               anisotropic ? static_cast<float>(ss[D3DTSS_MAXANISOTROPY]) : 1.0f);
+    }
 }
 
-void Direct3DDevice::ApplyStages(const DrawSource& source, bool transformed) {
+// The cascade: the first stage whose colour operation is DISABLE turns its
+// unit and every later one off.
+void Direct3DDevice::ApplyStages(bool transformed) {
     const GlApi& gl = Owner()->Gl();
-    bool live = true;
+    live_stages_ = 0;
+    while (live_stages_ < kTextureStages && state_.stage_states[live_stages_][D3DTSS_COLOROP] != D3DTOP_DISABLE) {
+        ++live_stages_;
+    }
     for (size_t stage = 0; stage < kTextureStages; ++stage) {
         gl.glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(stage));
-        live = live && state_.stage_states[stage][D3DTSS_COLOROP] != D3DTOP_DISABLE;
-        if (!live) {
-            gl.glDisable(GL_TEXTURE_2D);
-            gl.glDisable(GL_TEXTURE_GEN_S);
-            gl.glDisable(GL_TEXTURE_GEN_T);
-            gl.glDisable(GL_TEXTURE_GEN_R);
+        if (stage < live_stages_) {
+            ApplyStage(stage, transformed);
             continue;
         }
-        ApplyStage(stage, source, transformed);
+        gl.glDisable(GL_TEXTURE_2D);
+        gl.glDisable(GL_TEXTURE_GEN_S);
+        gl.glDisable(GL_TEXTURE_GEN_T);
+        gl.glDisable(GL_TEXTURE_GEN_R);
+        bound_textures_[stage] = 0;
     }
     gl.glActiveTexture(GL_TEXTURE0);
 }
 
-void Direct3DDevice::ApplyStage(size_t stage, const DrawSource&, bool transformed) {
+// A texture's pixels may change under a bound stage without the device
+// hearing of it, and a surface may get a new GL name: both are caught here.
+void Direct3DDevice::RefreshTextures() {
+    const GlApi& gl = Owner()->Gl();
+    for (size_t stage = 0; stage < live_stages_; ++stage) {
+        Surface* surface = state_.textures[stage];
+        const bool current = surface ? surface->DeviceTexture() == bound_textures_[stage] &&
+                                           surface->UploadedChangeCount() == ChainChangeCount(surface)
+                                     : white_texture_ == bound_textures_[stage];
+        if (current) continue;
+        gl.glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(stage));
+        bound_textures_[stage] = TextureOf(surface);
+        gl.glBindTexture(GL_TEXTURE_2D, bound_textures_[stage]);
+        gl.glActiveTexture(GL_TEXTURE0);
+    }
+}
+
+void Direct3DDevice::ApplyStage(size_t stage, bool transformed) {
     const GlApi& gl = Owner()->Gl();
     const DWORD* ss = state_.stage_states[stage];
     gl.glEnable(GL_TEXTURE_2D);
-    gl.glBindTexture(GL_TEXTURE_2D, TextureOf(state_.textures[stage]));
-    ApplySampler(stage, state_.textures[stage]);
+    bound_textures_[stage] = TextureOf(state_.textures[stage]);
+    gl.glBindTexture(GL_TEXTURE_2D, bound_textures_[stage]);
     gl.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
     float factor[4];
     ArgbToFloats(state_.render_states[D3DRENDERSTATE_TEXTUREFACTOR], factor);

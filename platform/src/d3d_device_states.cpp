@@ -1,6 +1,7 @@
 // The device's state record: Direct3D 7's defaults, the checks every state,
-// transform, light and texture passes before it is stored, and scenes. GL
-// follows the record at each draw and Clear (d3d_device_draw.cpp).
+// transform, light and texture passes before it is stored, and scenes. Each
+// stored change marks the group of GL state it feeds; the next draw sends
+// the marked groups (d3d_device_draw.cpp).
 #include <cmath>
 #include <cstring>
 
@@ -135,11 +136,56 @@ HRESULT Direct3DDevice::CheckRenderState(D3DRENDERSTATETYPE state, DWORD value) 
     return valid ? D3D_OK : DDERR_INVALIDPARAMS;
 }
 
+void Direct3DDevice::MarkRenderState(D3DRENDERSTATETYPE state) {
+    switch (state) {
+        case D3DRENDERSTATE_ZENABLE:
+        case D3DRENDERSTATE_ZWRITEENABLE:
+        case D3DRENDERSTATE_ZFUNC: dirty_ |= kDirtyDepth; break;
+        case D3DRENDERSTATE_ALPHATESTENABLE:
+        case D3DRENDERSTATE_ALPHAREF:
+        case D3DRENDERSTATE_ALPHAFUNC: dirty_ |= kDirtyAlphaTest; break;
+        case D3DRENDERSTATE_ALPHABLENDENABLE:
+        case D3DRENDERSTATE_SRCBLEND:
+        case D3DRENDERSTATE_DESTBLEND: dirty_ |= kDirtyBlend; break;
+        case D3DRENDERSTATE_CULLMODE:
+        case D3DRENDERSTATE_FILLMODE:
+        case D3DRENDERSTATE_SHADEMODE:
+        case D3DRENDERSTATE_DITHERENABLE: dirty_ |= kDirtyRaster; break;
+        case D3DRENDERSTATE_LIGHTING:
+        case D3DRENDERSTATE_NORMALIZENORMALS:
+        case D3DRENDERSTATE_AMBIENT: dirty_ |= kDirtyLighting; break;
+        case D3DRENDERSTATE_FOGENABLE:
+        case D3DRENDERSTATE_FOGCOLOR:
+        case D3DRENDERSTATE_FOGTABLEMODE:
+        case D3DRENDERSTATE_FOGVERTEXMODE:
+        case D3DRENDERSTATE_FOGSTART:
+        case D3DRENDERSTATE_FOGEND:
+        case D3DRENDERSTATE_FOGDENSITY: dirty_ |= kDirtyFog; break;
+        case D3DRENDERSTATE_TEXTUREFACTOR: dirty_ |= kDirtyStages; break;
+        default: break;  // stored only
+    }
+}
+
+void Direct3DDevice::MarkStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state) {
+    switch (state) {
+        case D3DTSS_ADDRESS:
+        case D3DTSS_ADDRESSU:
+        case D3DTSS_ADDRESSV:
+        case D3DTSS_BORDERCOLOR:
+        case D3DTSS_MAGFILTER:
+        case D3DTSS_MINFILTER:
+        case D3DTSS_MIPFILTER:
+        case D3DTSS_MIPMAPLODBIAS:
+        case D3DTSS_MAXANISOTROPY: dirty_samplers_ |= 1u << stage; break;
+        default: dirty_ |= kDirtyStages; break;
+    }
+}
+
 HRESULT Direct3DDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
     const HRESULT result = CheckRenderState(state, value);
     if (result != D3D_OK) return result;
     state_.render_states[state] = value;
-    if (state == D3DRENDERSTATE_ZENABLE) ApplyDepthTest();
+    MarkRenderState(state);
     return D3D_OK;
 }
 
@@ -184,26 +230,38 @@ HRESULT Direct3DDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETY
     DWORD* ss = state_.stage_states[stage];
     ss[state] = value;
     if (state == D3DTSS_ADDRESS) ss[D3DTSS_ADDRESSU] = ss[D3DTSS_ADDRESSV] = value;
+    MarkStageState(stage, state);
     return D3D_OK;
 }
 
 HRESULT Direct3DDevice::SetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
     if (!matrix) return DDERR_INVALIDPARAMS;
     switch (state) {
-        case D3DTRANSFORMSTATE_WORLD: state_.world = *matrix; return D3D_OK;
-        case D3DTRANSFORMSTATE_VIEW: state_.view = *matrix; return D3D_OK;
-        case D3DTRANSFORMSTATE_PROJECTION: state_.projection = *matrix; return D3D_OK;
+        case D3DTRANSFORMSTATE_WORLD:
+            state_.world = *matrix;
+            dirty_ |= kDirtyWorld;
+            return D3D_OK;
+        case D3DTRANSFORMSTATE_VIEW:
+            state_.view = *matrix;
+            dirty_ |= kDirtyView;
+            return D3D_OK;
+        case D3DTRANSFORMSTATE_PROJECTION:
+            state_.projection = *matrix;
+            dirty_ |= kDirtyView;
+            return D3D_OK;
         default: break;
     }
     const DWORD stage = static_cast<DWORD>(state) - D3DTRANSFORMSTATE_TEXTURE0;
     if (static_cast<DWORD>(state) < D3DTRANSFORMSTATE_TEXTURE0 || stage >= kTextureStages) return DDERR_INVALIDPARAMS;
     state_.texture[stage] = *matrix;
+    dirty_ |= kDirtyStages;
     return D3D_OK;
 }
 
 HRESULT Direct3DDevice::SetMaterial(D3DMATERIAL7* material) {
     if (!material) return DDERR_INVALIDPARAMS;
     state_.material = *material;
+    dirty_ |= kDirtyLighting;
     return D3D_OK;
 }
 
@@ -211,6 +269,7 @@ HRESULT Direct3DDevice::SetLight(DWORD index, D3DLIGHT7* light) {
     if (!light || index >= kDeviceLights || light->dltType != D3DLIGHT_DIRECTIONAL) return DDERR_INVALIDPARAMS;
     state_.lights[index] = *light;
     state_.light_set[index] = true;
+    dirty_ |= kDirtyLighting;
     return D3D_OK;
 }
 
@@ -224,6 +283,7 @@ HRESULT Direct3DDevice::LightEnable(DWORD index, BOOL enable) {
         state_.light_set[index] = true;
     }
     state_.light_enabled[index] = enable != FALSE;
+    dirty_ |= kDirtyLighting;
     return D3D_OK;
 }
 
@@ -237,6 +297,7 @@ HRESULT Direct3DDevice::SetTexture(DWORD stage, IDirectDrawSurface7* texture) {
     }
     if (state_.textures[stage]) state_.textures[stage]->Release();
     state_.textures[stage] = surface;
+    dirty_ |= kDirtyStages;
     return D3D_OK;
 }
 

@@ -164,6 +164,7 @@ HRESULT VertexBuffer::ProcessVertices(DWORD operations, DWORD dest_index, DWORD 
     Multiply(world_view, &state.projection._11, total);
     const D3DVIEWPORT7& viewport = state.viewport;
     const bool light = (operations & D3DVOP_LIGHT) != 0;
+    const VertexLighter lighter(state);
     const bool copy = !(flags & D3DPV_DONOTCOPYDATA);
     const VertexLayout& from = source->layout_;
     for (DWORD i = 0; i < count; ++i) {
@@ -187,8 +188,8 @@ HRESULT VertexBuffer::ProcessVertices(DWORD operations, DWORD dest_index, DWORD 
             if (from.normal >= 0) memcpy(normal, in + from.normal, sizeof(normal));
             DWORD diffuse = 0;
             if (from.diffuse >= 0) diffuse = ReadWord(in + from.diffuse);
-            WriteWord(out + 16, device->LightVertex(from.normal >= 0 ? normal : nullptr,
-                                                    from.diffuse >= 0 ? &diffuse : nullptr));
+            WriteWord(out + 16,
+                      lighter.Colour(from.normal >= 0 ? normal : nullptr, from.diffuse >= 0 ? &diffuse : nullptr));
             WriteWord(out + 20, 0xFF000000u);
         } else if (copy) {
             WriteWord(out + 16, from.diffuse >= 0 ? ReadWord(in + from.diffuse) : 0xFFFFFFFFu);

@@ -6,8 +6,6 @@
 
 namespace platform_internal {
 
-namespace {
-
 bool HasExtension(const GlApi& gl, const char* name) {
     GLint count = 0;
     gl.glGetIntegerv(GL_NUM_EXTENSIONS, &count);
@@ -17,8 +15,6 @@ bool HasExtension(const GlApi& gl, const char* name) {
     }
     return false;
 }
-
-}  // namespace
 
 bool LoadGlApi(GlApi* api, std::string* missing) {
 #define KORVALE_GL_LOAD(name)                                                            \

@@ -39,6 +39,8 @@ struct GlApi {
 // Loads every entry point from the current context; false, with the first
 // missing name, when one is absent.
 bool LoadGlApi(GlApi* api, std::string* missing);
+// Whether the current context lists the extension.
+bool HasExtension(const GlApi& gl, const char* name);
 
 // The current context is a compatibility profile with clip control, sampler
 // objects, base-vertex draws, framebuffer objects and depth clamp: GL 4.5,

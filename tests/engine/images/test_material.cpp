@@ -12,6 +12,7 @@
 #include "engine/FileHelpers.h"
 #include "engine/FramePresentation.h"
 #include "engine/Material.h"
+#include "engine/ModelFileCursor.h"
 #include "engine/TextureCache.h"
 #include "engine/pipeline/pipeline_test_support.h"
 #include "image_test_support.h"
@@ -332,9 +333,9 @@ Bytes Record() {
 
 TEST(MaterialRecord, ReadsEveryFieldInOrder) {
     const Bytes record = Record();
-    MemoryFile memory(record);
-    Material material(memory.file);
-    EXPECT_EQ(material.short_read, 0u);
+    ModelFileCursor cursor(record.data(), record.size());
+    Material material(cursor);
+    EXPECT_FALSE(cursor.Failed());
     EXPECT_STREQ(material.name, "hull_camo");
     EXPECT_FLOAT_EQ(material.ambient[2], 0.3f);
     EXPECT_FLOAT_EQ(material.diffuse[1], 0.4f);
@@ -350,7 +351,7 @@ TEST(MaterialRecord, ReadsEveryFieldInOrder) {
     EXPECT_STREQ(material.slot_name[1], "camo.tga");
     EXPECT_STREQ(material.slot_name[6], "camo_a.pcx");
     EXPECT_EQ(material.slot_name[9], nullptr);
-    EXPECT_EQ(ftell(memory.file), static_cast<long>(record.size()));
+    EXPECT_EQ(cursor.Position(), record.size());
 
     std::unique_ptr<Material> copy(Material::CopyConstruct(material));
     EXPECT_NE(copy->slot_name[1], material.slot_name[1]);
@@ -359,13 +360,30 @@ TEST(MaterialRecord, ReadsEveryFieldInOrder) {
     EXPECT_EQ(copy->two_sided, 1u);
 }
 
-TEST(MaterialRecord, EveryShortRecordIsFlagged) {
+TEST(MaterialRecord, EveryShortRecordFailsTheCursor) {
     const Bytes record = Record();
     for (size_t length = 0; length < record.size(); ++length) {
-        MemoryFile memory(Bytes(record.begin(), record.begin() + static_cast<long>(length)));
-        Material material(memory.file);
-        EXPECT_EQ(material.short_read, 1u) << length;
+        ModelFileCursor cursor(record.data(), length);
+        Material material(cursor);
+        EXPECT_TRUE(cursor.Failed()) << length;
     }
+}
+
+TEST(MaterialRecord, ASlotBitAboveElevenOrAnOverlongNameFailsTheCursor) {
+    Bytes record = Record();
+    const size_t mask_at = 10 + 15 * 4 + 3 * 4;  // after "Hull_Camo\0", 15 floats and 3 words
+    record[mask_at + 1] |= 0x10;                      // bit 12
+    ModelFileCursor high_bit(record.data(), record.size());
+    Material with_high_bit(high_bit);
+    EXPECT_TRUE(high_bit.Failed());
+
+    Bytes long_name;
+    PutString(long_name, std::string(260, 'n'));
+    const Bytes rest = Record();
+    long_name.insert(long_name.end(), rest.begin() + 10, rest.end());
+    ModelFileCursor overlong(long_name.data(), long_name.size());
+    Material with_long_name(overlong);
+    EXPECT_TRUE(overlong.Failed());
 }
 
 // --- Animated textures ---

@@ -12,6 +12,8 @@
 #include "engine/DisplayDevice.h"
 #include "engine/FileHelpers.h"
 #include "engine/FramePresentation.h"
+#include "engine/RenderStateCache.h"
+#include "engine/VertexBuffers.h"
 #include "engine/TextureCache.h"
 #include "engine/VideoStream.h"
 #include "image_test_support.h"
@@ -187,6 +189,63 @@ TEST_P(VideoTexture, WithoutLoopingUpdateEndsWithZero) {
     stream.Release();
     EXPECT_EQ(stream.Update(0, 0, texture), 0);
     ReleaseSurface(&texture);
+}
+
+// Drawn on a quad, the video texture shows its frame's colour.
+TEST_P(VideoTexture, ADrawnVideoTextureShowsItsFrame) {
+    IDirectDrawSurface7* texture = LoadTexture(nullptr, "movie.mpg", nullptr, 0);
+    ASSERT_NE(texture, nullptr);
+    ASSERT_EQ(BeginScene(), 1);
+    SetClearColor(0, 0, 0, 255);
+    ASSERT_EQ(ClearTargets(ClearTarget), 1);
+    SetRenderSwitch(RenderSwitchLighting, 0);
+    SetCullMode(CullNone);
+    SetTexture(texture, 0);
+    SetColorStage(0, TextureArgTexture, D3DTOP_SELECTARG1, TextureArgDiffuse);
+    const TLVertex quad[4] = {{0, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0},
+                              {32, 0, 0.5f, 1, 0xFFFFFFFF, 0, 1, 0},
+                              {0, 32, 0.5f, 1, 0xFFFFFFFF, 0, 0, 1},
+                              {32, 32, 0.5f, 1, 0xFFFFFFFF, 0, 1, 1}};
+    const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    ASSERT_EQ(DrawTLTriangles(quad, 4, indices, 6), 1);
+    ASSERT_EQ(EndScene(), 1);
+    void* bits = nullptr;
+    int32_t pitch = 0;
+    GetRenderTargetBits(&bits, &pitch);
+    ASSERT_NE(bits, nullptr);
+    uint32_t texel = 0;
+    memcpy(&texel, static_cast<uint8_t*>(bits) + 16 * pitch + 16 * (GetParam() / 8), GetParam() / 8);
+    const int red = GetParam() == 16 ? static_cast<int>(texel >> 11) << 3 : static_cast<int>((texel >> 16) & 255);
+    const int blue = GetParam() == 16 ? static_cast<int>(texel & 31) << 3 : static_cast<int>(texel & 255);
+    EXPECT_NEAR(red, kColours[0][0], 40);
+    EXPECT_NEAR(blue, kColours[0][2], 40);
+    UnlockRenderTarget();
+}
+
+// Without a destination the frame goes into the render target at the
+// position, unscaled.
+TEST_P(VideoTexture, ANullDestinationIsTheRenderTarget) {
+    ASSERT_EQ(FillRenderTarget(0), 1);
+    VideoStream stream("movie.mpg");
+    stream.Restart(1);
+    ASSERT_EQ(stream.Update(5, 3, nullptr), 1);
+    void* bits = nullptr;
+    int32_t pitch = 0;
+    GetRenderTargetBits(&bits, &pitch);
+    ASSERT_NE(bits, nullptr);
+    const uint32_t bytes = GetParam() / 8;
+    const auto Red = [&](uint32_t x, uint32_t y) {
+        uint32_t texel = 0;
+        memcpy(&texel, static_cast<uint8_t*>(bits) + static_cast<size_t>(y) * pitch + x * bytes, bytes);
+        return bytes == 2 ? (texel >> 11) << 3 : (texel >> 16) & 255;
+    };
+    EXPECT_EQ(Red(4, 3), 0u);
+    EXPECT_EQ(Red(5, 2), 0u);
+    EXPECT_NEAR(Red(5, 3), kColours[0][0], 40);
+    EXPECT_NEAR(Red(5 + kFrameWidth - 1, 3 + kFrameHeight - 1), kColours[0][0], 40);
+    EXPECT_EQ(Red(5 + kFrameWidth, 3), 0u);
+    EXPECT_EQ(Red(5, 3 + kFrameHeight), 0u);
+    UnlockRenderTarget();
 }
 
 // The left channel's frequency from its sign changes, with hysteresis so

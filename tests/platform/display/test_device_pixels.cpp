@@ -309,4 +309,73 @@ TEST_F(VertexBuffersOnGl, ProcessVerticesFollowsTheFormula) {
     EXPECT_EQ(dest->Release(), 0u);
 }
 
+TEST_F(VertexBuffersOnGl, ProcessVerticesLightsInCameraSpace) {
+    // View rolled a quarter turn: normal and light turn together, N.L = 1.
+    D3DMATRIX roll{};
+    roll._12 = 1;
+    roll._21 = -1;
+    roll._33 = roll._44 = 1;
+    SetTransforms(kIdentityMatrix, roll, Perspective(1, 1, 100));
+    D3DMATERIAL7 material{};
+    material.diffuse = {0.5f, 0.5f, 0.5f, 1};
+    material.ambient = {0.2f, 0.2f, 0.2f, 1};
+    material.emissive = {0, 0, 0.1f, 1};
+    ASSERT_EQ(device_->SetMaterial(&material), D3D_OK);
+    Set(D3DRENDERSTATE_AMBIENT, 0xFF404040u);
+    D3DLIGHT7 light{};
+    light.dltType = D3DLIGHT_DIRECTIONAL;
+    light.dcvDiffuse = {1, 1, 1, 1};
+    light.dcvAmbient = {0.25f, 0.25f, 0.25f, 1};
+    light.dvDirection = {0.6f, 0, 0.8f};
+    ASSERT_EQ(device_->SetLight(0, &light), D3D_OK);
+    ASSERT_EQ(device_->LightEnable(0, TRUE), D3D_OK);
+    IDirect3DVertexBuffer7* source = Buffer(D3DFVF_VERTEX, 2);
+    IDirect3DVertexBuffer7* dest = Buffer(D3DFVF_TLVERTEX, 2);
+    void* data = nullptr;
+    ASSERT_EQ(source->Lock(DDLOCK_WAIT, &data, nullptr), D3D_OK);
+    // Facing the light, and tilted away from it by a quarter turn about y.
+    const Unlit in[2] = {{0, 0, 10, -0.6f, 0, -0.8f, 0, 0}, {0, 0, 10, 0.8f, 0, -0.6f, 0, 0}};
+    memcpy(data, in, sizeof(in));
+    source->Unlock();
+    ASSERT_EQ(dest->ProcessVertices(D3DVOP_TRANSFORM | D3DVOP_LIGHT, 0, 2, source, 0, device_, 0), D3D_OK);
+    ASSERT_EQ(dest->Lock(DDLOCK_WAIT | DDLOCK_READONLY, &data, nullptr), D3D_OK);
+    const Tl* out = static_cast<const Tl*>(data);
+    EXPECT_EQ(out[0].diffuse, 0xFF9999B3u);  // (153, 153, 179)
+    EXPECT_EQ(out[1].diffuse, 0xFF1A1A33u);  // (26, 26, 51): emissive and ambient only
+    EXPECT_EQ(out[0].specular, 0xFF000000u);
+    dest->Unlock();
+    EXPECT_EQ(source->Release(), 0u);
+    EXPECT_EQ(dest->Release(), 0u);
+}
+
+TEST_F(VertexBuffersOnGl, ProcessedVerticesDrawFromKeptPositionsUntilLocked) {
+    Set(D3DRENDERSTATE_LIGHTING, FALSE);
+    SetTransforms(kIdentityMatrix, kIdentityMatrix, Perspective(1, 1, 100));
+    IDirect3DVertexBuffer7* source = Buffer(D3DFVF_VERTEX, 4);
+    IDirect3DVertexBuffer7* dest = Buffer(D3DFVF_TLVERTEX, 4);
+    void* data = nullptr;
+    ASSERT_EQ(source->Lock(DDLOCK_WAIT, &data, nullptr), D3D_OK);
+    // The left half of the screen at depth 10: BL, BR, TL, TR.
+    const Unlit quad[4] = {{-10, -10, 10, 0, 0, -1, 0, 0}, {0, -10, 10, 0, 0, -1, 0, 0},
+                           {-10, 10, 10, 0, 0, -1, 0, 0},  {0, 10, 10, 0, 0, -1, 0, 0}};
+    memcpy(data, quad, sizeof(quad));
+    source->Unlock();
+    ASSERT_EQ(dest->ProcessVertices(D3DVOP_TRANSFORM, 0, 4, source, 0, device_, 0), D3D_OK);
+    WORD strip[4] = {0, 1, 2, 3};
+    ASSERT_EQ(device_->DrawIndexedPrimitiveVB(D3DPT_TRIANGLESTRIP, dest, 0, 4, strip, 4, 0), D3D_OK);
+    ExpectPixel(16, 32, {255, 255, 255});
+    ExpectPixel(48, 32, {0, 0, 0});
+    // After a lock the buffer draws from its screen positions, here moved right.
+    ASSERT_EQ(dest->Lock(DDLOCK_WAIT, &data, nullptr), D3D_OK);
+    Tl* out = static_cast<Tl*>(data);
+    for (int i = 0; i < 4; ++i) out[i].x += 32.0f;
+    dest->Unlock();
+    ClearAll(0xFF000000u);
+    ASSERT_EQ(device_->DrawIndexedPrimitiveVB(D3DPT_TRIANGLESTRIP, dest, 0, 4, strip, 4, 0), D3D_OK);
+    ExpectPixel(16, 32, {0, 0, 0});
+    ExpectPixel(48, 32, {255, 255, 255});
+    EXPECT_EQ(source->Release(), 0u);
+    EXPECT_EQ(dest->Release(), 0u);
+}
+
 }  // namespace

@@ -31,6 +31,13 @@ TEST_F(DeviceTextures, LinearSamplingAtDirect3DPixelCentres) {
     Quad(0, 0, 2, 1, kWhite);
     ExpectPixel(0, 0, {0, 0, 0});
     ExpectPixel(1, 0, {128, 128, 128}, 3);  // GL's own centres would sample 255
+    // Anisotropic filtering is linear filtering on a quad that faces the screen.
+    Stage(0, D3DTSS_MINFILTER, D3DTFN_ANISOTROPIC);
+    Stage(0, D3DTSS_MAGFILTER, D3DTFG_ANISOTROPIC);
+    Stage(0, D3DTSS_MAXANISOTROPY, 4);
+    ClearAll(kBlack);
+    Quad(0, 0, 2, 1, kWhite);
+    ExpectPixel(1, 0, {128, 128, 128}, 3);
     texture->Release();
 }
 
@@ -120,6 +127,21 @@ TEST_F(DeviceTextures, AlphaStageAndTheCascade) {
     Stage(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
     Quad(0, 0, 64, 64, 0x60FFFFFFu);
     ExpectPixel(32, 32, {0x60, 0x60, 0x60});
+    ASSERT_EQ(device_->SetTexture(0, nullptr), D3D_OK);
+    texture->Release();
+}
+
+TEST_F(DeviceTextures, TexelsChangedWhileBoundAreDrawn) {
+    DWORD texel = kRed;
+    IDirectDrawSurface7* texture = Texture(1, 1, &texel);
+    ASSERT_EQ(device_->SetTexture(0, texture), D3D_OK);
+    ColorStage(0, D3DTOP_SELECTARG1, D3DTA_TEXTURE);
+    Quad(0, 0, 64, 64, kWhite);
+    ExpectPixel(32, 32, {255, 0, 0});
+    texel = kGreen;  // no device call between the two draws
+    WriteTexels(texture, 1, 1, &texel);
+    Quad(0, 0, 64, 64, kWhite);
+    ExpectPixel(32, 32, {0, 255, 0});
     ASSERT_EQ(device_->SetTexture(0, nullptr), D3D_OK);
     texture->Release();
 }
