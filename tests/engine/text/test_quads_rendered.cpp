@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "engine/DrawQueue.h"
 #include "engine/FlatPrimitives.h"
 #include "engine/MatrixMath.h"
 #include "gl_text_support.h"
@@ -141,6 +142,38 @@ TEST_F(QuadsRendered, CameraFacingBillboardIsCentredOnItsProjectedPosition) {
     b.angle = 0.4f;
     BeginFrame();
     DrawBillboard(b, 0xFFFFFFFFu);
+    std::vector<Rgb> frame = EndFrame();
+    ASSERT_EQ(frame.size(), kWidth * kHeight);
+    float screen[4];
+    ProjectPoint(screen, b.position.x, b.position.y, b.position.z);
+    const LitCentre centre = CentreOfLit(frame);
+    EXPECT_GT(centre.count, 100u);
+    EXPECT_NEAR(centre.x, screen[0], 1.0);
+    EXPECT_NEAR(centre.y, screen[1], 1.0);
+}
+
+TEST_F(QuadsRendered, QueuedBillboardIsDrawnByTheFlushAtItsProjectedPosition) {
+    image_writers::RgbPicture white;
+    white.width = white.height = 2;
+    white.bits = 32;
+    white.pixels.assign(2 * 2 * 4, 0xFF);
+    ASSERT_TRUE(image_writers::WriteFile("WHITE.TGA", image_writers::WriteTga(white)));
+    IDirectDrawSurface7* texture = GetCachedTexture("WHITE.TGA", nullptr, 0);
+    ASSERT_NE(texture, nullptr);
+    Billboard b{};
+    b.flags = BillboardCameraFacing | kBillboardAlphaBlend;
+    b.position = {-40.0f, 25.0f, 400.0f};
+    b.width = b.height = 16.0f;
+    const float u[4] = {0, 1, 0, 1}, v[4] = {0, 0, 1, 1};
+    for (int i = 0; i < 4; ++i) {
+        b.u[i] = u[i];
+        b.v[i] = v[i];
+    }
+    D3DMATERIAL7 material{};
+    material.diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+    BeginFrame();
+    QueueBillboard(b, texture, material);
+    FlushDrawQueue();
     std::vector<Rgb> frame = EndFrame();
     ASSERT_EQ(frame.size(), kWidth * kHeight);
     float screen[4];
