@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/DrawQueue.h"
 #include "engine/MatrixMath.h"
 #include "engine/RenderStateCache.h"
 #include "engine/TransformPipeline.h"
@@ -196,6 +197,10 @@ void DrawRotatedScreenQuad(const ScreenQuad& quad, const Transform2D& transform,
     DrawQuadStrip(quad, positions, color);
 }
 
+
+void QueueBillboard(const Billboard& billboard, IDirectDrawSurface7* texture, const D3DMATERIAL7& material) {
+    EnqueueBillboard(billboard, texture, material);
+}
 
 void DrawBillboard(const Billboard& billboard, uint32_t color) {
     CommitTransforms(1);

@@ -56,6 +56,9 @@ struct Billboard {
 };
 static_assert(sizeof(Billboard) == 21 * 4 && std::is_trivially_copyable_v<Billboard>);
 
+// Hands the billboard to the draw queue, which keeps a copy with the World
+// and View of now and draws it, blended, when the queue is flushed.
+void QueueBillboard(const Billboard& billboard, IDirectDrawSurface7* texture, const D3DMATERIAL7& material);
 // Draws it with the current matrices; the queue passes white.
 void DrawBillboard(const Billboard& billboard, uint32_t color);
 

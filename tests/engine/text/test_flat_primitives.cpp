@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/DrawQueue.h"
 #include "engine/FlatPrimitives.h"
 #include "engine/MatrixMath.h"
 #include "engine/RenderStateCache.h"
@@ -379,6 +380,30 @@ TEST_F(FlatPrimitives, WireframesSendTheCornersAndIndicesThenRestoreStates) {
         EXPECT_EQ(RenderStates.cull_mode, static_cast<int32_t>(CullClockwise));
         EXPECT_NE(RenderStates.switch_values & (1u << RenderSwitchClipping), 0u);
     }
+}
+
+TEST_F(FlatPrimitives, QueuedBillboardIsDrawnWhiteWithTheMatricesOfItsQueueing) {
+    InitDrawQueue();
+    Matrix4 world = Identity();
+    TranslateMatrix(world, 0.0f, 0.0f, 100.0f);
+    SetWorldMatrix(world);
+    Billboard b = MakeBillboard(BillboardCameraFacing | kBillboardAlphaBlend, {1.0f, 2.0f, 3.0f}, 4.0f, 2.0f);
+    D3DMATERIAL7 material{};
+    material.diffuse = {1.0f, 0.5f, 0.25f, 1.0f};
+    QueueBillboard(b, nullptr, material);
+    ASSERT_EQ(TheDrawQueue.count, 1u);
+    EXPECT_EQ(TheDrawQueue.entries[1].depth, 103.0f);
+    EXPECT_TRUE(Drawn().empty());
+    SetWorldMatrix(Identity());
+    FlushDrawQueue();
+    EXPECT_EQ(TheDrawQueue.count, 0u);
+    std::vector<LitVertex> strip = Strip<LitVertex>(kLitVertexFormat);
+    ASSERT_EQ(strip.size(), 4u);
+    EXPECT_EQ(strip[0].diffuse, 0xFFFFFFFFu);  // tinted by the texture factor instead
+    // Drawn in the World of its queueing: the corners are the record's own.
+    EXPECT_NEAR(strip[0].x, 1.0f - 2.0f, 1e-5f);
+    EXPECT_NEAR(strip[0].y, 2.0f - 1.0f, 1e-5f);
+    EXPECT_NEAR(strip[0].z, 3.0f, 1e-5f);
 }
 
 TEST(FlatPrimitivesWithoutDevice, DrawNothing) {

@@ -256,6 +256,14 @@ TEST_F(FontDrawing, TextBoxLinesFromRecordedQuads) {
     EXPECT_NEAR(quads[4].left, (0.1f + 4 * box) * 640, 1e-3f);
     EXPECT_NEAR(quads[4].top, (0.2f + 0.08f) * 480, 1e-3f);
     EXPECT_NEAR(next, 0.2f + 2 * 0.08f, 1e-6f);
+    // Right-aligned; a word that is no alignment leaves it so.
+    ExactText right("{\\setalignment right}AA\n{\\setalignment middle}AA");
+    font.DrawTextBox(right, 0.1f, 0.2f, width, 1.0f);
+    quads = Quads();
+    ASSERT_EQ(quads.size(), 4u);
+    EXPECT_NEAR(quads[0].left, (0.1f + 8 * box) * 640, 1e-3f);
+    EXPECT_NEAR(quads[2].left, (0.1f + 8 * box) * 640, 1e-3f);
+    EXPECT_NEAR(quads[3].right, (0.1f + width) * 640, 1e-3f);
     // Justified: the first line's last glyph ends at the box's right edge.
     ExactText justified("{\\setalignment justified}AA AA AAA AA AA");
     font.DrawTextBox(justified, 0.1f, 0.2f, width, 1.0f);

@@ -7,7 +7,9 @@
 
 #include <unistd.h>
 
+#include "engine/DrawQueue.h"
 #include "engine/FlatPrimitives.h"
+#include "engine/MatrixMath.h"
 #include "gl_text_support.h"
 
 namespace gl_text {
@@ -104,6 +106,82 @@ TEST_F(QuadsRendered, ShowsUnderClockwiseAndNoCullingOnly) {
         EXPECT_EQ(At(frame, 320, 240).g > 250, c.shown);
         EXPECT_FALSE(At(frame, 100, 100).Lit());
     }
+}
+
+// The centre of the lit pixels, and how many there are.
+struct LitCentre {
+    double x = 0, y = 0;
+    size_t count = 0;
+};
+
+LitCentre CentreOfLit(const std::vector<Rgb>& frame) {
+    LitCentre centre;
+    for (size_t i = 0; i < frame.size(); ++i) {
+        if (!frame[i].Lit()) continue;
+        centre.x += static_cast<double>(i % kWidth);
+        centre.y += static_cast<double>(i / kWidth);
+        ++centre.count;
+    }
+    if (centre.count > 0) {
+        centre.x /= static_cast<double>(centre.count);
+        centre.y /= static_cast<double>(centre.count);
+    }
+    return centre;
+}
+
+TEST_F(QuadsRendered, CameraFacingBillboardIsCentredOnItsProjectedPosition) {
+    Matrix4 view;
+    SetIdentityMatrix(view);
+    RotateMatrixY(view, 0.3f);
+    TranslateMatrix(view, 0.0f, 0.0f, 50.0f);
+    SetViewMatrix(view);
+    Billboard b{};
+    b.flags = BillboardCameraFacing;
+    b.position = {30.0f, -20.0f, 300.0f};
+    b.width = b.height = 12.0f;
+    b.angle = 0.4f;
+    BeginFrame();
+    DrawBillboard(b, 0xFFFFFFFFu);
+    std::vector<Rgb> frame = EndFrame();
+    ASSERT_EQ(frame.size(), kWidth * kHeight);
+    float screen[4];
+    ProjectPoint(screen, b.position.x, b.position.y, b.position.z);
+    const LitCentre centre = CentreOfLit(frame);
+    EXPECT_GT(centre.count, 100u);
+    EXPECT_NEAR(centre.x, screen[0], 1.0);
+    EXPECT_NEAR(centre.y, screen[1], 1.0);
+}
+
+TEST_F(QuadsRendered, QueuedBillboardIsDrawnByTheFlushAtItsProjectedPosition) {
+    image_writers::RgbPicture white;
+    white.width = white.height = 2;
+    white.bits = 32;
+    white.pixels.assign(2 * 2 * 4, 0xFF);
+    ASSERT_TRUE(image_writers::WriteFile("WHITE.TGA", image_writers::WriteTga(white)));
+    IDirectDrawSurface7* texture = GetCachedTexture("WHITE.TGA", nullptr, 0);
+    ASSERT_NE(texture, nullptr);
+    Billboard b{};
+    b.flags = BillboardCameraFacing | kBillboardAlphaBlend;
+    b.position = {-40.0f, 25.0f, 400.0f};
+    b.width = b.height = 16.0f;
+    const float u[4] = {0, 1, 0, 1}, v[4] = {0, 0, 1, 1};
+    for (int i = 0; i < 4; ++i) {
+        b.u[i] = u[i];
+        b.v[i] = v[i];
+    }
+    D3DMATERIAL7 material{};
+    material.diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+    BeginFrame();
+    QueueBillboard(b, texture, material);
+    FlushDrawQueue();
+    std::vector<Rgb> frame = EndFrame();
+    ASSERT_EQ(frame.size(), kWidth * kHeight);
+    float screen[4];
+    ProjectPoint(screen, b.position.x, b.position.y, b.position.z);
+    const LitCentre centre = CentreOfLit(frame);
+    EXPECT_GT(centre.count, 100u);
+    EXPECT_NEAR(centre.x, screen[0], 1.0);
+    EXPECT_NEAR(centre.y, screen[1], 1.0);
 }
 
 }  // namespace
