@@ -5,14 +5,16 @@ include(GoogleTest)
 find_package(benchmark QUIET)
 
 # The environment of every test: never a window or a sound device, even on a
-# desktop, and undefined behaviour stops the test with a stack trace. Mesa's
-# software renderer draws on the calling thread: its worker threads, still
-# shutting down at exit, can crash LeakSanitizer's final scan, and on a small
-# machine they only compete with the other tests for the cores.
+# desktop, and undefined behaviour stops the test with a stack trace. Mesa
+# starts no threads of its own: its software renderer draws on the calling
+# thread and its shader cache stays off, because such threads, still shutting
+# down at exit, can crash LeakSanitizer's final scan (and on a small machine
+# they only compete with the other tests for the cores).
 set(KORVALE_TEST_ENVIRONMENT
   "SDL_VIDEODRIVER=offscreen"
   "SDL_AUDIODRIVER=dummy"
   "LP_NUM_THREADS=0"
+  "MESA_SHADER_CACHE_DISABLE=true"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 set(KORVALE_TEST_TIMEOUT 300)
 

@@ -12,10 +12,6 @@ constexpr DWORD kMaxTextureSize = 4096;
 constexpr WORD kStages = 8;
 constexpr DWORD kActiveLights = 8;
 
-// D3DCMP_NEVER .. D3DCMP_ALWAYS in order.
-constexpr GLenum kDepthFunctions[] = {GL_NEVER,   GL_LESS,     GL_EQUAL,  GL_LEQUAL,
-                                      GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
-
 D3DPRIMCAPS PrimitiveCaps() {
     D3DPRIMCAPS caps{};
     caps.dwSize = sizeof(D3DPRIMCAPS);
