@@ -33,7 +33,7 @@ Bytes WriteTga(const RgbPicture& picture, const TgaOptions& options) {
     out.push_back(static_cast<uint8_t>(options.id.size()));
     out.push_back(0);  // no colour map
     out.push_back(options.run_length ? 10 : 2);
-    out.insert(out.end(), 9, 0);  // colour map spec, x and y origin
+    out.insert(out.end(), 9, 0);  // colour map fields, x and y origin
     Put16(out, picture.width);
     Put16(out, picture.height);
     out.push_back(static_cast<uint8_t>(picture.bits));
