@@ -1,7 +1,7 @@
 // The launcher's start-up, window procedure, message loop and stop.
 #include <cstring>
 
-#include "engine/AppShell.h"
+#include "engine/shell/AppShell.h"
 #include "launcher/Launcher.h"
 #include "platform/kernel.h"
 #include "platform/messagebox.h"

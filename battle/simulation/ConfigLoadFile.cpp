@@ -1,7 +1,7 @@
 // The one piece of the configuration language that needs the engine: the
 // lint and the fuzz target link the language without it.
 #include "battle/simulation/ConfigLanguage.h"
-#include "engine/FileHelpers.h"
+#include "engine/shell/FileHelpers.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/MathTypes.h"
+#include "engine/geometry/MathTypes.h"
 
 namespace {
 

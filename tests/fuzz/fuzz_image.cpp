@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "engine/DisplayFormats.h"
-#include "engine/Image.h"
+#include "engine/display/DisplayFormats.h"
+#include "engine/images/Image.h"
 #include "support/FakeDirectDraw.h"
 
 namespace {

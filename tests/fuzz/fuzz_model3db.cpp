@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Model.h"
-#include "engine/TransformPipeline.h"
+#include "engine/models/Model.h"
+#include "engine/pipeline/TransformPipeline.h"
 
 namespace {
 

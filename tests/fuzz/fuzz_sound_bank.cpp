@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Mixer.h"
-#include "engine/SoundBank.h"
+#include "engine/sound/Mixer.h"
+#include "engine/sound/SoundBank.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // along the grid.
 #include <cstdint>
 
-#include "engine/TerrainCore.h"
-#include "engine/TerrainPolygon.h"
+#include "engine/terrain/TerrainCore.h"
+#include "engine/terrain/TerrainPolygon.h"
 #include "terrain_fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

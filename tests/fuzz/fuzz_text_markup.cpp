@@ -10,8 +10,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/Font.h"
-#include "engine/TextMarkup.h"
+#include "engine/text/Font.h"
+#include "engine/text/TextMarkup.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/Mixer.h"
+#include "engine/sound/Mixer.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "SampleSounds.h"
 #include "SoundBankWriter.h"
-#include "engine/SoundBank.h"
+#include "engine/sound/SoundBank.h"
 
 namespace {
 

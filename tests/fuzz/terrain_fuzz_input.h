@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "engine/TerrainDescriptor.h"
+#include "engine/terrain/TerrainDescriptor.h"
 
 namespace terrain_fuzz {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/MathTypes.h"
+#include "engine/geometry/MathTypes.h"
 
 struct Model3dbSlot {
     uint32_t index = 1;  // 0..11, ascending and each once

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <numbers>
 
-#include "engine/SoundBank.h"
+#include "engine/sound/SoundBank.h"
 
 namespace {
 

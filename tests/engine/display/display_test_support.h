@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/DisplayDevice.h"
-#include "engine/FramePresentation.h"
+#include "engine/display/DisplayDevice.h"
+#include "engine/display/FramePresentation.h"
 #include "platform/clock.h"
 #include "support/FakeDirectDraw.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "display_test_support.h"
-#include "engine/DisplayFormats.h"
+#include "engine/display/DisplayFormats.h"
 
 namespace {
 

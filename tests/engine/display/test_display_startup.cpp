@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "display_test_support.h"
-#include "engine/RenderStateCache.h"
-#include "engine/TransformPipeline.h"
+#include "engine/pipeline/RenderStateCache.h"
+#include "engine/pipeline/TransformPipeline.h"
 
 using ::testing::ElementsAre;
 

@@ -5,27 +5,13 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/AppShell.h"
-#include "engine/DisplayDevice.h"
-#include "engine/FramePresentation.h"
+#include "engine/shell/AppShell.h"
+#include "engine/display/DisplayDevice.h"
+#include "engine/display/FramePresentation.h"
 #include "platform/window.h"
+#include "support/HeadlessWindow.h"
 
 namespace {
-
-LRESULT TestWindowProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
-
-HWND TestWindow() {
-    static HWND window = [] {
-        WNDCLASSA window_class{};
-        window_class.lpfnWndProc = TestWindowProc;
-        window_class.lpszClassName = "system memory test window";
-        if (!RegisterClassA(&window_class)) return static_cast<HWND>(nullptr);
-        return CreateWindowExA(0, "system memory test window", "System Memory Test", WS_POPUP | WS_VISIBLE, 0, 0,
-                               GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
-                               nullptr, nullptr);
-    }();
-    return window;
-}
 
 constexpr uint32_t kWidth = 64;
 constexpr uint32_t kHeight = 48;
@@ -59,8 +45,8 @@ std::vector<uint16_t> PresentPattern() {
 }
 
 TEST(DDrawPresent, SystemMemoryTargetGivesTheSameFrameByBltAndByRowCopy) {
-    ASSERT_NE(TestWindow(), nullptr);
-    MainWindow = TestWindow();
+    ASSERT_NE(test_support::HeadlessTestWindow(), nullptr);
+    MainWindow = test_support::HeadlessTestWindow();
     std::vector<uint16_t> expected;
     for (uint32_t y = 0; y < kHeight; ++y) {
         for (uint32_t x = 0; x < kWidth; ++x) expected.push_back(Pattern(x, y));

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/AppShell.h"
-#include "engine/DisplayDevice.h"
-#include "engine/FramePresentation.h"
+#include "engine/shell/AppShell.h"
+#include "engine/display/DisplayDevice.h"
+#include "engine/display/FramePresentation.h"
 #include "platform/kernel.h"
 #include "platform/messagebox.h"
 

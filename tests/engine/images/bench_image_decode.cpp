@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "engine/Image.h"
+#include "engine/images/Image.h"
 #include "image_test_support.h"
 #include "magick_decode.h"
 

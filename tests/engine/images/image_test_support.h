@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "ImageWriters.h"
-#include "engine/DisplayDevice.h"
-#include "engine/DisplayFormats.h"
-#include "engine/Image.h"
+#include "engine/display/DisplayDevice.h"
+#include "engine/display/DisplayFormats.h"
+#include "engine/images/Image.h"
 #include "support/FakeDirectDraw.h"
 
 namespace image_tests {

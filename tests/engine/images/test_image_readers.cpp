@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-#include "engine/FileHelpers.h"
+#include "engine/shell/FileHelpers.h"
 #include "image_test_support.h"
 
 namespace image_tests {

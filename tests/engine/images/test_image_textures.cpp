@@ -2,7 +2,7 @@
 // power-of-two sizes, reductions, mip chains and alpha images.
 #include <gtest/gtest.h>
 
-#include "engine/TextureCache.h"
+#include "engine/images/TextureCache.h"
 #include "image_test_support.h"
 
 namespace image_tests {

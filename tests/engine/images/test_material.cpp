@@ -9,11 +9,11 @@
 
 #include <unistd.h>
 
-#include "engine/FileHelpers.h"
-#include "engine/FramePresentation.h"
-#include "engine/Material.h"
-#include "engine/ModelFileCursor.h"
-#include "engine/TextureCache.h"
+#include "engine/shell/FileHelpers.h"
+#include "engine/display/FramePresentation.h"
+#include "engine/images/Material.h"
+#include "engine/models/ModelFileCursor.h"
+#include "engine/images/TextureCache.h"
 #include "engine/pipeline/pipeline_test_support.h"
 #include "image_test_support.h"
 

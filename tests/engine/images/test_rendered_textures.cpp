@@ -9,15 +9,16 @@
 
 #include <unistd.h>
 
-#include "engine/AppShell.h"
-#include "engine/DisplayDevice.h"
-#include "engine/FramePresentation.h"
-#include "engine/Material.h"
-#include "engine/RenderStateCache.h"
-#include "engine/TextureCache.h"
-#include "engine/VertexBuffers.h"
+#include "engine/shell/AppShell.h"
+#include "engine/display/DisplayDevice.h"
+#include "engine/display/FramePresentation.h"
+#include "engine/images/Material.h"
+#include "engine/pipeline/RenderStateCache.h"
+#include "engine/images/TextureCache.h"
+#include "engine/pipeline/VertexBuffers.h"
 #include "image_test_support.h"
 #include "platform/window.h"
+#include "support/HeadlessWindow.h"
 
 namespace image_tests {
 namespace {
@@ -25,20 +26,6 @@ namespace {
 constexpr uint32_t kWidth = 64;
 constexpr uint32_t kHeight = 48;
 constexpr int kBackground[3] = {0, 0, 255};
-
-LRESULT TestWindowProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
-
-HWND TestWindow() {
-    static HWND window = [] {
-        WNDCLASSA window_class{};
-        window_class.lpfnWndProc = TestWindowProc;
-        window_class.lpszClassName = "rendered texture test window";
-        if (!RegisterClassA(&window_class)) return static_cast<HWND>(nullptr);
-        return CreateWindowExA(0, "rendered texture test window", "Rendered Texture Test", WS_POPUP | WS_VISIBLE, 0,
-                               0, kWidth, kHeight, nullptr, nullptr, nullptr, nullptr);
-    }();
-    return window;
-}
 
 RgbPicture Solid(uint32_t width, uint32_t height, const std::vector<std::array<uint8_t, 3>>& columns) {
     RgbPicture picture;
@@ -60,8 +47,8 @@ protected:
         folder_ = std::filesystem::temp_directory_path() / ("rendered_textures_" + std::to_string(getpid()));
         std::filesystem::create_directories(folder_);
         std::filesystem::current_path(folder_);
-        ASSERT_NE(TestWindow(), nullptr);
-        MainWindow = TestWindow();
+        ASSERT_NE(test_support::HeadlessTestWindow(kWidth, kHeight), nullptr);
+        MainWindow = test_support::HeadlessTestWindow(kWidth, kHeight);
         ASSERT_EQ(InitDisplayDevice(nullptr), 1);
         ASSERT_EQ(SetExclusiveMode(MainWindow), 1);
         ASSERT_EQ(SetDisplayMode(kWidth, kHeight, GetParam(), 0), 1);

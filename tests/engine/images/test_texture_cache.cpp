@@ -6,8 +6,8 @@
 
 #include <unistd.h>
 
-#include "engine/FileHelpers.h"
-#include "engine/TextureCache.h"
+#include "engine/shell/FileHelpers.h"
+#include "engine/images/TextureCache.h"
 #include "image_test_support.h"
 
 namespace image_tests {

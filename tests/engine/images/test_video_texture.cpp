@@ -8,19 +8,20 @@
 
 #include <unistd.h>
 
-#include "engine/AppShell.h"
-#include "engine/DisplayDevice.h"
-#include "engine/FileHelpers.h"
-#include "engine/FramePresentation.h"
-#include "engine/RenderStateCache.h"
-#include "engine/VertexBuffers.h"
-#include "engine/TextureCache.h"
-#include "engine/VideoStream.h"
+#include "engine/shell/AppShell.h"
+#include "engine/display/DisplayDevice.h"
+#include "engine/shell/FileHelpers.h"
+#include "engine/display/FramePresentation.h"
+#include "engine/pipeline/RenderStateCache.h"
+#include "engine/pipeline/VertexBuffers.h"
+#include "engine/images/TextureCache.h"
+#include "engine/images/VideoStream.h"
 #include "image_test_support.h"
 #include "platform/amstream_testing.h"
 #include "platform/clock.h"
 #include "platform/kernel.h"
 #include "platform/window.h"
+#include "support/HeadlessWindow.h"
 
 namespace image_tests {
 namespace {
@@ -32,20 +33,6 @@ constexpr uint32_t kFrameHeight = 16;
 const uint8_t kColours[][3] = {{220, 30, 30}, {30, 220, 30}, {30, 30, 220}, {220, 220, 30}, {30, 220, 220}};
 constexpr int kFrames = 5;
 constexpr uint32_t kIntervalMs = 40;
-
-LRESULT TestWindowProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
-
-HWND TestWindow() {
-    static HWND window = [] {
-        WNDCLASSA window_class{};
-        window_class.lpfnWndProc = TestWindowProc;
-        window_class.lpszClassName = "video texture test window";
-        if (!RegisterClassA(&window_class)) return static_cast<HWND>(nullptr);
-        return CreateWindowExA(0, "video texture test window", "Video Texture Test", WS_POPUP | WS_VISIBLE, 0, 0,
-                               64, 48, nullptr, nullptr, nullptr, nullptr);
-    }();
-    return window;
-}
 
 bool RunCommand(const std::string& command) { return system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
@@ -82,8 +69,8 @@ protected:
         SetMediaAudioDevicesEnabled(false);
         start_ = std::filesystem::current_path();
         std::filesystem::current_path(folder_);
-        ASSERT_NE(TestWindow(), nullptr);
-        MainWindow = TestWindow();
+        ASSERT_NE(test_support::HeadlessTestWindow(64, 48), nullptr);
+        MainWindow = test_support::HeadlessTestWindow(64, 48);
         ASSERT_EQ(InitDisplayDevice(nullptr), 1);
         ASSERT_EQ(SetExclusiveMode(MainWindow), 1);
         ASSERT_EQ(SetDisplayMode(64, 48, GetParam(), 0), 1);

@@ -10,9 +10,9 @@
 
 #include "Model3dbShapes.h"
 #include "Model3dbWriter.h"
-#include "engine/MatrixMath.h"
-#include "engine/Model.h"
-#include "engine/TransformPipeline.h"
+#include "engine/pipeline/MatrixMath.h"
+#include "engine/models/Model.h"
+#include "engine/pipeline/TransformPipeline.h"
 
 namespace {
 

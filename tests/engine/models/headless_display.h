@@ -8,39 +8,26 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/DisplayDevice.h"
-#include "engine/DrawQueue.h"
-#include "engine/RenderStateCache.h"
-#include "engine/TransformPipeline.h"
+#include "engine/display/DisplayDevice.h"
+#include "engine/models/DrawQueue.h"
+#include "engine/pipeline/RenderStateCache.h"
+#include "engine/pipeline/TransformPipeline.h"
 #include "platform/window.h"
+#include "support/HeadlessWindow.h"
 
 struct Rgb {
     int r, g, b;
 };
-
-inline LRESULT HeadlessWindowProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
-
-inline HWND HeadlessWindow() {
-    static HWND window = [] {
-        WNDCLASSA window_class{};
-        window_class.lpfnWndProc = HeadlessWindowProc;
-        window_class.lpszClassName = "model test window";
-        if (!RegisterClassA(&window_class)) return static_cast<HWND>(nullptr);
-        return CreateWindowExA(0, "model test window", "Model Test", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr,
-                               nullptr, nullptr, nullptr);
-    }();
-    return window;
-}
 
 class HeadlessDisplay : public ::testing::Test {
 protected:
     static constexpr uint32_t kSize = 128;  // the viewport, square
 
     void SetUp() override {
-        ASSERT_NE(HeadlessWindow(), nullptr);
+        ASSERT_NE(test_support::HeadlessTestWindow(640, 480), nullptr);
         RenderStates.switch_values = 1u << RenderSwitchAllowHardwareTnL;  // as at program start
         ASSERT_TRUE(InitDisplayDevice(nullptr));
-        ASSERT_TRUE(SetExclusiveMode(HeadlessWindow()));
+        ASSERT_TRUE(SetExclusiveMode(test_support::HeadlessTestWindow(640, 480)));
         ASSERT_TRUE(SetDisplayMode(640, 480, 32, 0));
         ASSERT_TRUE(CreateDisplaySurfaces(DisplayDirect3D | DisplayDepth32 | DisplayDepth24 | 1, nullptr, nullptr));
         ASSERT_NE(TheDisplay.device, nullptr);

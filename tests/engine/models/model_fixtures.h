@@ -8,7 +8,7 @@
 
 #include "Model3dbShapes.h"
 #include "Model3dbWriter.h"
-#include "engine/Model.h"
+#include "engine/models/Model.h"
 
 // The bytes through fmemopen and Model::Read; the result in *result.
 inline std::unique_ptr<Model> ReadModelBytes(const std::vector<uint8_t>& bytes, int* result = nullptr) {

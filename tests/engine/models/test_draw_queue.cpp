@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/DrawQueue.h"
-#include "engine/MatrixMath.h"
-#include "engine/TransformPipeline.h"
+#include "engine/models/DrawQueue.h"
+#include "engine/pipeline/MatrixMath.h"
+#include "engine/pipeline/TransformPipeline.h"
 
 namespace {
 

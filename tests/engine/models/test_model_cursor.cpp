@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/ModelFileCursor.h"
+#include "engine/models/ModelFileCursor.h"
 
 namespace {
 

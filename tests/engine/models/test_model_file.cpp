@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "engine/Material.h"
-#include "engine/MatrixMath.h"
-#include "engine/TransformPipeline.h"
+#include "engine/images/Material.h"
+#include "engine/pipeline/MatrixMath.h"
+#include "engine/pipeline/TransformPipeline.h"
 #include "model_fixtures.h"
 
 namespace {

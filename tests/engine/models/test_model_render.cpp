@@ -6,7 +6,7 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/MatrixMath.h"
+#include "engine/pipeline/MatrixMath.h"
 #include "headless_display.h"
 #include "model_fixtures.h"
 

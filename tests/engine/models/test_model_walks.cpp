@@ -6,9 +6,9 @@
 #include <cstring>
 #include <random>
 
-#include "engine/DrawQueue.h"
-#include "engine/MatrixMath.h"
-#include "engine/TransformPipeline.h"
+#include "engine/models/DrawQueue.h"
+#include "engine/pipeline/MatrixMath.h"
+#include "engine/pipeline/TransformPipeline.h"
 #include "model_fixtures.h"
 
 namespace {

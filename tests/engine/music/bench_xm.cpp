@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "XmWriter.h"
-#include "engine/Mixer.h"
+#include "engine/sound/Mixer.h"
 #include "xm_comparison_module.h"
 
 namespace {

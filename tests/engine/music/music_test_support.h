@@ -12,7 +12,7 @@
 
 #include "SoundBankWriter.h"
 #include "XmWriter.h"
-#include "engine/Mixer.h"
+#include "engine/sound/Mixer.h"
 
 constexpr uint32_t kStereo16 = kMixerOutput16Bit | kMixerOutputStereo;
 

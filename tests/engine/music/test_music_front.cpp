@@ -6,7 +6,7 @@
 #include <string>
 
 #include "music_test_support.h"
-#include "engine/SoundOutput.h"
+#include "engine/sound/SoundOutput.h"
 #include "platform/dsound_testing.h"
 #include "platform/kernel.h"
 #include "platform/scratch_folder.h"

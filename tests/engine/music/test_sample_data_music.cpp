@@ -11,7 +11,7 @@
 #include <string>
 
 #include "SampleMusic.h"
-#include "engine/SoundOutput.h"
+#include "engine/sound/SoundOutput.h"
 #include "music_test_support.h"
 #include "platform/dsound_testing.h"
 #include "xm_renderers.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "engine/Mixer.h"
+#include "engine/sound/Mixer.h"
 
 Render RenderOurs(const std::vector<uint8_t>& bytes, size_t frames) {
     constexpr uint32_t kHalfBytes = 11024;

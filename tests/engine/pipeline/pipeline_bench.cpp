@@ -8,28 +8,22 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/AppShell.h"
-#include "engine/DisplayDevice.h"
-#include "engine/MatrixMath.h"
-#include "engine/RenderStateCache.h"
-#include "engine/TransformPipeline.h"
-#include "engine/VertexBuffers.h"
+#include "engine/shell/AppShell.h"
+#include "engine/display/DisplayDevice.h"
+#include "engine/pipeline/MatrixMath.h"
+#include "engine/pipeline/RenderStateCache.h"
+#include "engine/pipeline/TransformPipeline.h"
+#include "engine/pipeline/VertexBuffers.h"
 #include "platform/window.h"
+#include "support/HeadlessWindow.h"
 
 namespace {
 
 constexpr uint32_t kSide = 17;
 constexpr uint32_t kTile = kSide * kSide;  // 289
 
-LRESULT BenchWindowProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
-
 bool StartDisplay() {
-    WNDCLASSA window_class{};
-    window_class.lpfnWndProc = BenchWindowProc;
-    window_class.lpszClassName = "pipeline bench window";
-    if (!RegisterClassA(&window_class)) return false;
-    MainWindow = CreateWindowExA(0, "pipeline bench window", "Pipeline Bench", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480,
-                                 nullptr, nullptr, nullptr, nullptr);
+    MainWindow = test_support::HeadlessTestWindow(640, 480);
     if (!MainWindow || !InitDisplayDevice(nullptr) || !SetExclusiveMode(MainWindow) ||
         !SetDisplayMode(640, 480, 32, 0) || !CreateDisplaySurfaces(1 | DisplayDepth24 | DisplayDirect3D, nullptr, nullptr)) {
         return false;

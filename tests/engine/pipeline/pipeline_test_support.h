@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/DisplayDevice.h"
-#include "engine/MatrixMath.h"
-#include "engine/RenderStateCache.h"
-#include "engine/TransformPipeline.h"
+#include "engine/display/DisplayDevice.h"
+#include "engine/pipeline/MatrixMath.h"
+#include "engine/pipeline/RenderStateCache.h"
+#include "engine/pipeline/TransformPipeline.h"
 #include "support/FakeDirectDraw.h"
 
 // Every matrix the identity and the dirty word clear, as at start-up.

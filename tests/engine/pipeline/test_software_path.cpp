@@ -8,32 +8,18 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/AppShell.h"
-#include "engine/DisplayDevice.h"
-#include "engine/FramePresentation.h"
-#include "engine/MatrixMath.h"
-#include "engine/RenderStateCache.h"
-#include "engine/TransformPipeline.h"
-#include "engine/VertexBuffers.h"
+#include "engine/shell/AppShell.h"
+#include "engine/display/DisplayDevice.h"
+#include "engine/display/FramePresentation.h"
+#include "engine/pipeline/MatrixMath.h"
+#include "engine/pipeline/RenderStateCache.h"
+#include "engine/pipeline/TransformPipeline.h"
+#include "engine/pipeline/VertexBuffers.h"
 #include "platform/window.h"
 #include "tga_writer.h"
+#include "support/HeadlessWindow.h"
 
 namespace {
-
-LRESULT TestWindowProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
-
-HWND TestWindow() {
-    static HWND window = [] {
-        WNDCLASSA window_class{};
-        window_class.lpfnWndProc = TestWindowProc;
-        window_class.lpszClassName = "software path test window";
-        if (!RegisterClassA(&window_class)) return static_cast<HWND>(nullptr);
-        return CreateWindowExA(0, "software path test window", "Software Path Test", WS_POPUP | WS_VISIBLE, 0, 0,
-                               GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
-                               nullptr, nullptr);
-    }();
-    return window;
-}
 
 constexpr uint32_t kSide = 17;  // vertices along each side of the field
 constexpr uint32_t kVertices = kSide * kSide;
@@ -176,8 +162,8 @@ void SaveFrames(const std::vector<uint32_t>& hardware, const std::vector<uint32_
 int Channel(uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
 
 TEST(SoftwarePath, ProcessedStripsDrawAsTheDeviceTransformsThem) {
-    ASSERT_NE(TestWindow(), nullptr);
-    MainWindow = TestWindow();
+    ASSERT_NE(test_support::HeadlessTestWindow(), nullptr);
+    MainWindow = test_support::HeadlessTestWindow();
     ASSERT_EQ(InitDisplayDevice(nullptr), 1);
     ASSERT_EQ(SetExclusiveMode(MainWindow), 1);
     ASSERT_EQ(SetDisplayMode(kScreen, kScreen, 32, 0), 1);

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/VertexBuffers.h"
+#include "engine/pipeline/VertexBuffers.h"
 #include "pipeline_test_support.h"
 
 using ::testing::ElementsAre;

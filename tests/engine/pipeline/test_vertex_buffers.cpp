@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/VertexBuffers.h"
+#include "engine/pipeline/VertexBuffers.h"
 #include "pipeline_test_support.h"
 
 using ::testing::ElementsAre;

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "engine/Input.h"
+#include "engine/shell/Input.h"
 #include "input_devices.h"
 
 using namespace platform_internal;

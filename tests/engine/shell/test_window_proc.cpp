@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/AppShell.h"
-#include "engine/Input.h"
+#include "engine/shell/AppShell.h"
+#include "engine/shell/Input.h"
 #include "platform/kernel.h"
 #include "platform/window.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/AppShell.h"
-#include "engine/Input.h"
+#include "engine/shell/AppShell.h"
+#include "engine/shell/Input.h"
 #include "platform/clock.h"
 #include "platform/kernel.h"
 #include "platform/window.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "SoundBankWriter.h"
-#include "engine/Mixer.h"
+#include "engine/sound/Mixer.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "SoundBankWriter.h"
-#include "engine/SoundBank.h"
-#include "engine/SoundOutput.h"
+#include "engine/sound/SoundBank.h"
+#include "engine/sound/SoundOutput.h"
 #include "platform/clock.h"
 #include "platform/kernel.h"
 

@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/Mixer.h"
+#include "engine/sound/Mixer.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Mixer.h"
+#include "engine/sound/Mixer.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "engine/MatrixMath.h"
-#include "engine/TransformPipeline.h"
+#include "engine/pipeline/MatrixMath.h"
+#include "engine/pipeline/TransformPipeline.h"
 #include "platform/dsound_testing.h"
 #include "platform/scratch_folder.h"
 #include "sound_test_support.h"

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "engine/MatrixMath.h"
-#include "engine/TransformPipeline.h"
+#include "engine/pipeline/MatrixMath.h"
+#include "engine/pipeline/TransformPipeline.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "TerrainSet.h"
-#include "engine/TerrainCore.h"
+#include "engine/terrain/TerrainCore.h"
 
 namespace terrain_fixtures {
 

@@ -5,9 +5,9 @@
 #include <limits>
 #include <set>
 
-#include "engine/ConvexHull2D.h"
-#include "engine/TerrainPolygon.h"
-#include "engine/TerrainShadow.h"
+#include "engine/geometry/ConvexHull2D.h"
+#include "engine/terrain/TerrainPolygon.h"
+#include "engine/terrain/TerrainShadow.h"
 #include "terrain_fixtures.h"
 
 using namespace terrain_fixtures;

@@ -4,10 +4,10 @@
 #include <functional>
 #include <string>
 
-#include "engine/GroundPieceList.h"
-#include "engine/TerrainGrid.h"
-#include "engine/TerrainTilePlan.h"
-#include "engine/TextureCache.h"
+#include "engine/terrain/GroundPieceList.h"
+#include "engine/terrain/TerrainGrid.h"
+#include "engine/terrain/TerrainTilePlan.h"
+#include "engine/images/TextureCache.h"
 #include "engine/pipeline/pipeline_test_support.h"
 #include "terrain_fixtures.h"
 

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "engine/TerrainTilePlan.h"
+#include "engine/terrain/TerrainTilePlan.h"
 #include "terrain_fixtures.h"
 
 using namespace terrain_fixtures;

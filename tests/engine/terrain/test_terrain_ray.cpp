@@ -5,7 +5,7 @@
 #include <optional>
 #include <random>
 
-#include "engine/MatrixMath.h"
+#include "engine/pipeline/MatrixMath.h"
 #include "terrain_fixtures.h"
 
 using namespace terrain_fixtures;

@@ -9,35 +9,22 @@
 #include <memory>
 #include <string>
 
-#include "engine/AppShell.h"
-#include "engine/DisplayDevice.h"
-#include "engine/FramePresentation.h"
-#include "engine/Image.h"
-#include "engine/RenderStateCache.h"
-#include "engine/TerrainGrid.h"
-#include "engine/TextureCache.h"
-#include "engine/TransformPipeline.h"
+#include "engine/shell/AppShell.h"
+#include "engine/display/DisplayDevice.h"
+#include "engine/display/FramePresentation.h"
+#include "engine/images/Image.h"
+#include "engine/pipeline/RenderStateCache.h"
+#include "engine/terrain/TerrainGrid.h"
+#include "engine/images/TextureCache.h"
+#include "engine/pipeline/TransformPipeline.h"
 #include "ImageWriters.h"
 #include "platform/window.h"
 #include "terrain_fixtures.h"
+#include "support/HeadlessWindow.h"
 
 using namespace terrain_fixtures;
 
 namespace {
-
-LRESULT TestWindowProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
-
-HWND TestWindow() {
-    static HWND window = [] {
-        WNDCLASSA window_class{};
-        window_class.lpfnWndProc = TestWindowProc;
-        window_class.lpszClassName = "terrain render test window";
-        if (!RegisterClassA(&window_class)) return static_cast<HWND>(nullptr);
-        return CreateWindowExA(0, "terrain render test window", "Terrain", WS_POPUP | WS_VISIBLE, 0, 0, 160, 120,
-                               nullptr, nullptr, nullptr, nullptr);
-    }();
-    return window;
-}
 
 constexpr uint32_t kWidth = 160, kHeight = 120;
 
@@ -52,8 +39,8 @@ struct Frame {
 class TerrainRender : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(TestWindow(), nullptr);
-        MainWindow = TestWindow();
+        ASSERT_NE(test_support::HeadlessTestWindow(160, 120), nullptr);
+        MainWindow = test_support::HeadlessTestWindow(160, 120);
         RenderStates.switch_values = 1u << RenderSwitchAllowHardwareTnL;
         ASSERT_EQ(InitDisplayDevice(nullptr), 1);
         ASSERT_EQ(SetExclusiveMode(MainWindow), 1);

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/TerrainGrid.h"
-#include "engine/TextureCache.h"
+#include "engine/terrain/TerrainGrid.h"
+#include "engine/images/TextureCache.h"
 #include "engine/pipeline/pipeline_test_support.h"
 #include "terrain_fixtures.h"
 

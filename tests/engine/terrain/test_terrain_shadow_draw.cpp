@@ -3,11 +3,11 @@
 #include <cmath>
 #include <filesystem>
 
-#include "engine/ConvexHull2D.h"
-#include "engine/GroundPieceList.h"
-#include "engine/TerrainGrid.h"
-#include "engine/TerrainShadow.h"
-#include "engine/TextureCache.h"
+#include "engine/geometry/ConvexHull2D.h"
+#include "engine/terrain/GroundPieceList.h"
+#include "engine/terrain/TerrainGrid.h"
+#include "engine/terrain/TerrainShadow.h"
+#include "engine/images/TextureCache.h"
 #include "engine/pipeline/pipeline_test_support.h"
 #include "terrain_fixtures.h"
 

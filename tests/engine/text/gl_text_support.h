@@ -10,30 +10,16 @@
 #include <vector>
 
 #include "ImageWriters.h"
-#include "engine/AppShell.h"
-#include "engine/DisplayDevice.h"
-#include "engine/FramePresentation.h"
-#include "engine/RenderStateCache.h"
-#include "engine/TextureCache.h"
-#include "engine/TransformPipeline.h"
+#include "engine/shell/AppShell.h"
+#include "engine/display/DisplayDevice.h"
+#include "engine/display/FramePresentation.h"
+#include "engine/pipeline/RenderStateCache.h"
+#include "engine/images/TextureCache.h"
+#include "engine/pipeline/TransformPipeline.h"
 #include "platform/window.h"
+#include "support/HeadlessWindow.h"
 
 namespace gl_text {
-
-inline LRESULT TestWindowProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
-
-inline HWND TestWindow() {
-    static HWND window = [] {
-        WNDCLASSA window_class{};
-        window_class.lpfnWndProc = TestWindowProc;
-        window_class.lpszClassName = "text test window";
-        if (!RegisterClassA(&window_class)) return static_cast<HWND>(nullptr);
-        return CreateWindowExA(0, "text test window", "Text Test", WS_POPUP | WS_VISIBLE, 0, 0,
-                               GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
-                               nullptr, nullptr);
-    }();
-    return window;
-}
 
 constexpr uint32_t kWidth = 640;
 constexpr uint32_t kHeight = 480;
@@ -49,8 +35,8 @@ struct Rgb {
 class GlTextTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(TestWindow(), nullptr);
-        MainWindow = TestWindow();
+        ASSERT_NE(test_support::HeadlessTestWindow(), nullptr);
+        MainWindow = test_support::HeadlessTestWindow();
         ASSERT_EQ(InitDisplayDevice(nullptr), 1);
         ASSERT_EQ(SetExclusiveMode(MainWindow), 1);
         ASSERT_EQ(SetDisplayMode(kWidth, kHeight, 32, 0), 1);

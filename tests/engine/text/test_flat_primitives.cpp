@@ -6,12 +6,12 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/DrawQueue.h"
-#include "engine/FlatPrimitives.h"
-#include "engine/MatrixMath.h"
-#include "engine/RenderStateCache.h"
-#include "engine/TransformPipeline.h"
-#include "engine/VertexBuffers.h"
+#include "engine/models/DrawQueue.h"
+#include "engine/text/FlatPrimitives.h"
+#include "engine/pipeline/MatrixMath.h"
+#include "engine/pipeline/RenderStateCache.h"
+#include "engine/pipeline/TransformPipeline.h"
+#include "engine/pipeline/VertexBuffers.h"
 #include "engine/pipeline/pipeline_test_support.h"
 
 namespace {

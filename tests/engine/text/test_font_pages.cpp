@@ -7,7 +7,7 @@
 
 #include "FontPageLayout.h"
 #include "FontRenderer.h"
-#include "engine/Font.h"
+#include "engine/text/Font.h"
 #include "text_test_support.h"
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include <unistd.h>
 
-#include "engine/DrawQueue.h"
-#include "engine/FlatPrimitives.h"
-#include "engine/MatrixMath.h"
+#include "engine/models/DrawQueue.h"
+#include "engine/text/FlatPrimitives.h"
+#include "engine/pipeline/MatrixMath.h"
 #include "gl_text_support.h"
 
 namespace gl_text {

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/FileHelpers.h"
-#include "engine/Font.h"
-#include "engine/Image.h"
+#include "engine/shell/FileHelpers.h"
+#include "engine/text/Font.h"
+#include "engine/images/Image.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Font.h"
+#include "engine/text/Font.h"
 #include "text_test_support.h"
 
 namespace {

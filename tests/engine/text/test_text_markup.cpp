@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "engine/TextMarkup.h"
-#include "engine/TextStyle.h"
+#include "engine/text/TextMarkup.h"
+#include "engine/text/TextStyle.h"
 #include "text_test_support.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Font.h"
-#include "engine/Image.h"
+#include "engine/text/Font.h"
+#include "engine/images/Image.h"
 #include "gl_text_support.h"
 
 namespace gl_text {

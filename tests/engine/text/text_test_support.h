@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Font.h"
+#include "engine/text/Font.h"
 #include "FontPageLayout.h"
 
 // The text in a heap block of exactly its length plus the zero.

@@ -14,21 +14,7 @@
 #include "platform/d3d.h"
 #include "platform/ddraw.h"
 #include "platform/window.h"
-
-inline LRESULT DisplayTestWindowProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
-
-inline HWND DisplayTestWindow() {
-    static HWND window = [] {
-        WNDCLASSA window_class{};
-        window_class.lpfnWndProc = DisplayTestWindowProc;
-        window_class.lpszClassName = "display test window";
-        if (!RegisterClassA(&window_class)) return static_cast<HWND>(nullptr);
-        return CreateWindowExA(0, "display test window", "Display Test", WS_POPUP | WS_VISIBLE, 0, 0,
-                               GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
-                               nullptr, nullptr);
-    }();
-    return window;
-}
+#include "support/HeadlessWindow.h"
 
 constexpr DWORD kExclusiveLevel =
     DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE | DDSCL_ALLOWREBOOT | DDSCL_ALLOWMODEX | DDSCL_MULTITHREADED;
@@ -78,7 +64,7 @@ inline DDSURFACEDESC2 PrimaryDesc(DWORD back_buffers, bool device = true) {
 class GlDisplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(DisplayTestWindow(), nullptr);
+        ASSERT_NE(test_support::HeadlessTestWindow(), nullptr);
         Create();
     }
 
@@ -91,7 +77,7 @@ protected:
 
     void Create() {
         ASSERT_EQ(DirectDrawCreateEx(nullptr, reinterpret_cast<LPVOID*>(&dd), IID_IDirectDraw7, nullptr), DD_OK);
-        ASSERT_EQ(dd->SetCooperativeLevel(DisplayTestWindow(), kExclusiveLevel), DD_OK);
+        ASSERT_EQ(dd->SetCooperativeLevel(test_support::HeadlessTestWindow(), kExclusiveLevel), DD_OK);
     }
 
     // Releases the object and makes another, which reads the environment again.

@@ -571,12 +571,12 @@ TEST_F(DDrawSurfaces, ModesAreListedAndSetWithinTheLimits) {
     EXPECT_EQ(desc.ddpfPixelFormat.dwRGBBitCount, 32u);
     primary->Release();
 
-    ASSERT_EQ(dd->SetCooperativeLevel(DisplayTestWindow(), DDSCL_NORMAL), DD_OK);
+    ASSERT_EQ(dd->SetCooperativeLevel(test_support::HeadlessTestWindow(), DDSCL_NORMAL), DD_OK);
     EXPECT_EQ(dd->SetDisplayMode(640, 480, 16, 0, 0), DDERR_NOEXCLUSIVEMODE);
-    EXPECT_EQ(dd->SetCooperativeLevel(DisplayTestWindow(), DDSCL_EXCLUSIVE), DDERR_INVALIDPARAMS);
-    EXPECT_EQ(dd->SetCooperativeLevel(DisplayTestWindow(), kExclusiveLevel | 0x80), DDERR_INVALIDPARAMS);
+    EXPECT_EQ(dd->SetCooperativeLevel(test_support::HeadlessTestWindow(), DDSCL_EXCLUSIVE), DDERR_INVALIDPARAMS);
+    EXPECT_EQ(dd->SetCooperativeLevel(test_support::HeadlessTestWindow(), kExclusiveLevel | 0x80), DDERR_INVALIDPARAMS);
     EXPECT_EQ(dd->SetCooperativeLevel(nullptr, kExclusiveLevel), DDERR_INVALIDPARAMS);
-    EXPECT_EQ(dd->SetCooperativeLevel(DisplayTestWindow(), DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), DD_OK);
+    EXPECT_EQ(dd->SetCooperativeLevel(test_support::HeadlessTestWindow(), DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), DD_OK);
 }
 
 TEST_F(DDrawSurfaces, APrimaryBeforeAnyModeTakesTheWindowIn32Bits) {
@@ -611,14 +611,14 @@ TEST_F(DDrawSurfaces, OnlyThePrimaryChainIsLostWhileMinimised) {
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
     };
     send(SDL_WINDOWEVENT_MINIMIZED);
-    ASSERT_TRUE(IsIconic(DisplayTestWindow()));
+    ASSERT_TRUE(IsIconic(test_support::HeadlessTestWindow()));
     EXPECT_EQ(primary->IsLost(), DDERR_SURFACELOST);
     EXPECT_EQ(back->IsLost(), DDERR_SURFACELOST);
     EXPECT_EQ(texture->IsLost(), DD_OK);
     EXPECT_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DDERR_SURFACELOST);
     EXPECT_EQ(dd->RestoreAllSurfaces(), DD_OK);
     send(SDL_WINDOWEVENT_RESTORED);
-    ASSERT_FALSE(IsIconic(DisplayTestWindow()));
+    ASSERT_FALSE(IsIconic(test_support::HeadlessTestWindow()));
     EXPECT_EQ(primary->IsLost(), DD_OK);
     texture->Release();
     back->Release();
