@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "KfgLint.h"
-#include "battle/simulation/ConfigLanguage.h"
-#include "battle/simulation/PatternMatcher.h"
+#include "battle/simulation/config/ConfigLanguage.h"
+#include "battle/simulation/config/PatternMatcher.h"
 
 namespace {
 

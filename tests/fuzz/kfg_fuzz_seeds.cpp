@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "battle/config_cases.h"
+#include "battle/config/config_cases.h"
 
 namespace {
 

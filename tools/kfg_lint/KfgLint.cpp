@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <map>
 
-#include "battle/simulation/ConfigLanguage.h"
-#include "battle/simulation/StatementReader.h"
+#include "battle/simulation/config/ConfigLanguage.h"
+#include "battle/simulation/config/StatementReader.h"
 
 namespace {
 

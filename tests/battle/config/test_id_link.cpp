@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <map>
 
-#include "battle/simulation/IdLink.h"
+#include "battle/simulation/common/IdLink.h"
 
 namespace {
 

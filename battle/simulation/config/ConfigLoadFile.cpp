@@ -1,6 +1,6 @@
 // The one piece of the configuration language that needs the engine: the
 // lint and the fuzz target link the language without it.
-#include "battle/simulation/ConfigLanguage.h"
+#include "battle/simulation/config/ConfigLanguage.h"
 #include "engine/shell/FileHelpers.h"
 
 namespace {

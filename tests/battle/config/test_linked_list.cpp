@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "battle/simulation/LinkedList.h"
+#include "battle/simulation/common/LinkedList.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "battle/simulation/ConfigValue.h"
-#include "battle/simulation/PatternMatcher.h"
+#include "battle/simulation/config/ConfigValue.h"
+#include "battle/simulation/config/PatternMatcher.h"
 
 // Limits of the parser. A file beyond one is rejected: cutting a name short
 // would make it another name.

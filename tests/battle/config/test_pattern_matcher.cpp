@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/simulation/ConfigLanguage.h"
-#include "battle/simulation/PatternMatcher.h"
+#include "battle/simulation/config/ConfigLanguage.h"
+#include "battle/simulation/config/PatternMatcher.h"
 
 namespace {
 

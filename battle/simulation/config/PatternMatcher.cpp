@@ -1,4 +1,4 @@
-#include "battle/simulation/PatternMatcher.h"
+#include "battle/simulation/config/PatternMatcher.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "battle/simulation/ConfigLanguage.h"
+#include "battle/simulation/config/ConfigLanguage.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "battle/simulation/IdLink.h"
+#include "battle/simulation/common/IdLink.h"
 
 IdLinkList<Vehicle> VehicleIdLinks;
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "battle/simulation/ConfigValue.h"
+#include "battle/simulation/config/ConfigValue.h"
 
 class PatternMatcher {
 public:

@@ -4,8 +4,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "battle/config_cases.h"
-#include "battle/config_test_support.h"
+#include "battle/config/config_cases.h"
+#include "battle/config/config_test_support.h"
 
 // Test names show the case's name, not its bytes.
 void PrintTo(const ConfigCase& row, std::ostream* out) { *out << row.name; }

@@ -1,4 +1,4 @@
-#include "battle/simulation/StatementReader.h"
+#include "battle/simulation/config/StatementReader.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "battle/simulation/ConfigLanguage.h"
+#include "battle/simulation/config/ConfigLanguage.h"
 
-#include "battle/simulation/StatementReader.h"
+#include "battle/simulation/config/StatementReader.h"
 
 const ConfigValue* ConfigVariable::GetValue(int index) const {
     if (index < 0 || index >= GetValueCount()) return nullptr;

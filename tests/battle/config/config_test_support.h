@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/simulation/ConfigLanguage.h"
+#include "battle/simulation/config/ConfigLanguage.h"
 
 // A read-only stream over a copy of bytes.
 class MemoryFile {

@@ -1,11 +1,11 @@
-#include "battle/simulation/DecimalScan.h"
+#include "battle/simulation/config/DecimalScan.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
-#include "battle/simulation/ConfigValue.h"
+#include "battle/simulation/config/ConfigValue.h"
 
 namespace {
 

@@ -1,0 +1,5 @@
+#include "battle/simulation/common/TypeModels.h"
+
+TypeModels TheTypeModels;
+
+void ResetTypeModels() { TheTypeModels = TypeModels{}; }
