@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "engine/models/DrawQueue.h"
@@ -382,21 +383,58 @@ TEST_F(FlatPrimitives, WireframesSendTheCornersAndIndicesThenRestoreStates) {
     }
 }
 
+namespace {
+
+// Drawn after the item in front of it: what the device's World and View
+// were when that item had drawn.
+class DeviceTransformsProbe : public DrawItem {
+public:
+    DeviceTransformsProbe(FakeDevice* device, D3DMATRIX* world, D3DMATRIX* view)
+        : device_(device), world_(world), view_(view) {}
+    void Draw() override {
+        *world_ = device_->transforms[D3DTRANSFORMSTATE_WORLD];
+        *view_ = device_->transforms[D3DTRANSFORMSTATE_VIEW];
+    }
+
+private:
+    FakeDevice* device_;
+    D3DMATRIX* world_;
+    D3DMATRIX* view_;
+};
+
+bool SameMatrix(const D3DMATRIX& device, const Matrix4& engine) {
+    return std::memcmp(&device, &engine, sizeof(Matrix4)) == 0;
+}
+
+}  // namespace
+
 TEST_F(FlatPrimitives, QueuedBillboardIsDrawnWhiteWithTheMatricesOfItsQueueing) {
     InitDrawQueue();
     Matrix4 world = Identity();
     TranslateMatrix(world, 0.0f, 0.0f, 100.0f);
+    Matrix4 view = Identity();
+    TranslateMatrix(view, 0.0f, -5.0f, 20.0f);
     SetWorldMatrix(world);
+    SetViewMatrix(view);
     Billboard b = MakeBillboard(BillboardCameraFacing | kBillboardAlphaBlend, {1.0f, 2.0f, 3.0f}, 4.0f, 2.0f);
     D3DMATERIAL7 material{};
     material.diffuse = {1.0f, 0.5f, 0.25f, 1.0f};
     QueueBillboard(b, nullptr, material);
     ASSERT_EQ(TheDrawQueue.count, 1u);
-    EXPECT_EQ(TheDrawQueue.entries[1].depth, 103.0f);
+    EXPECT_EQ(TheDrawQueue.entries[1].depth, 123.0f);
     EXPECT_TRUE(Drawn().empty());
+    // Both matrices move on before the flush; the billboard still draws
+    // with the ones of its queueing.
+    D3DMATRIX drawn_world{}, drawn_view{};
+    EnqueueDrawItem(1.0f, new DeviceTransformsProbe(Device(), &drawn_world, &drawn_view));
     SetWorldMatrix(Identity());
+    Matrix4 later_view = Identity();
+    TranslateMatrix(later_view, 7.0f, 0.0f, 0.0f);
+    SetViewMatrix(later_view);
     FlushDrawQueue();
     EXPECT_EQ(TheDrawQueue.count, 0u);
+    EXPECT_TRUE(SameMatrix(drawn_world, world));
+    EXPECT_TRUE(SameMatrix(drawn_view, view));
     std::vector<LitVertex> strip = Strip<LitVertex>(kLitVertexFormat);
     ASSERT_EQ(strip.size(), 4u);
     EXPECT_EQ(strip[0].diffuse, 0xFFFFFFFFu);  // tinted by the texture factor instead
