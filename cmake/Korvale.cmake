@@ -38,6 +38,25 @@ function(korvale_add_test name)
     "    TIMEOUT ${KORVALE_TEST_TIMEOUT})\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${properties}")
+  set_property(GLOBAL PROPERTY KORVALE_TEST_LABELS_${name} "${ARG_LABELS}")
+endfunction()
+
+# korvale_add_test_labels(<name> TESTS <Suite.Test>... LABELS <label>...): these GoogleTest tests of
+# korvale_add_test's program <name> carry these labels besides the program's own.
+function(korvale_add_test_labels name)
+  cmake_parse_arguments(ARG "" "" "TESTS;LABELS" ${ARGN})
+  get_property(labels GLOBAL PROPERTY KORVALE_TEST_LABELS_${name})
+  list(APPEND labels ${ARG_LABELS})
+  list(TRANSFORM ARG_TESTS REPLACE "\\." "\\\\.")
+  list(JOIN ARG_TESTS "|" tests)
+  set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_more_labels.cmake")
+  file(WRITE "${script}"
+    "foreach(test IN LISTS ${name}_TESTS)\n"
+    "  if(test MATCHES [==[^(.*\\.)?(${tests})$]==])\n"
+    "    set_tests_properties(\${test} PROPERTIES LABELS [==[${labels}]==])\n"
+    "  endif()\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
 endfunction()
 
 # korvale_add_benchmark(<name> SOURCES ... [LIBS ...]): built, never run by CTest.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -101,15 +102,16 @@ AnimatedTexture::AnimatedTexture(const char* name, const char* alpha_name, uint3
 
 AnimatedTexture::~AnimatedTexture() { delete[] frames; }
 
+// Out of memory throws with nothing left allocated.
 AnimatedTexture* AnimatedTexture::CopyConstruct(const AnimatedTexture& source) {
-    auto* copy = new AnimatedTexture;
-    copy->frame_count = source.frame_count;
+    std::unique_ptr<AnimatedTexture> copy(new AnimatedTexture);
     copy->frames = new IDirectDrawSurface7*[source.frame_count];
+    copy->frame_count = source.frame_count;
     std::copy_n(source.frames, source.frame_count, copy->frames);
     copy->current_frame = source.current_frame;
     copy->time_left = source.time_left;
     copy->ms_per_frame = source.ms_per_frame;
-    return copy;
+    return copy.release();
 }
 
 void AnimatedTexture::SetFrameRate(int32_t frames_per_second) {
@@ -160,8 +162,10 @@ Material::~Material() {
     delete[] name;
 }
 
+// Out of memory throws with nothing left allocated: the partial copy's
+// destructor frees what it holds.
 Material* Material::CopyConstruct(const Material& source) {
-    auto* copy = new Material;
+    std::unique_ptr<Material> copy(new Material);
     std::copy_n(source.ambient, 3, copy->ambient);
     std::copy_n(source.diffuse, 3, copy->diffuse);
     std::copy_n(source.specular, 3, copy->specular);
@@ -184,7 +188,7 @@ Material* Material::CopyConstruct(const Material& source) {
     std::copy_n(source.texture_scale, 2, copy->texture_scale);
     std::copy_n(source.texture_offset, 2, copy->texture_offset);
     copy->name = CopyString(source.name);
-    return copy;
+    return copy.release();
 }
 
 void Material::LoadTextures(const char* folder, uint32_t texture_flags) {

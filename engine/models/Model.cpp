@@ -136,18 +136,32 @@ int Model::ReadBytes(const uint8_t* data, size_t size) {
     return 1;
 }
 
+// Out of memory throws with nothing left allocated: a node instance that
+// fails frees the children it has made, and what the instance holds by then
+// is freed here.
 ModelInstance::ModelInstance(NodeTree* source) : model(source->GetModel()) {
-    if (model->root) {
-        root = new NodeInstance(model->root, this, nullptr);
-        root->Flatten(nodes);
+    try {
+        if (model->root) {
+            root = new NodeInstance(model->root, this, nullptr);
+            root->Flatten(nodes);
+        }
+        materials.reserve(model->materials.size());  // so that no push_back below allocates
+        for (Material* material : model->materials) materials.push_back(Material::CopyConstruct(*material));
+    } catch (...) {
+        FreeContents();
+        throw;
     }
-    materials.reserve(model->materials.size());
-    for (Material* material : model->materials) materials.push_back(Material::CopyConstruct(*material));
 }
 
 ModelInstance::~ModelInstance() { FreeContents(); }
 
-ModelInstance* CreateModelInstance(NodeTree* source) { return new (std::nothrow) ModelInstance(source); }
+ModelInstance* CreateModelInstance(NodeTree* source) {
+    try {
+        return new ModelInstance(source);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
 
 // ---- Nodes -------------------------------------------------------------
 
@@ -357,5 +371,7 @@ NodeInstance::NodeInstance(ModelNode* source, ModelInstance* owner, NodeInstance
     local_matrix = mesh_node->local_matrix;
     mesh_matrix = mesh_node->mesh_matrix;
     children.reserve(mesh_node->children.size());
+    // A child that cannot be made ends the construction here, and the base's
+    // destructor frees the children made before it.
     for (ModelNode* child : mesh_node->children) children.push_back(new NodeInstance(child, owner, this));
 }

@@ -93,10 +93,13 @@ void Mixer::SetModulePosition(uint32_t slot, uint32_t order, int32_t row) {
 
 // Orders past the song go to the restart position, and rows outside the
 // target pattern to row 0, so a seek never steps past the pattern's rows.
+// A seek is a new position: no pattern loop of the old one goes on there.
 void Mixer::SeekModule(uint32_t order, int32_t row) {
     MusicModule& module = *current_module;
     module.pending_jump = kNoPosition;
     module.pending_break = kNoPosition;
+    module.module_flags &= ~(kModuleLoopArmed | kModuleLoopBack);
+    module.pattern_loop_count = 0;
     if (order >= module.song_length) order = module.restart_position;
     SelectOrderPattern(module, order, zero_block.get());
     uint32_t target = (row < 0 || static_cast<uint32_t>(row) >= module.rows) ? 0 : static_cast<uint32_t>(row);
@@ -118,10 +121,12 @@ void Mixer::AdvanceModuleRow() {
         return;
     }
     if (module.module_flags & kModuleLoopBack) {
-        module.module_flags &= ~kModuleLoopBack;
-        uint8_t loop_row = module.pattern_loop_row;
+        uint8_t loop_row = module.pattern_loop_row, loop_count = module.pattern_loop_count;
         SeekModule(module.order, loop_row);
-        module.pattern_loop_row = loop_row;  // the same pattern goes on
+        // The same pattern and the same loop go on.
+        module.pattern_loop_row = loop_row;
+        module.pattern_loop_count = loop_count;
+        module.module_flags |= kModuleLoopArmed;
         return;
     }
     if (module.row < module.rows) return;

@@ -276,7 +276,24 @@ SoundBank* LoadSoundBank(const char* name) {
     return SoundBank::FromBytes(std::move(bytes)).release();
 }
 
-void FreeSoundBank(SoundBank* bank) { delete bank; }
+// A channel still playing from the bank would be mixed from freed memory
+// until StopAudio: the programs free their banks before they stop the sound
+// system. Stopping those channels is what StopAudio would do to them anyway.
+void FreeSoundBank(SoundBank* bank) {
+    if (!bank) return;
+    if (Audio.mixer && Audio.mutex) {
+        const std::vector<uint8_t>& bytes = bank->Bytes();
+        const auto first = reinterpret_cast<uintptr_t>(bytes.data());
+        const uintptr_t end = first + bytes.size();
+        WaitForSingleObject(Audio.mutex, INFINITE);
+        for (uint32_t i = 0; i < Audio.mixer->channel_count; ++i) {
+            const auto data = reinterpret_cast<uintptr_t>(Audio.mixer->channels[i].data);
+            if (data >= first && data < end) Audio.mixer->StopChannel(i);
+        }
+        ReleaseMutex(Audio.mutex);
+    }
+    delete bank;
+}
 
 void SetSampleLoop(SoundBank* bank, int32_t sample, uint32_t mode, float start_fraction, float length_fraction) {
     if (!Audio.audio_on || !bank) return;

@@ -55,7 +55,9 @@ DWORD AudioThreadMain(LPVOID parameter);
 // cannot be opened or read, or it is larger than kMaxSoundBankBytes.
 SoundBank* LoadSoundBank(const char* name);
 // A bank exists only if audio was on when it was loaded, so it is freed
-// even when audio is off by now. Null is allowed.
+// even when audio is off by now. Null is allowed. Channels still playing
+// from the bank are stopped first, under the audio mutex, so the bank may be
+// freed before or after StopAudio.
 void FreeSoundBank(SoundBank* bank);
 // Loop mode and loop as fractions of the sample; later plays use it.
 void SetSampleLoop(SoundBank* bank, int32_t sample, uint32_t mode, float start_fraction, float length_fraction);

@@ -78,6 +78,7 @@ public:
         : t_(t), a_(a), b_(b), limit_(limit), factor_(lengthFactor) {
         a_.Minus(&d_, b_);
         d_ = {-d_.x, -d_.y, -d_.z};
+        length_ = Length(d_);
         MakePluckerLine(line_, b_, a_);
         PlaneEquation::FromLine(linePlanes_, a_.x, a_.y, a_.z, b_.x, b_.y, b_.z);
         columnStep_ = d_.x > 0.0 ? 1 : (d_.x < 0.0 ? -1 : 0);
@@ -99,8 +100,11 @@ public:
             double entry = 0.0;
             Step(cell, &column, &row, &entry);
             if (column < 0 || row < 0 || column >= int64_t(t_.cellsX) || row >= int64_t(t_.cellsZ)) return 0;
-            // A crossing in a cell entered at or beyond the limit fails it anyway.
-            if (factor_ != 0 && entry >= double(factor_)) return 0;
+            // A crossing in a cell entered at or beyond the limit fails it
+            // anyway. The limit is a distance from A, and the entry parameter
+            // runs along the moved segment, whose length a scaling placement
+            // changes: the two are compared as distances.
+            if (factor_ != 0 && entry * length_ >= limit_) return 0;
         }
         return 0;
     }
@@ -186,6 +190,7 @@ private:
 
     const TerrainCore& t_;
     Vector3d a_, b_, d_;
+    double length_;  // of the moved segment A -> B
     double limit_;
     int32_t factor_;
     double line_[6];

@@ -142,6 +142,25 @@ TEST_F(ModelRender, AFadedQuadIsBlendedHalfWayAtTheEndOfTheScene) {
                        static_cast<int>(opaque.b * a + kClear.b * (1 - a))};
     ExpectColor(faded, expected, 3, "half way");
     EXPECT_EQ(TheDrawQueue.count, 0u);
+
+    // World and View move on before the end of the scene: the queued quad
+    // is still drawn where it was queued, and the flush leaves the moved
+    // matrices as they were.
+    Clear(kClear.r, kClear.g, kClear.b);
+    ASSERT_TRUE(BeginScene());
+    SetWorldMatrix(Translation(0, 0, 5));
+    quad->DrawTree(NodeWalkChildren);
+    ASSERT_EQ(TheDrawQueue.count, 1u);
+    const Matrix4 later_world = Translation(40, 0, 5), later_view = Translation(0, 30, 0);
+    SetWorldMatrix(later_world);
+    SetViewMatrix(later_view);
+    ASSERT_TRUE(EndScene());
+    ExpectColor(At(ReadBack(), 64, 64), expected, 3, "queued, then the matrices moved");
+    Matrix4 world, view;
+    GetWorldMatrix(world);
+    GetViewMatrix(view);
+    EXPECT_TRUE(MatricesEqual(world, later_world));
+    EXPECT_TRUE(MatricesEqual(view, later_view));
 }
 
 TEST_F(ModelRender, TheShadowPassBlendsWithoutLightOrDepthWritesAndRestoresLighting) {

@@ -248,6 +248,12 @@ TEST_F(ModelWalks, RaysParallelToATriangleMissInsideTheBand) {
     EXPECT_EQ(node->IntersectRay(identity, {-0.1f, 0.25f, 0.1f}, {1, 0, 0}, t), 1u);  // across: hits
     EXPECT_FLOAT_EQ(t, 0.2f);
     EXPECT_EQ(node->IntersectRay(identity, {0.25f, 0.25f, 0.25f + 0.00003f}, {0.5f, 0, 0.5f + 0.00004f}, t), 0u);
+    // Nearly parallel and meeting the triangle inside, at (0.35, 0.25, 0.35)
+    // 0.2 along: inside the band it misses all the same; with |det| = 2e-5,
+    // just outside, it hits.
+    EXPECT_EQ(node->IntersectRay(identity, {0.25f, 0.25f, 0.25f - 1e-6f}, {0.5f, 0, 0.500005f}, t), 0u);
+    EXPECT_EQ(node->IntersectRay(identity, {0.25f, 0.25f, 0.25f - 4e-6f}, {0.5f, 0, 0.50002f}, t), 1u);
+    EXPECT_NEAR(t, 0.2f, 0.01f);
 }
 
 // The brute-force oracle: every triangle of the generated model in world space.

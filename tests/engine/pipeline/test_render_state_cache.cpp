@@ -7,6 +7,7 @@
 #include <bit>
 #include <string>
 
+#include "engine/models/DrawQueue.h"
 #include "pipeline_test_support.h"
 
 using ::testing::ElementsAre;
@@ -22,6 +23,16 @@ std::string StageState(DWORD stage, DWORD state, DWORD value) {
     return "Device.SetTextureStageState " + std::to_string(stage) + " " + std::to_string(state) + " " +
            std::to_string(value);
 }
+
+// A queued item whose drawing shows among the device's calls.
+class RecordedItem : public DrawItem {
+public:
+    explicit RecordedItem(FakeDirectDraw* fake) : fake_(fake) {}
+    void Draw() override { fake_->Record("queued item drawn"); }
+
+private:
+    FakeDirectDraw* fake_;
+};
 
 class RenderStateCache : public FakeDeviceTest {
 protected:
@@ -294,6 +305,8 @@ TEST_F(RenderStateCache, ClearScenesLightsAndValidation) {
     EXPECT_EQ(ClearTargets(ClearTarget | ClearDepth), 1);
     EXPECT_EQ(ClearTargets(ClearStencil), 1);
     EXPECT_EQ(BeginScene(), 1);
+    InitDrawQueue();
+    EnqueueDrawItem(1.0f, new RecordedItem(&fake));  // flushed inside the scene
     EXPECT_EQ(EndScene(), 1);
     EXPECT_EQ(SetAmbientLight(0xFF404040u), 1);
     EXPECT_EQ(GetAmbientLight(), 0xFF404040u);
@@ -306,7 +319,8 @@ TEST_F(RenderStateCache, ClearScenesLightsAndValidation) {
     EXPECT_EQ(SetFogColor(0x0000FF), 1);
     EXPECT_EQ(ValidateDevice(), 1u);
     EXPECT_THAT(Calls(), ElementsAre("Device.Clear 0 null 0x3 0x44112233 0.5 0", "Device.Clear 0 null 0x4 0x44112233 0.5 0",
-                                     "Device.BeginScene", "Device.EndScene", RenderState(D3DRENDERSTATE_AMBIENT, 0xFF404040u),
+                                     "Device.BeginScene", "queued item drawn", "Device.EndScene",
+                                     RenderState(D3DRENDERSTATE_AMBIENT, 0xFF404040u),
                                      "Device.SetMaterial", "Device.SetLight 0", "Device.LightEnable 0 1",
                                      RenderState(D3DRENDERSTATE_FOGCOLOR, 0xFF), "Device.ValidateDevice"));
     fake.failing_calls = {"Device.ValidateDevice", "Device.EndScene"};

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstring>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
@@ -112,4 +113,20 @@ TEST_F(FileHelpersTest, OverlongWordIsReportedAndTheNextReadIsAligned) {
     EXPECT_EQ(LogText(), "Overflow reading string:\n" + std::string(16383, 'w') + "\n");
     EXPECT_EQ(Take(ReadTextString(file)), "after");
     CloseDataFile(&file);
+}
+
+// An unsupported data fault ends the program on the spot: its message on
+// standard error, the exit status of -1 (an 8-bit 255, which the launcher
+// reads back as -1), and nothing after it runs.
+TEST(AssertFault, PrintsItsMessageAndEndsTheProcessWithMinusOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            TriggerAssertFault();
+            fputs("still running\n", stderr);
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(255),
+        ::testing::AllOf(::testing::HasSubstr("Fatal error: unsupported data\n"),
+                         ::testing::Not(::testing::HasSubstr("still running"))));
 }

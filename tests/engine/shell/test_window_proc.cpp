@@ -1,11 +1,16 @@
 // The main window procedure: mouse messages into the event ring and the
 // mouse state, keys and characters into the keyboard ring, cursor requests,
 // and the screen-saver switch.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include <unistd.h>
+
+#include "engine/display/DisplayDevice.h"
 #include "engine/shell/AppShell.h"
 #include "engine/shell/Input.h"
 #include "platform/kernel.h"
@@ -272,4 +277,47 @@ TEST_F(WindowProcTest, CursorRequestsArePostedToTheMainWindow) {
     MainWindow = nullptr;
 }
 
+// Every x86-64 processor, the only kind this is built for, has the counter:
+// the start-up probe must always pass, so that no machine is ever refused.
 TEST(ShellStart, TheTimeStampCounterIsAlwaysThere) { EXPECT_EQ(HasTimeStampCounter(), 1u); }
+
+namespace {
+
+constexpr char kLockedSurfaceQuestion[] =
+    "Error: The application has detected a problem with DirectDraw\n"
+    "and there is chance that if you return to the application\n"
+    "it will hang the system.\n"
+    "Continue at your own risk. Exit?\n";
+
+// The tests hold a surface lock on the display's render target; it is let
+// go at the end.
+class ActivationQuestion : public ::testing::Test {
+protected:
+    void TearDown() override { TheDisplay.render_target_locked = 0; }
+};
+
+}  // namespace
+
+TEST_F(ActivationQuestion, OnlyALeaveWhileASurfaceIsLockedAsksIt) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(MainWindowProc(nullptr, WM_ACTIVATEAPP, FALSE, 0), 0);  // no lock held
+    TheDisplay.render_target_locked = 1;
+    EXPECT_EQ(MainWindowProc(nullptr, WM_ACTIVATEAPP, TRUE, 0), 0);  // coming back
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+// Nobody can answer headless, so the box takes its default button, Yes:
+// the program ends at once with exit code 0.
+TEST_F(ActivationQuestion, LeavingWithALockHeldAsksAndTheDefaultYesQuits) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TheDisplay.render_target_locked = 1;
+    EXPECT_EXIT(
+        {
+            MainWindowProc(nullptr, WM_ACTIVATEAPP, FALSE, 0);
+            fputs("still running\n", stderr);
+            _exit(1);
+        },
+        ::testing::ExitedWithCode(0),
+        ::testing::AllOf(::testing::HasSubstr(kLockedSurfaceQuestion),
+                         ::testing::Not(::testing::HasSubstr("still running"))));
+}

@@ -310,6 +310,26 @@ TEST(TerrainDecalsShadow, ObliqueLightsGiveOneOfTheFourHexagonsCoveredByItsTrian
         }
         EXPECT_NEAR(triangleSum, hexagon, 1e-6 * hexagon);
         EXPECT_NEAR(pieces, hexagon, 1e-5 * hexagon);
+        // Each side's three corners run v = 0, middle, 1; the middle one's v
+        // is its distance to the first over the side's length through it.
+        for (float u : {0.0f, 1.0f}) {
+            std::vector<GroundCorner> side;
+            for (const ShadowTriangle& t : triangles) {
+                for (const GroundCorner& c : t.corner) {
+                    bool known = false;
+                    for (const GroundCorner& k : side) known = known || (k.x == c.x && k.z == c.z);
+                    if (c.u == u && !known) side.push_back(c);
+                }
+            }
+            ASSERT_EQ(side.size(), 3u);
+            std::sort(side.begin(), side.end(), [](const GroundCorner& a, const GroundCorner& b) { return a.v < b.v; });
+            EXPECT_EQ(side[0].v, 0.0f);
+            EXPECT_EQ(side[2].v, 1.0f);
+            const double d1 = std::hypot(double(side[1].x) - side[0].x, double(side[1].z) - side[0].z);
+            const double d2 = std::hypot(double(side[1].x) - side[2].x, double(side[1].z) - side[2].z);
+            ASSERT_GT(std::fabs(d1 - d2), 1.0) << "an asymmetric side";
+            EXPECT_NEAR(side[1].v, d1 / (d1 + d2), 1e-6);
+        }
     }
     EXPECT_EQ(seen.size(), 4u);
 }

@@ -116,6 +116,46 @@ TEST(TerrainRay, APlacedSegmentIsCastInTheTerrainsFrame) {
     EXPECT_EQ(none.x, -1.0f);
 }
 
+// A placement that scales: the segment is moved into the terrain's frame,
+// but the length limit stays |delta| x lengthFactor, measured before the move.
+TEST_F(TerrainRayFlat, UnderAScalingPlacementTheLimitIsTheUnmovedLength) {
+    struct Case {
+        const char* name;
+        float scale;
+        Vector3 start, delta;
+        int32_t factor;
+        int32_t result;
+        Vector3 hit;  // in the terrain's frame
+    };
+    const Case cases[] = {
+        // Moved: (0, 500, 0) -> (400, 200, 0); the ground is met 700 from
+        // the moved start, past the moved end but within |delta| = 1000.
+        {"scaled up, hit past the moved end", 2.0f, {0, 1000, 0}, {800, -600, 0}, 1, 1, {560, 80, 0}},
+        {"scaled up, as a ray", 2.0f, {0, 1000, 0}, {800, -600, 0}, 0, 1, {560, 80, 0}},
+        {"scaled up, hit beyond |delta| = 500", 2.0f, {0, 1000, 0}, {400, -300, 0}, 1, 0, {}},
+        // Moved: (0, 500, 0) -> (600, 200, 0); the ground is met 939 from
+        // the moved start: beyond |delta| = 335, within 3 |delta| = 1006.
+        {"scaled down, hit beyond |delta|", 0.5f, {0, 250, 0}, {300, -150, 0}, 1, 0, {}},
+        {"scaled down, within 3 |delta|", 0.5f, {0, 250, 0}, {300, -150, 0}, 3, 1, {840, 80, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Matrix4 placement;
+        SetIdentityMatrix(placement);
+        placement.m[0] = placement.m[5] = placement.m[10] = c.scale;
+        Hit hit = {0, -1.0f, -1.0f, -1.0f};
+        hit.result = core_.IntersectSegment(c.delta, c.start, &hit.x, &hit.y, &hit.z, &placement, c.factor);
+        EXPECT_EQ(hit.result, c.result);
+        if (c.result != 1) {
+            EXPECT_EQ(hit.x, -1.0f);
+            continue;
+        }
+        EXPECT_NEAR(hit.x, c.hit.x, 1e-3);
+        EXPECT_NEAR(hit.y, c.hit.y, 1e-3);
+        EXPECT_NEAR(hit.z, c.hit.z, 1e-3);
+    }
+}
+
 TEST(TerrainRay, StartsOneStepOffALineOfTheDefaultGridStillWalkTheirRow) {
     // Flat ground at level 10. The f32 cells per unit lies a little above
     // 1/250, which puts these starts one cell too far; the walk must still

@@ -17,6 +17,8 @@
 #include "engine/terrain/TerrainGrid.h"
 #include "engine/images/TextureCache.h"
 #include "engine/pipeline/TransformPipeline.h"
+#include "engine/pipeline/VertexBuffers.h"
+#include "engine/text/FlatPrimitives.h"
 #include "ImageWriters.h"
 #include "platform/window.h"
 #include "terrain_fixtures.h"
@@ -282,6 +284,65 @@ TEST_F(TerrainRender, EachTileShowsItsOwnTextureAreaAtItsProjectedCentre) {
             }
         }
     }
+}
+
+// The terrain sets the states it draws with: after a blended, alpha-tested
+// draw that leaves the texture wrapping and transformed, its coordinates
+// generated, nothing written to depth and a blend that keeps the screen, the
+// ground looks as it does from a clean device. A screen-wide quad drawn
+// behind it afterwards stays hidden wherever the ground wrote its depth.
+TEST_F(TerrainRender, TheGroundLooksTheSameAfterADrawThatLeftOtherStates) {
+    std::vector<uint8_t> bgr;
+    for (uint32_t y = 0; y < 128; ++y) {
+        for (uint32_t x = 0; x < 128; ++x) {
+            const bool light = ((x / 4) + (y / 4)) % 2 == 0;
+            bgr.insert(bgr.end(), {uint8_t(light ? 200 : 40), uint8_t(light ? 160 : 80), uint8_t(x * 2)});
+        }
+    }
+    const std::string pattern = (folder_ / "pattern.tga").string();
+    ASSERT_TRUE(terrain_set::WriteTextureTga(pattern, bgr, 128, 128));
+    descriptor_.Texture = pattern.c_str();
+    TerrainGrid grid(&descriptor_, 0);
+    ASSERT_FALSE(grid.IsEmpty());
+    const auto behind = [] {
+        SetTexture(nullptr, 0);
+        const ScreenQuad quad = {0, 0, 1, 1, 15000.0f, {0, 1, 0, 1}, {0, 0, 1, 1}};
+        DrawScreenQuad(quad, 0xFF00FF00u);
+    };
+    Frame clean = Render(grid, "clean", behind);
+    ASSERT_EQ(clean.pixels.size(), size_t(kWidth * kHeight));
+
+    SetTextureAddress(0, 1);
+    SetRenderSwitch(RenderSwitchAlphaBlend, 1);
+    SetSrcBlend(BlendZero);
+    SetDestBlend(BlendOne);
+    SetRenderSwitch(RenderSwitchAlphaTest, 1);
+    SetAlphaFunc(D3DCMP_LESS);
+    SetAlphaRef(128);
+    SetRenderSwitch(RenderSwitchDepthWrite, 0);
+    Matrix4 stretch{};
+    stretch.m[0] = 3.0f;
+    stretch.m[5] = 3.0f;
+    stretch.m[8] = 0.37f;
+    stretch.m[9] = 0.21f;
+    stretch.m[10] = stretch.m[15] = 1.0f;
+    SetTextureTransform(0, stretch);
+    SetTextureTransformFlags(0, D3DTTFF_COUNT2);
+    SetTexCoordSource(0, TexCoordCameraPosition);
+    ASSERT_EQ(BeginScene(), 1);
+    const ScreenQuad small = {0.4f, 0.4f, 0.2f, 0.2f, 100.0f, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    DrawScreenQuad(small, 0x80FFFFFFu);
+    ASSERT_EQ(EndScene(), 1);
+
+    Frame after = Render(grid, "after", behind);
+    ASSERT_EQ(after.pixels.size(), clean.pixels.size());
+    int differing = 0;
+    for (size_t k = 0; k < clean.pixels.size(); ++k) differing += !Near(after.pixels[k], clean.pixels[k], 8);
+    EXPECT_LE(differing, int(clean.pixels.size() / 200)) << "pixels differing from the clean device's frame";
+    // The frame shows ground, not only the quad behind it.
+    int green = 0;
+    for (uint32_t p : clean.pixels) green += Near(p, 0x00FF00u, 8);
+    EXPECT_LT(green, int(clean.pixels.size() / 2));
 }
 
 // The distance from (px, py) to the segment a-b.

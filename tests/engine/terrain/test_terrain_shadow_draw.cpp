@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/geometry/ConvexHull2D.h"
@@ -225,6 +226,18 @@ TEST_F(TerrainShadowDraw, PieceListsKeepOrderAndOwnership) {
     ASSERT_EQ(culls.size(), 2u);
     EXPECT_EQ(culls[0], "Device.SetRenderState 22 1");
     EXPECT_EQ(culls[1], "Device.SetRenderState 22 2");
+    // The device's World while the fans draw: the last one sent, and none is
+    // sent once the first fan has been drawn.
+    const std::string world_call = "Device.SetTransform " + std::to_string(D3DTRANSFORMSTATE_WORLD);
+    bool fan_drawn = false;
+    for (const std::string& call : calls) {
+        if (call.rfind("Device.DrawPrimitive 6", 0) == 0) fan_drawn = true;
+        if (fan_drawn) {
+            EXPECT_NE(call.rfind(world_call, 0), 0u) << "World sent between the fans";
+        }
+    }
+    const Matrix4 identity = Identity();
+    EXPECT_EQ(0, std::memcmp(&fake.Device()->transforms[D3DTRANSFORMSTATE_WORLD], &identity, sizeof(Matrix4)));
     Matrix4 world;
     GetWorldMatrix(world);
     EXPECT_EQ(world.m[13], 50.0f);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "engine/models/DrawQueue.h"
@@ -382,21 +383,58 @@ TEST_F(FlatPrimitives, WireframesSendTheCornersAndIndicesThenRestoreStates) {
     }
 }
 
+namespace {
+
+// Drawn after the item in front of it: what the device's World and View
+// were when that item had drawn.
+class DeviceTransformsProbe : public DrawItem {
+public:
+    DeviceTransformsProbe(FakeDevice* device, D3DMATRIX* world, D3DMATRIX* view)
+        : device_(device), world_(world), view_(view) {}
+    void Draw() override {
+        *world_ = device_->transforms[D3DTRANSFORMSTATE_WORLD];
+        *view_ = device_->transforms[D3DTRANSFORMSTATE_VIEW];
+    }
+
+private:
+    FakeDevice* device_;
+    D3DMATRIX* world_;
+    D3DMATRIX* view_;
+};
+
+bool SameMatrix(const D3DMATRIX& device, const Matrix4& engine) {
+    return std::memcmp(&device, &engine, sizeof(Matrix4)) == 0;
+}
+
+}  // namespace
+
 TEST_F(FlatPrimitives, QueuedBillboardIsDrawnWhiteWithTheMatricesOfItsQueueing) {
     InitDrawQueue();
     Matrix4 world = Identity();
     TranslateMatrix(world, 0.0f, 0.0f, 100.0f);
+    Matrix4 view = Identity();
+    TranslateMatrix(view, 0.0f, -5.0f, 20.0f);
     SetWorldMatrix(world);
+    SetViewMatrix(view);
     Billboard b = MakeBillboard(BillboardCameraFacing | kBillboardAlphaBlend, {1.0f, 2.0f, 3.0f}, 4.0f, 2.0f);
     D3DMATERIAL7 material{};
     material.diffuse = {1.0f, 0.5f, 0.25f, 1.0f};
     QueueBillboard(b, nullptr, material);
     ASSERT_EQ(TheDrawQueue.count, 1u);
-    EXPECT_EQ(TheDrawQueue.entries[1].depth, 103.0f);
+    EXPECT_EQ(TheDrawQueue.entries[1].depth, 123.0f);
     EXPECT_TRUE(Drawn().empty());
+    // Both matrices move on before the flush; the billboard still draws
+    // with the ones of its queueing.
+    D3DMATRIX drawn_world{}, drawn_view{};
+    EnqueueDrawItem(1.0f, new DeviceTransformsProbe(Device(), &drawn_world, &drawn_view));
     SetWorldMatrix(Identity());
+    Matrix4 later_view = Identity();
+    TranslateMatrix(later_view, 7.0f, 0.0f, 0.0f);
+    SetViewMatrix(later_view);
     FlushDrawQueue();
     EXPECT_EQ(TheDrawQueue.count, 0u);
+    EXPECT_TRUE(SameMatrix(drawn_world, world));
+    EXPECT_TRUE(SameMatrix(drawn_view, view));
     std::vector<LitVertex> strip = Strip<LitVertex>(kLitVertexFormat);
     ASSERT_EQ(strip.size(), 4u);
     EXPECT_EQ(strip[0].diffuse, 0xFFFFFFFFu);  // tinted by the texture factor instead
@@ -406,10 +444,64 @@ TEST_F(FlatPrimitives, QueuedBillboardIsDrawnWhiteWithTheMatricesOfItsQueueing) 
     EXPECT_NEAR(strip[0].z, 3.0f, 1e-5f);
 }
 
-TEST(FlatPrimitivesWithoutDevice, DrawNothing) {
-    // No display: every draw returns at once.
+// Read from the calls the device received: the Fog switch during the draw
+// and after it.
+TEST_F(FlatPrimitives, AdditiveBillboardsDrawWithoutFogAndTurnItBackOnOnlyWhenItWasOn) {
+    const std::string fog_state = "Device.SetRenderState " + std::to_string(D3DRENDERSTATE_FOGENABLE) + " ";
+    for (int fog_on : {1, 0}) {
+        SCOPED_TRACE(fog_on ? "fog on" : "fog off");
+        SetRenderSwitch(RenderSwitchFog, fog_on);
+        Device()->drawn.clear();
+        Mark();
+        const Billboard b = MakeBillboard(BillboardCameraFacing, {0.0f, 0.0f, 100.0f}, 4.0f, 2.0f);  // additive
+        QueuedBillboard item(b, nullptr, D3DMATERIAL7{});
+        item.Draw();
+        ASSERT_EQ(Drawn().size(), 1u);
+        int during = fog_on, after = fog_on;  // as the device had it before
+        bool drawn = false;
+        for (const std::string& call : Calls()) {
+            if (call.rfind("Device.DrawPrimitive", 0) == 0) drawn = true;
+            if (call.rfind(fog_state, 0) != 0) continue;
+            const int value = std::stoi(call.substr(fog_state.size()));
+            if (!drawn) during = value;
+            after = value;
+        }
+        EXPECT_EQ(during, 0);
+        EXPECT_EQ(after, fog_on);
+        EXPECT_EQ((GetRenderSwitches() >> RenderSwitchFog) & 1, uint32_t(fog_on));
+    }
+}
+
+namespace {
+
+// A display started on the recording fake and shut down again: the fake
+// keeps its objects and records any call that still reaches them.
+class FlatPrimitivesWithoutDevice : public FakeDeviceTest {
+protected:
+    void SetUp() override {
+        FakeDeviceTest::SetUp();
+        SetViewportTransform(0, 0, 640, 480, 0.0f, 1.0f);
+        SetPerspective(kPi / 4, 16.0f, 16000.0f);
+        InitDrawQueue();
+        ShutdownDisplayDevice();
+        Mark();
+    }
+};
+
+}  // namespace
+
+TEST_F(FlatPrimitivesWithoutDevice, DrawNothing) {
     DrawScreenQuad(Quad(0, 0, 1, 1, 16.0f), 0xFFFFFFFFu);
-    DrawBillboard(MakeBillboard(BillboardCameraFacing, {0, 0, 100}, 1, 1), 0xFFFFFFFFu);
+    Transform2D turn;
+    turn.SetIdentity();
+    DrawRotatedScreenQuad(Quad(0.5f, 0.5f, 0.2f, 0.2f, 16.0f), turn, 0xFFFFFFFFu);
+    for (uint32_t mode : {BillboardCameraFacing, BillboardUpright, BillboardAxisFacing, BillboardFixed}) {
+        Billboard b = MakeBillboard(mode, {0, 0, 100}, 1, 1);
+        b.axis = {0, 1, 0};
+        b.normal = {0, 0, -1};
+        DrawBillboard(b, 0xFFFFFFFFu);
+    }
     DrawBoxWireframe({0, 0, 0, 1, 1, 1}, 0xFFFFFFFFu);
-    SUCCEED();
+    EXPECT_TRUE(Calls().empty()) << Calls().front();
+    EXPECT_EQ(TheDrawQueue.count, 0u);
 }
