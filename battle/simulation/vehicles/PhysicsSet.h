@@ -194,3 +194,17 @@ constexpr float ConvertPhysicsValue(PhysicsUnit unit, float written) {
     }
     return written;
 }
+
+// --- Loading (PhysicsSet.cpp, in the battle library) ---
+
+// Parses "miscelanea/fisica.kfg" and gives every type its sets as
+// "miscelanea/fisica2.kfg" names them; once, at start-up. Nothing is
+// reported: a type whose sets are missing keeps all zeros.
+void LoadVehiclePhysics();
+// The same from the two given paths.
+void LoadVehiclePhysicsFrom(const char* kfgPath, const char* iniPath);
+
+// Copies the keys that the set of exactly that name defines into target,
+// with their unit conversions; 1, or 0 (nothing copied) when no top-level
+// class of the definitions bears the name.
+int32_t ApplyPhysicsSet(PhysicsSet& target, const char* name);

@@ -10,13 +10,7 @@
 #include "battle/simulation/config/ConfigLanguage.h"
 #include "battle/simulation/vehicles/PhysicsSet.h"
 #include "battle/simulation/vehicles/VehicleBindings.h"
-
-// Sides of the battle: vehicles of one side are allies.
-enum VehicleSide : int32_t {
-    SideAllied = 0,
-    SideGerman = 1,
-    SideNeither = 2,  // the air-strike aircraft
-};
+#include "battle/simulation/vehicles/VehicleTypeTable.h"
 
 // Types with fixed roles elsewhere.
 constexpr uint32_t kAirStrikeVehicleType = 34;
@@ -30,13 +24,6 @@ struct VehicleType {
     VehicleNodeBinding nodes;  // of the detailed model
 };
 
-// Names, sides and target values, in type order; fixed in the program.
-struct VehicleTypeRow {
-    const char* name;
-    int32_t side;
-    int8_t targetValue;
-};
-extern const VehicleTypeRow kVehicleTypeRows[kVehicleTypeCount];
 
 struct VehicleCatalogue {
     VehicleType types[kVehicleTypeCount];
