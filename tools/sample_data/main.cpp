@@ -2,6 +2,7 @@
 // Usage: sample_data_builder <game folder>
 #include <cstdio>
 
+#include "EffectTextures.h"
 #include "SampleMusic.h"
 #include "SampleSounds.h"
 #include "TerrainSet.h"
@@ -21,6 +22,10 @@ int main(int argc, char** argv) {
     }
     if (!terrain_set::WriteSampleTerrainSet(argv[1])) {
         std::fprintf(stderr, "%s: can't write the terrain set into %s\n", argv[0], argv[1]);
+        return 1;
+    }
+    if (!effect_textures::WriteEffectTextures(argv[1])) {
+        std::fprintf(stderr, "%s: can't write the particle textures into %s\n", argv[0], argv[1]);
         return 1;
     }
     return 0;
