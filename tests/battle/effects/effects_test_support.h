@@ -18,6 +18,7 @@
 #include "battle/simulation/effects/EffectDefinitions.h"
 #include "battle/simulation/effects/ParticleEmitter.h"
 #include "engine/display/DisplayDevice.h"
+#include "engine/images/TextureCache.h"
 #include "engine/models/DrawQueue.h"
 #include "engine/pipeline/MatrixMath.h"
 #include "engine/pipeline/TransformPipeline.h"
@@ -119,6 +120,7 @@ inline void ResetEffectsState() {
     RemoveAllActiveEffects();
     FreeEffectDefinitions();
     ResetTypeModels();
+    FreeTextureCache();  // a texture that failed to load stays failed in the cache
     EmptyDrawQueue();
     crt::srand(kSeed);
     TheDisplay.frame_time = kFrameMs;
