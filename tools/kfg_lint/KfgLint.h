@@ -19,5 +19,16 @@ struct LintReport {
     bool readFailed = false;            // the stream failed before its end
 };
 
-LintReport LintConfigStream(FILE* file);
-LintReport LintConfigText(std::string_view bytes);
+// Which file a text is. The two effect definition files are also checked for
+// keys their reader does not know and for "Clone"s of no earlier class.
+enum class LintSchema {
+    Any,
+    ParticleSystems,         // "gfx.kfg"
+    DestructionDefinitions,  // "gfx3d.kfg"
+};
+
+// By the file's name, in any case and any folder.
+LintSchema SchemaForPath(std::string_view path);
+
+LintReport LintConfigStream(FILE* file, LintSchema schema = LintSchema::Any);
+LintReport LintConfigText(std::string_view bytes, LintSchema schema = LintSchema::Any);
