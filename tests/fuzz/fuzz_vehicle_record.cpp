@@ -57,6 +57,10 @@ struct Fixture {
             Model* low = Load(vehicle_set::MakeLowDetailModel(type));
             Model* wreck = Load(vehicle_set::MakeWreckModel(type));
             TheTypeModels.vehicles[type] = {detailed, low, wreck, wreck->FindNode("cacho"), wreck->FindNode("fijo")};
+            // Bound as the level loader binds them.
+            BindVehicleModelNodes(detailed, type);
+            BindLowDetailModelNodes(low, type);
+            BindWreckModelNodes(wreck, type);
         }
         char pattern[] = "/tmp/korvale-fuzz-vehicles-XXXXXX";
         if (mkdtemp(pattern)) folder = pattern;
@@ -76,15 +80,6 @@ struct Fixture {
         return models.back().get();
     }
 
-    // The bindings of the fixture types, as the level loader makes them.
-    void Bind() {
-        for (uint32_t type : kFixtureTypes) {
-            const TypeModelSet& set = TheTypeModels.vehicles[type];
-            BindVehicleModelNodes(set.detailed, type);
-            BindLowDetailModelNodes(set.lowDetail, type);
-            BindWreckModelNodes(set.destroyed, type);
-        }
-    }
 };
 
 Fixture& TheFixture() {
@@ -149,7 +144,6 @@ void CheckVehicleNumbers(const Vehicle& v) {
 }
 
 void FuzzRecord(const uint8_t* data, size_t size) {
-    TheFixture().Bind();
     for (VehicleType& type : TheVehicleCatalogue.types) type.physics = PhysicsSet{};
     GetVehicleType(34).physics.Vehiculo = VehicleClassAircraft;
     ObjectsFileCursor cursor(data, size);
