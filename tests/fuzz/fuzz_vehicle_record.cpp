@@ -23,6 +23,7 @@
 #include "battle/simulation/common/BattleTerrain.h"
 #include "battle/simulation/common/IdLink.h"
 #include "battle/simulation/common/ObjectsFileCursor.h"
+#include "battle/simulation/effects/ActiveEffects.h"
 #include "battle/simulation/vehicles/Vehicle.h"
 #include "battle/simulation/vehicles/VehicleCatalogue.h"
 #include "engine/models/Model.h"
@@ -247,5 +248,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     default: FuzzPhysics(data + 1, size - 1); break;
     }
     ClearIdLinks();
+    // The vehicles' emitters, handed back when they went.
+    RemoveAllActiveEffects();
     return 0;
 }

@@ -4,6 +4,7 @@
 // generators' own tables (the vehicle set).
 #include <cstdio>
 
+#include "EffectTextures.h"
 #include "SampleMusic.h"
 #include "SampleSounds.h"
 #include "TerrainSet.h"
@@ -24,6 +25,10 @@ int main(int argc, char** argv) {
     }
     if (!terrain_set::WriteSampleTerrainSet(argv[1])) {
         std::fprintf(stderr, "%s: can't write the terrain set into %s\n", argv[0], argv[1]);
+        return 1;
+    }
+    if (!effect_textures::WriteEffectTextures(argv[1])) {
+        std::fprintf(stderr, "%s: can't write the particle textures into %s\n", argv[0], argv[1]);
         return 1;
     }
     if (!vehicle_set::WriteSampleVehicleSet(argv[1])) {
