@@ -6,6 +6,7 @@
 #include "battle/simulation/config/ConfigLanguage.h"
 #include "battle/simulation/config/StatementReader.h"
 #include "battle/simulation/effects/EffectDefinitionKeys.h"
+#include "battle/simulation/vehicles/PhysicsSet.h"
 
 namespace {
 
@@ -193,6 +194,13 @@ void Linter::CheckStatement(const ReadStep& step) {
 // The effect loaders read a fixed set of keys; "Clone" copies a class
 // defined before this one.
 void Linter::CheckDefinitionKey(const ReadStep& step) {
+    if (schema_ == LintSchema::PhysicsSets) {
+        // Looked up by exact name, wherever the variable stands.
+        if (FindPhysicsKey(statement_.name) < 0) {
+            Add(step.firstLine, "key " + Quoted(statement_.name) + " is none of the physics set's keys: it is ignored");
+        }
+        return;
+    }
     if (schema_ == LintSchema::Any || open_.size() < 2) return;
     const bool particles = schema_ == LintSchema::ParticleSystems;
     const std::string key(WithoutTrailingBlanks(statement_.name));
@@ -292,6 +300,7 @@ LintSchema SchemaForPath(std::string_view path) {
     const std::string name = LowerAscii(slash == std::string_view::npos ? path : path.substr(slash + 1));
     if (name == "gfx.kfg") return LintSchema::ParticleSystems;
     if (name == "gfx3d.kfg") return LintSchema::DestructionDefinitions;
+    if (name == "fisica.kfg") return LintSchema::PhysicsSets;
     return LintSchema::Any;
 }
 

@@ -20,11 +20,14 @@ struct LintReport {
 };
 
 // Which file a text is. The two effect definition files are also checked for
-// keys their reader does not know and for "Clone"s of no earlier class.
+// keys their reader does not know and for "Clone"s of no earlier class; the
+// physics definitions for names that are none of the physics set's keys
+// (the game ignores them without a word: a typo such as "MaxVelo").
 enum class LintSchema {
     Any,
     ParticleSystems,         // "gfx.kfg"
     DestructionDefinitions,  // "gfx3d.kfg"
+    PhysicsSets,             // "fisica.kfg"
 };
 
 // By the file's name, in any case and any folder.

@@ -1,7 +1,8 @@
 // kfg_lint FILE...: prints "path:line: message" for every trap found in the
 // configuration-language files; files named gfx.kfg and gfx3d.kfg are also
-// checked against the keys of the effect definitions. Exit code 0 with no findings, 1 with
-// findings, 2 on a usage error or a file that cannot be read.
+// checked against the keys of the effect definitions, and fisica.kfg against
+// those of the physics sets. Exit code 0 with no findings, 1 with findings, 2
+// on a usage error or a file that cannot be read.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
