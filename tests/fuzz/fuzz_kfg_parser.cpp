@@ -118,7 +118,8 @@ void FuzzParse(std::string_view bytes, bool verbose) {
     CheckTree(root, words, 0);
     LoadAsDefinitions(root);
 
-    for (LintSchema schema : {LintSchema::Any, LintSchema::ParticleSystems, LintSchema::DestructionDefinitions}) {
+    for (LintSchema schema : {LintSchema::Any, LintSchema::ParticleSystems, LintSchema::DestructionDefinitions,
+                              LintSchema::PhysicsSets}) {
         LintReport report = LintConfigText(bytes, schema);
         Check(!report.readFailed, "the lint failed to read memory");
     }
