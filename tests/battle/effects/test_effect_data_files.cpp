@@ -3,6 +3,8 @@
 // they name, bind all the types, and keep to the rules that the firing code
 // and the owners of long-lived emitters rely on. Their textures load.
 #include <filesystem>
+#include <limits>
+#include <map>
 #include <fstream>
 #include <set>
 
@@ -233,6 +235,28 @@ TEST_F(EffectDataFiles, TheMapObjectsStandInTheWayAsTheyShould) {
     for (uint32_t t = 0; t < kMapObjectTypeCount; ++t) {
         const DamageBlock& block = *TheEffectDefinitions.objects[t].damage;
         EXPECT_EQ(block.vida == -1.0f, std::string(kMapObjectTypeNames[t]) == "objeto_referencia") << t;
+    }
+}
+
+TEST_F(EffectDataFiles, WhatVehiclesMayCrushTheyCan) {
+    // The lowest collision threshold of the sample physics sets.
+    ConfigClass physics;
+    ASSERT_EQ(physics.LoadFile("miscelanea/fisica.kfg", 0), 0);
+    float threshold = std::numeric_limits<float>::infinity();
+    for (int i = 0; i < physics.GetSubClassCount(); ++i) {
+        if (const ConfigVariable* value = physics.GetSubClass(i)->FindVariable("UmbralColision")) {
+            threshold = std::min(threshold, value->GetValue(0)->floatValue);
+        }
+    }
+    ASSERT_TRUE(std::isfinite(threshold));
+    for (const char* name : {"woodfence", "whitefence", "tapiafusta", "wood_box", "stake1", "arbol01b", "seto01",
+                             "macetabarro", "arbusto01"}) {
+        const DamageBlock& block = FindDebrisDef(TheEffectDefinitions.debrisDefs, name)->damage;
+        EXPECT_GE(block.resistenciaColision, 0.0f) << name;
+        EXPECT_LE(block.resistenciaColision, threshold) << name;
+    }
+    for (const char* name : {"farmhouse_02", "wallstone_1", "arbol01", "crossed_metal", "sherman"}) {
+        EXPECT_EQ(FindDebrisDef(TheEffectDefinitions.debrisDefs, name)->damage.resistenciaColision, -1.0f) << name;
     }
 }
 
