@@ -76,9 +76,10 @@ void ParticleEmitter::LoadFrames() {
     // Numbered frames as long as they load; more than the array holds are
     // left out.
     while (frameCount < kMaxTextureFrames) {
-        char name[300];
-        std::snprintf(name, sizeof name, "%s%04u.TGA", textureName.c_str(), static_cast<unsigned>(frameCount));
-        IDirectDrawSurface7* texture = LoadTexture(folder, name, nullptr, 0);
+        char number[16];
+        std::snprintf(number, sizeof number, "%04u.TGA", static_cast<unsigned>(frameCount));
+        const std::string name = textureName + number;
+        IDirectDrawSurface7* texture = LoadTexture(folder, name.c_str(), nullptr, 0);
         if (!texture) break;
         frames[frameCount++] = texture;
     }
