@@ -5,6 +5,8 @@
 
 #include "battle/simulation/config/ConfigLanguage.h"
 #include "battle/simulation/config/StatementReader.h"
+#include "battle/simulation/effects/EffectDefinitionKeys.h"
+#include "battle/simulation/vehicles/PhysicsSet.h"
 
 namespace {
 
@@ -58,6 +60,7 @@ struct OpenClass {
 
 class Linter : public ByteObserver {
 public:
+    explicit Linter(LintSchema schema) : schema_(schema) {}
     LintReport Run(FILE* file);
     void OnByte(unsigned char byte, int line) override;
 
@@ -70,6 +73,7 @@ private:
     void CheckValues(int line);
     void AddVariable(OpenClass& current, const ReadStep& step);
     void OpenSubClass(OpenClass& current, const ReadStep& step);
+    void CheckDefinitionKey(const ReadStep& step);
     void FinishBytes();
 
     LintReport report_;
@@ -81,6 +85,10 @@ private:
     size_t bytesSeen_ = 0;
     int nonAsciiLine_ = 0;
     int controlLine_ = 0;
+    LintSchema schema_;
+    // The top-level classes so far, the open one last; lower-cased in the
+    // destruction definitions, whose "Clone" is looked up lower-cased.
+    std::vector<std::string> definitions_;
 };
 
 void Linter::OnByte(unsigned char byte, int line) {
@@ -179,7 +187,41 @@ void Linter::CheckStatement(const ReadStep& step) {
     } else {
         CheckValues(line);
         AddVariable(current, step);
+        CheckDefinitionKey(step);
     }
+}
+
+// The effect loaders read a fixed set of keys; "Clone" copies a class
+// defined before this one.
+void Linter::CheckDefinitionKey(const ReadStep& step) {
+    if (schema_ == LintSchema::PhysicsSets) {
+        // Looked up by exact name, wherever the variable stands.
+        if (FindPhysicsKey(statement_.name) < 0) {
+            Add(step.firstLine, "key " + Quoted(statement_.name) + " is none of the physics set's keys: it is ignored");
+        }
+        return;
+    }
+    if (schema_ == LintSchema::Any || open_.size() < 2) return;
+    const bool particles = schema_ == LintSchema::ParticleSystems;
+    const std::string key(WithoutTrailingBlanks(statement_.name));
+    if (key == kCloneKey) {
+        if (open_.size() > 2) {
+            Add(step.firstLine, "\"Clone\" in a sub-class copies nothing");
+            return;
+        }
+        const std::string& text = statement_.values[0].text;
+        const std::string wanted = particles ? text : LowerAscii(text);
+        const bool earlier = std::find(definitions_.begin(), definitions_.end() - 1, wanted) != definitions_.end() - 1;
+        if (!earlier) {
+            Add(step.firstLine, "\"Clone\" names " + Quoted(text) + ", which is no earlier class: nothing is copied");
+        }
+        return;
+    }
+    const auto known = [&](const auto& keys) { return std::find(std::begin(keys), std::end(keys), key) != std::end(keys); };
+    if (particles ? known(kParticleSystemKeys) : known(kDestructionKeys)) return;
+    Add(step.firstLine, "key " + Quoted(key) + " is not a " +
+                            (particles ? "particle-system" : "destruction-definition") +
+                            " key: it is ignored");
 }
 
 // Comments count only at a statement's start; later on they are text.
@@ -241,6 +283,10 @@ void Linter::OpenSubClass(OpenClass& current, const ReadStep& step) {
         Add(step.firstLine, "class " + Quoted(statement_.name) + " repeats " + Quoted(sibling->second.first) +
                                 " of line " + std::to_string(sibling->second.second) + " (names compare lower-cased)");
     }
+    if (open_.size() == 1) {
+        definitions_.push_back(schema_ == LintSchema::DestructionDefinitions ? LowerAscii(statement_.name)
+                                                                               : statement_.name);
+    }
     OpenClass opened;
     opened.name = statement_.name;
     opened.line = step.firstLine;
@@ -249,12 +295,21 @@ void Linter::OpenSubClass(OpenClass& current, const ReadStep& step) {
 
 }  // namespace
 
-LintReport LintConfigStream(FILE* file) {
-    Linter linter;
+LintSchema SchemaForPath(std::string_view path) {
+    const size_t slash = path.find_last_of("/\\");
+    const std::string name = LowerAscii(slash == std::string_view::npos ? path : path.substr(slash + 1));
+    if (name == "gfx.kfg") return LintSchema::ParticleSystems;
+    if (name == "gfx3d.kfg") return LintSchema::DestructionDefinitions;
+    if (name == "fisica.kfg") return LintSchema::PhysicsSets;
+    return LintSchema::Any;
+}
+
+LintReport LintConfigStream(FILE* file, LintSchema schema) {
+    Linter linter(schema);
     return linter.Run(file);
 }
 
-LintReport LintConfigText(std::string_view bytes) {
+LintReport LintConfigText(std::string_view bytes, LintSchema schema) {
     // fmemopen wants a buffer even for no bytes.
     static char empty[1];
     void* buffer = bytes.empty() ? empty : const_cast<char*>(bytes.data());
@@ -264,7 +319,7 @@ LintReport LintConfigText(std::string_view bytes) {
         failed.readFailed = true;
         return failed;
     }
-    LintReport report = LintConfigStream(file);
+    LintReport report = LintConfigStream(file, schema);
     fclose(file);
     return report;
 }

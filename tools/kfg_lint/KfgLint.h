@@ -19,5 +19,19 @@ struct LintReport {
     bool readFailed = false;            // the stream failed before its end
 };
 
-LintReport LintConfigStream(FILE* file);
-LintReport LintConfigText(std::string_view bytes);
+// Which file a text is. The two effect definition files are also checked for
+// keys their reader does not know and for "Clone"s of no earlier class; the
+// physics definitions for names that are none of the physics set's keys
+// (the game ignores them without a word: a typo such as "MaxVelo").
+enum class LintSchema {
+    Any,
+    ParticleSystems,         // "gfx.kfg"
+    DestructionDefinitions,  // "gfx3d.kfg"
+    PhysicsSets,             // "fisica.kfg"
+};
+
+// By the file's name, in any case and any folder.
+LintSchema SchemaForPath(std::string_view path);
+
+LintReport LintConfigStream(FILE* file, LintSchema schema = LintSchema::Any);
+LintReport LintConfigText(std::string_view bytes, LintSchema schema = LintSchema::Any);
