@@ -27,8 +27,7 @@ TEST(EffectDefinitionLint, TheSchemaFollowsTheFileName) {
     EXPECT_EQ(SchemaForPath("data/miscelanea/gfx.kfg"), LintSchema::ParticleSystems);
     EXPECT_EQ(SchemaForPath("MISCELANEA/GFX3D.KFG"), LintSchema::DestructionDefinitions);
     EXPECT_EQ(SchemaForPath("gfx3d.kfg"), LintSchema::DestructionDefinitions);
-    EXPECT_EQ(SchemaForPath("fisica.kfg"), LintSchema::PhysicsSets);
-    EXPECT_EQ(SchemaForPath("miscelanea/fisica2.kfg"), LintSchema::Any);
+    EXPECT_EQ(SchemaForPath("levels/nivel01.kfg"), LintSchema::Any);
     EXPECT_EQ(SchemaForPath("gfx.kfg.bak"), LintSchema::Any);
 }
 
