@@ -6,6 +6,7 @@
 #include "battle/simulation/ai/Route.h"
 #include "battle/simulation/common/BattleTerrain.h"
 #include "battle/simulation/common/TypeModels.h"
+#include "battle/simulation/effects/EffectDefinitions.h"
 #include "battle/simulation/effects/ParticleEmitter.h"
 #include "battle/simulation/vehicles/VehicleCatalogue.h"
 #include "engine/display/FramePresentation.h"
@@ -19,7 +20,7 @@ namespace {
 
 constexpr float kTwoPi = 6.2831855f;
 constexpr float kEditorTurnPerMs = 0.00085f;
-// What a vehicle's health starts at while its type has no damage block to
+// What a vehicle's health starts at when its type has no damage block to
 // give a "Vida".
 constexpr float kHealthWithoutDamageBlock = 100.0f;
 constexpr float kDragWithoutTopSpeed = 10000.0f;
@@ -234,7 +235,8 @@ void Vehicle::ResetStats() {
     // would divide by zero.
     slopeFactor = physics.MaximaPendiente == 0.0f ? 0.0f : FiniteOr(spare / physics.MaximaPendiente, 0.0f);
 
-    health = kHealthWithoutDamageBlock;
+    const DamageBlock* damage = TheEffectDefinitions.vehicles[type].damage;
+    health = damage ? damage->vida : kHealthWithoutDamageBlock;
     roundsAP = kStartRoundsAP;
     roundsHE = kStartRoundsHE;
     roundsPH = kStartRoundsPH;

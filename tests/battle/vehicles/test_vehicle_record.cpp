@@ -9,6 +9,7 @@
 
 #include "battle/simulation/ai/Route.h"
 #include "battle/simulation/effects/ActiveEffects.h"
+#include "battle/simulation/effects/EffectDefinitions.h"
 #include "battle/simulation/effects/ParticleEmitter.h"
 #include "battle/simulation/vehicles/NodePoses.h"
 #include "battle/simulation/vehicles/Vehicle.h"
@@ -156,6 +157,17 @@ TEST_F(VehicleRecord, EveryFigureIsFiniteWhateverTheSet) {
         for (float figure : {v->frictionForce, v->topSpeed, v->cruiseSpeed, v->dragCoefficient, v->slopeFactor})
             EXPECT_TRUE(std::isfinite(figure)) << figure;
     }
+}
+
+TEST_F(VehicleRecord, HealthIsTheLifeOfTheTypesDamageBlock) {
+    DamageBlock block;
+    block.vida = 750.0f;
+    TheEffectDefinitions.vehicles[2].damage = &block;
+    EXPECT_EQ(Make(2)->health, 750.0f);
+    block.vida = -1.0f;  // indestructible
+    EXPECT_EQ(Make(2)->health, -1.0f);
+    TheEffectDefinitions.vehicles[2].damage = nullptr;
+    EXPECT_EQ(Make(2)->health, 100.0f) << "no damage block";
 }
 
 TEST_F(VehicleRecord, DustStatesHoldOnePerDustNodeStartingAtKindSix) {
