@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "BattleArt.h"
 #include "MenuArt.h"
 #include "SampleMusic.h"
 #include "SampleSounds.h"
@@ -30,6 +31,10 @@ int main(int argc, char** argv) {
     }
     std::string error;
     if (!menu_art::WriteMenuArt(argv[1], &error)) {
+        std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
+        return 1;
+    }
+    if (!battle_art::WriteBattleArt(argv[1], &error)) {
         std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
         return 1;
     }
