@@ -2,6 +2,7 @@
 // the game folder, with the fixed frame clock, an input script and frame
 // capture; its exit code, the hand-over file it leaves and what it showed.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -110,6 +111,28 @@ TEST(BattleProgram, ACompleteCampaignEndsBeforeAnyLevel) {
     EXPECT_EQ(run.frames.size(), 3u);
 }
 
+TEST(BattleProgram, ThePromotionToMajorShowsForFiveSecondsBeforeTheCampaignEnds) {
+    LinkedGameFolder folder;
+    ASSERT_TRUE(folder.MakeRealFolder("data"));
+    std::string names;
+    for (int level = 0; level < 56; ++level) names += "nivel01\n";
+    ASSERT_TRUE(folder.WriteFile("data/levels.txt", "56\n"));
+    ASSERT_TRUE(folder.WriteFile("data/levelslist.txt", names));
+    ASSERT_TRUE(folder.WriteFile("leveldata.txt", "57\r\n100\r\n3"));
+    const ProgramRunResult run = RunBattle(folder, "", "1-200");
+    EXPECT_EQ(run.exit_code, 0) << run.error_output;
+    EXPECT_EQ(folder.ReadFile("leveldata.txt"), "57\r\n100\r\n2");
+    // Three black frames, then 5000 ms of 50 ms frames.
+    EXPECT_EQ(run.frames.size(), 103u);
+    for (uint32_t number : {4u, 103u}) {
+        const CapturedFrame frame = run.Frame(number);
+        ASSERT_TRUE(frame.Ok()) << number;
+        EXPECT_TRUE(Near(frame.AtFraction(0.40938f + 0.19688f * 0.5f, 0.28125f + 0.47292f * 0.65f), menu_art::kMedals[4]))
+            << "frame " << number;
+        EXPECT_TRUE(Near(frame.AtFraction(0.2f, 0.5f), menu_art::kLeftDoor)) << "frame " << number;
+    }
+}
+
 TEST(BattleProgram, ADisplayModeThatCannotBeSetEndsWithMinusOne) {
     LinkedGameFolder folder;
     ASSERT_TRUE(folder.WriteFile("conf.ini", "[KQ]\nXRes=0\n"));
@@ -136,6 +159,18 @@ TEST(BattleProgram, AMissingLevelListIsAFatalDataError) {
     EXPECT_EQ(run.status, 255);
     EXPECT_NE(run.error_output.find("./data/levels.txt"), std::string::npos) << run.error_output;
     EXPECT_FALSE(folder.Exists("leveldata.txt"));
+}
+
+TEST(BattleProgram, AHandOverThatCannotBeWrittenIsReportedAndTheRunEndsWithZero) {
+    LinkedGameFolder folder;
+    // A folder of that name: neither the creation at start nor the write at
+    // the end can replace it.
+    ASSERT_EQ(mkdir(folder.Path("leveldata.txt").c_str(), 0755), 0);
+    const ProgramRunResult run = RunBattle(folder, "menu_quit.txt", "");
+    EXPECT_EQ(run.exit_code, 0) << run.error_output;
+    EXPECT_NE(run.error_output.find("Can't create ./leveldata.txt"), std::string::npos) << run.error_output;
+    EXPECT_NE(run.error_output.find("Can't write ./leveldata.txt"), std::string::npos) << run.error_output;
+    EXPECT_FALSE(folder.Exists("leveldata.txt.tmp"));
 }
 
 TEST(BattleProgram, TheSameInputGivesTheSameRun) {

@@ -5,6 +5,7 @@
 #include "battle/main/battle_folder_test.h"
 #include "battle/mission/level/LevelSetup.h"
 #include "battle/simulation/common/BattleSettings.h"
+#include "battle/simulation/effects/EffectDefinitions.h"
 #include "engine/images/TextureCache.h"
 
 namespace {
@@ -143,6 +144,14 @@ TEST_F(BattleFolderTest, DetailValuesOutOfRangeKeepTheEarlierValue) {
     EXPECT_FLOAT_EQ(TheLevel.terrainDetail, 0.25f);
     // A value that does not read is the default 1.
     EXPECT_FLOAT_EQ(TheLevel.otherDetail, 4000.0f);
+}
+
+TEST_F(BattleFolderTest, CheckDefinitionsNamesTheFirstUnboundType) {
+    EXPECT_EQ(CheckDefinitions(), "");
+    TheEffectDefinitions.unboundKeys = {"shermanb", "church"};
+    const std::string error = CheckDefinitions();
+    EXPECT_NE(error.find("\"shermanb\""), std::string::npos) << error;
+    TheEffectDefinitions.unboundKeys.clear();
 }
 
 }  // namespace
