@@ -3,8 +3,11 @@
 // The stamp, written last, stands for the outputs whose names come from the
 // generators' own tables (the vehicle set).
 #include <cstdio>
+#include <string>
 
+#include "BattleArt.h"
 #include "EffectTextures.h"
+#include "MenuArt.h"
 #include "SampleMusic.h"
 #include "SampleSounds.h"
 #include "TerrainSet.h"
@@ -25,6 +28,15 @@ int main(int argc, char** argv) {
     }
     if (!terrain_set::WriteSampleTerrainSet(argv[1])) {
         std::fprintf(stderr, "%s: can't write the terrain set into %s\n", argv[0], argv[1]);
+        return 1;
+    }
+    std::string error;
+    if (!menu_art::WriteMenuArt(argv[1], &error)) {
+        std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
+        return 1;
+    }
+    if (!battle_art::WriteBattleArt(argv[1], &error)) {
+        std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
         return 1;
     }
     if (!effect_textures::WriteEffectTextures(argv[1])) {
