@@ -3,16 +3,11 @@
 // device plays from, with position notifications that set events.
 #pragma once
 
+#include "platform/com.h"
 #include "platform/windows_types.h"
 
-// Interface identifiers. Only the notify interface is ever asked for.
-struct IID {
-    uint32_t Data1;
-    uint16_t Data2;
-    uint16_t Data3;
-    uint8_t Data4[8];
-};
-typedef const IID& REFIID;
+// Only the notify interface is ever asked for; its identifier is a GUID like
+// every interface's, so a program may use sound and display together.
 extern const IID IID_IDirectSoundNotify;
 
 // --- Results ---
