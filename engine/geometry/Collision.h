@@ -20,6 +20,8 @@ struct OrientedBox {
     // ToLocal divided by the half sizes: every component lies in -1..1 inside
     // the box. A zero half size gives the IEEE result (infinity or NaN).
     Vector3* ToUnitCoordinates(Vector3* out, const Vector3* point) const;
+    // Copies the centre, the three axes and the half sizes.
+    void Assign(const OrientedBox& source);
 };
 
 // On the ground: x and z of the world. As a sweep query, the mover's rectangle

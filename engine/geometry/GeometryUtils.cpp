@@ -195,3 +195,11 @@ Vector3* OrientedBox::ToUnitCoordinates(Vector3* out, const Vector3* point) cons
     out->z /= half_size[2];
     return out;
 }
+
+void OrientedBox::Assign(const OrientedBox& source) {
+    centre = source.centre;
+    for (int i = 0; i < 3; ++i) {
+        axis[i] = source.axis[i];
+        half_size[i] = source.half_size[i];
+    }
+}

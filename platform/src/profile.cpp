@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "file_replace.h"
 #include "platform/crt.h"
 #include "platform/paths.h"
 
@@ -193,68 +194,6 @@ std::string Rewrite(const std::string& old, std::string_view section, std::strin
     return text + "[" + std::string(section) + "]\r\n" + entry + "\r\n";
 }
 
-// The file that a write replaces: a symbolic link's target, not the link.
-bool FollowLinks(std::string path, std::string* target) {
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st;
-        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            *target = path;
-            return true;
-        }
-        char link[PATH_MAX];
-        ssize_t length = readlink(path.c_str(), link, sizeof link);
-        if (length <= 0 || length >= static_cast<ssize_t>(sizeof link)) return false;
-        std::string next(link, static_cast<size_t>(length));
-        size_t slash = path.rfind('/');
-        if (next[0] != '/' && slash != std::string::npos) next = path.substr(0, slash + 1) + next;
-        path = next;
-    }
-    return false;
-}
-
-bool WriteAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        done += static_cast<size_t>(written);
-    }
-    return true;
-}
-
-void SyncFolderOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
-}
-
-// Writes the bytes to "<target>.tmp", syncs them and renames that over the
-// target. The temporary name is fixed, so that one left by a killed writer is
-// simply replaced next time.
-bool ReplaceFile(const std::string& target, const std::string& bytes, bool had_file, mode_t mode) {
-    std::string temporary = target + ".tmp";
-    unlink(temporary.c_str());
-    int fd = open(temporary.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, had_file ? mode : 0666);
-    if (fd < 0) return false;
-    // The creation mode passes through the umask; the old file's bits are kept whole.
-    bool ok = (!had_file || fchmod(fd, mode) == 0) && WriteAll(fd, bytes) && fsync(fd) == 0;
-    if (ok) {
-        if (ProfileWriteHook hook = write_hook.load()) hook(temporary.c_str());
-    }
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        unlink(temporary.c_str());
-        return false;
-    }
-    SyncFolderOf(target);
-    return true;
-}
-
 std::string WithoutLeadingBlanks(const char* text) {
     while (IsBlank(*text)) ++text;
     return text;
@@ -302,7 +241,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     std::lock_guard<std::mutex> guard(ProfileLock());
     ResolveResult resolved = ResolvePath(file_name, ResolvePurpose::Create);
     std::string target;
-    if (!resolved.ok || !FollowLinks(resolved.path, &target)) return FALSE;
+    if (!resolved.ok || !platform_internal::FollowLinks(resolved.path, &target)) return FALSE;
 
     std::string old;
     bool had_file = false;
@@ -319,7 +258,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
         return FALSE;
     }
     std::string bytes = Rewrite(old, Trim(section), Trim(key), WithoutLeadingBlanks(value));
-    return ReplaceFile(target, bytes, had_file, mode) ? TRUE : FALSE;
+    return platform_internal::ReplaceFile(target, bytes, had_file, mode, write_hook.load()) ? TRUE : FALSE;
 }
 
 void SetProfileWriteHookForTesting(ProfileWriteHook hook) { write_hook = hook; }

@@ -1,7 +1,9 @@
 // The sample-data builder: writes the game folder's generated files.
 // Usage: sample_data_builder <game folder>
 #include <cstdio>
+#include <string>
 
+#include "MenuArt.h"
 #include "SampleMusic.h"
 #include "SampleSounds.h"
 #include "TerrainSet.h"
@@ -21,6 +23,11 @@ int main(int argc, char** argv) {
     }
     if (!terrain_set::WriteSampleTerrainSet(argv[1])) {
         std::fprintf(stderr, "%s: can't write the terrain set into %s\n", argv[0], argv[1]);
+        return 1;
+    }
+    std::string error;
+    if (!menu_art::WriteMenuArt(argv[1], &error)) {
+        std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
         return 1;
     }
     return 0;

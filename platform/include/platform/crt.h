@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace crt {
@@ -18,5 +19,13 @@ FILE* fopen(const char* name, const char* mode);
 int stat(const char* name, struct ::stat* out);
 // Low-level binary read-only open; returns a descriptor or -1.
 int open_read(const char* name);
+
+// Replaces the named file whole (created when missing): the bytes go into a
+// temporary file beside it, are synced, and take its place in one rename.
+// In text mode (the default) each "\n" is written as "\r\n", as a "wt"
+// stream writes it. False on any failure, with the old file left whole; a
+// symbolic link is followed to the file it names, and a folder of that name
+// is never replaced.
+bool write_file_atomically(const char* name, std::string_view bytes, bool text_mode = true);
 
 }  // namespace crt

@@ -1,0 +1,262 @@
+// One vehicle of the battlefield: a tank, car, gun, aircraft or boat of one
+// of the 45 types. It is created from a type at a position (vehicles the game
+// adds while it runs) or read from the level objects file with its state, AI
+// settings, routes and pending messages. A vehicle is allocated with new and
+// never moved: id links and effects' owner slots point into it.
+//
+// This file holds the record, its construction, the figures derived from the
+// type, the model-space boxes and the small accessors; the per-frame
+// behaviour (drive, weapons, damage, aiming, drawing, AI) is elsewhere.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "battle/simulation/ai/AIController.h"
+#include "battle/simulation/common/IdLink.h"
+#include "engine/geometry/Collision.h"
+#include "engine/geometry/MathTypes.h"
+
+class Effect;
+class ModelInstance;
+class ObjectsFileCursor;
+struct EmitterChain;
+struct Route;
+
+// The state of a destroyed vehicle; every other value is a live one.
+constexpr uint32_t kVehicleWreckState = 3;
+
+// MaxVel and VelCrucero are written in km/h; the game moves in world units
+// (68.2 a metre) per millisecond.
+constexpr float kSpeedUnitsPerMs = 0.018944444f;
+
+// The ground kind whose dust a new vehicle's track emitters start with.
+constexpr uint8_t kStartDustKind = 6;
+
+// Flag bits of the vehicle record in the objects file.
+enum VehicleRecordFlags : uint32_t {
+    VehicleRecordLongState = 1,    // the long state block
+    VehicleRecordAISearch = 2,     // the AI group of search, transport and patrol settings
+    VehicleRecordAISkills = 4,     // the AI group of start and skill settings
+    VehicleRecordAISight = 8,      // the AI group of the view class
+};
+
+constexpr uint32_t kVehicleFixedRecordSize = 112;
+constexpr uint32_t kVehicleLongBlockBaseSize = 288;
+constexpr uint32_t kVehicleAISearchGroupSize = 37;
+constexpr uint32_t kVehicleAISkillsGroupSize = 24;
+constexpr uint32_t kVehicleAISightGroupSize = 4;
+
+struct Vehicle {
+    // From a type at a position; y becomes the ground height unless the type
+    // is an aircraft. The second argument is not used.
+    Vehicle(uint32_t type, int32_t ignored, float x, float y, float z, float heading);
+    // Reads one vehicle record. A record that breaks the file's rules stops
+    // the read with a failure on the cursor; the caller then deletes the
+    // vehicle (which is safe at any point of the read) and the load stops.
+    explicit Vehicle(ObjectsFileCursor& file);
+    ~Vehicle();
+    Vehicle(const Vehicle&) = delete;
+    Vehicle& operator=(const Vehicle&) = delete;
+
+    // The figures derived from the type, the supplies, and the state that a
+    // new vehicle starts without.
+    void ResetStats();
+    // modelBounds, hullBox, turretBox and turretGunBox, from the type's
+    // shared detailed model at rest.
+    void ComputeBoxes();
+    // The dust and exhaust emitter slots, and an emitter for each; with a
+    // file, the emitter references of the long state block are read first.
+    void CreateEmitters(ObjectsFileCursor* file);
+    // A new emitter of the definition at the node, owned through slot; null
+    // when none is made.
+    Effect* CreateNodeEmitter(const char* definition, int32_t node, Effect** slot);
+
+    // The orientation with the position as translation row.
+    void GetWorldMatrix(Matrix4& out) const;
+    // The world placement of the detailed model's turret, mesh matrix
+    // included; the world matrix when there is no turret.
+    void GetTurretMatrix(Matrix4& out) const;
+    // The muzzle's world position and unit firing direction; without a gun,
+    // the vehicle's position and forward axis (callers test has-gun first).
+    void GetCannonPose(Vector3& position, Vector3& direction) const;
+    // A node of the type's shared detailed model at rest, placed by this
+    // vehicle's world matrix: where the vehicle's emitters start. The world
+    // matrix when the model lacks the node.
+    void GetRestNodeMatrix(int32_t node, Matrix4& out) const;
+    // The hull box as 15 floats: centre, three axes, three half sizes.
+    void GetHullBox(float out[15]) const;
+    // The mission editor's turn: 0.00085 rad per frame millisecond, a tenth
+    // of it for steps of +1 and -1; a step of 1 or more turns one way, any
+    // other step (0 included) the other.
+    void RotateHeading(int32_t step);
+
+    // --- Identity and pose ---
+    uint32_t type = 0;
+    uint32_t state = 0;
+    uint32_t reserved = 0;  // read from the long state block; no other use
+    PlacementId placementId = kNoPlacementId;
+    uint32_t hullNumber[3] = {0, 0, 1};  // hundreds, tens, units
+    Matrix4 orientation{};               // rows 0-2 the vehicle's axes; forward is -row 2
+    OrientedBox hullBox{};               // model space, without the turret
+    OrientedBox turretBox{};             // the turret's frame, without the gun
+    OrientedBox turretGunBox{};          // the turret's frame, with the gun
+    AxisBox modelBounds{};
+    float gunElevation = 0.0f;
+    float turretAngle = 0.0f;  // relative to the hull
+    float mgElevation = 0.0f;
+    float mgRotation = 0.0f;
+
+    // --- Models and effects (owned, but the emitters themselves) ---
+    ModelInstance* detailedModel = nullptr;
+    ModelInstance* lowDetailModel = nullptr;
+    ModelInstance* wreckModel = nullptr;  // null when the type has no wreck model
+    std::vector<float> leftTrackOffsets;   // one per track material of the type
+    std::vector<float> rightTrackOffsets;
+    // One slot per dust or exhaust node; each is the owner slot of its
+    // emitter, which the effect list may delete (the slot then reads null).
+    std::vector<Effect*> leftDustEmitters;
+    std::vector<Effect*> rightDustEmitters;
+    std::vector<Effect*> exhaustEmitters;
+    EmitterChain* attachedEffects = nullptr;  // damage smoke and fire
+
+    // --- Motion ---
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    float heading = 0.0f;  // in [0, 2 pi)
+    float speed = 0.0f;    // signed; negative reverses
+    float lateralSpeed = 0.0f;
+    float spareHeight = 0.0f;  // the height given at creation; never read
+    float aircraftTurn = 0.0f;
+    float gunRecoil = 0.0f, mgRecoil = 0.0f, coaxialRecoil = 0.0f;
+    uint32_t cameraMode = 0;
+    float cameraDistance = 0.0f;
+    float cameraZoom[5] = {};  // modes 0, 4, 5, 6, then the fixed camera's orbit angle
+    float hullTurn = 0.0f;
+    int8_t alignToTurret = 0;  // 0 idle, 1 or -1 while the hull turns to the turret
+    int32_t turretSoundChannel = -1;
+    int32_t engineSoundChannel = -1;
+    float engineRestartDelay = 0.0f;
+    float engineIdleTime = 0.0f;
+    uint8_t rightTrackMoving = 0, leftTrackMoving = 0;
+    uint8_t forward = 0, back = 0, left = 0, right = 0;  // this frame's drive commands
+    void* reservedPointer = nullptr;                       // cleared, never read
+
+    // --- Supplies ---
+    float health = 0.0f;
+    int32_t roundsAP = 0, roundsHE = 0, roundsPH = 0, roundsHVAP = 0;
+    int32_t roundsMG = 0;
+    int32_t airStrikes = 0;
+    float fuel = 0.0f;
+    int32_t shellKind = 0;
+    // Per dust point of each side: the ground kind its emitter was started for.
+    std::vector<uint8_t> leftDustState;
+    std::vector<uint8_t> rightDustState;
+
+    // --- Drive ---
+    float pitch = 0.0f, pitchVelocity = 0.0f, roll = 0.0f, rollVelocity = 0.0f;
+    float rockTimer = 0.0f;
+    float repulsionSpeed = 0.0f;
+    float drivePower = 0.0f;
+    float turnValue = 0.0f;
+    float frontWheelSpin = 0.0f;
+    float instantTurn = 0.0f;
+    float sightingTimer = 0.0f;
+    float rollTarget = 0.0f;
+    float frictionForce = 0.0f;
+    float dragCoefficient = 0.0f;
+    float slopeFactor = 0.0f;
+    float topSpeed = 0.0f, cruiseSpeed = 0.0f;
+    uint8_t avoidMode = 0;  // 0 none, 1 and 2 the side an obstacle is passed on
+
+    // --- AI settings ---
+    int32_t initialState = AIStateParado;
+    uint8_t answersHelpCalls = 1;
+    uint8_t callsForHelp = 1;
+    uint8_t spareAIFlag = 0;
+    int32_t searchMode = 2;
+    int32_t chaseMode = 2;
+    uint8_t fleesOnSight = 0;
+    uint8_t roamsFree = 1;
+    uint8_t wantsRepair = 0;
+    uint8_t passesPlayer = 1;
+    uint8_t sightingMode = 3;
+    Route* path = nullptr;
+    Route* patrolRoute = nullptr;
+    Vehicle* linkedVehicle = nullptr;
+    int32_t spareAIInts[4] = {11000, 8000, 5000, 2500};
+    int32_t transportTotal = 50;
+    int32_t transportLoad = 20;
+    float loadingTime = 20.0f;
+    float spareAIFloat = 20.0f;
+    int32_t waypointPause = 0;
+    int32_t homePause = 0;
+    int32_t patrolMode = 0;
+    uint8_t sweepsTurret = 0;
+    int32_t leashRadius = 8000;
+    float spareAIFactors[2] = {0.02f, 0.06f};
+    int32_t usesPathfinding = 0;
+    int32_t startDelay = 0;
+    int32_t dormant = 0;
+    int32_t reactionSkill = 1, fireRateSkill = 1, aimSkill = 1;
+    int32_t sightClass = 2;
+    uint32_t spareAIWords[2] = {0, 0};
+
+    uint32_t spareControllerWord = 0;
+    AIController ai;
+
+    // --- AI working state ---
+    Route* currentWaypoint = nullptr;  // a waypoint of patrolRoute
+    Vehicle* partner = nullptr;
+    Vehicle* target = nullptr;
+    uint32_t aiWords[3] = {0, 0, 0};
+    uint8_t sweepStep = 0;
+    float sweepTimer = 0.0f;
+    uint8_t glanceStep = 0;
+    float glanceBase = 0.0f;
+    float homeX = 0.0f, homeZ = 0.0f, homeHeading = 0.0f;
+    float gunTimer = 0.0f;
+    float aiShotTimer = 1.0f;
+    float spareTimer = 0.0f;  // counts down, never read
+    float mgTimer = 0.0f;
+    float lastKnownX = 0.0f, lastKnownZ = 0.0f;
+    float lastAimError[2] = {0.0f, 0.0f};
+    float engagedLastFrame = 0.0f;
+    float aimMemory[2] = {0.0f, 0.0f};
+    float goalX = 0.0f, goalZ = 0.0f;
+    uint8_t busy = 0;
+    uint8_t turretRestored = 1;
+    uint8_t mustCloseIn = 0;
+    uint8_t engaged = 0;
+    uint8_t skirmishing = 0;
+    float startTimer = 0.0f;
+    int32_t pathAnswersCall = 0;
+    uint8_t revealed = 0;
+    float blindTimer = 0.0f;
+    uint8_t blindFlag = 0;
+
+    // --- Air strike ---
+    float clearance = 0.0f;
+    float climbRate = 0.0f;
+    int32_t shotsFired = 0;
+
+private:
+    void SetAIDefaults();
+    void ResetWorkingState();
+    void CreateModelInstances();
+    void CreateTrackOffsets();
+    void StoreHeading(float value);
+    void FreeRoutes();
+    void ReleaseEmitterSlots(std::vector<Effect*>& slots);
+
+    // The file form (VehicleRecordReader.cpp).
+    void ReadFixedPart(ObjectsFileCursor& file);
+    void ReadLongState(ObjectsFileCursor& file, PlacementId& linkedId, PlacementId& partnerId);
+    void ReadAISearchGroup(ObjectsFileCursor& file);
+    void ReadAISkillsGroup(ObjectsFileCursor& file);
+    void ReadAISightGroup(ObjectsFileCursor& file);
+    void PoseReadInstances();
+};
+
+// A vehicle read from the file, or null (the vehicle deleted) when the
+// record fails; the reason stays on the cursor.
+Vehicle* ReadVehicleRecord(ObjectsFileCursor& file);

@@ -1,0 +1,255 @@
+#include "MenuArt.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "MenuArtColours.h"
+
+namespace menu_art {
+
+namespace {
+
+constexpr const char* kTexMenu = "Fichas/TEXMENU/";
+constexpr const char* kPointers = "miscelanea/Punteros/";
+
+// The colour less `steps` x 0x11 in each channel (not below 0), alpha kept.
+uint32_t Darker(uint32_t argb, uint32_t steps) {
+    uint32_t out = argb & 0xFF000000u;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int32_t c = int32_t((argb >> shift) & 0xFF) - int32_t(steps * 0x11);
+        out |= uint32_t(c < 0 ? 0 : c) << shift;
+    }
+    return out;
+}
+
+bool DrawCells(MenuCanvas* canvas, const std::vector<SheetCell>& cells) {
+    for (const SheetCell& cell : cells) {
+        canvas->Fill(cell.cell, cell.colour);
+        if (cell.rim != 0) canvas->Outline(cell.cell, cell.rim, 2);
+        if (cell.label.empty()) continue;
+        const uint32_t height = cell.label_height != 0
+                                    ? cell.label_height
+                                    : uint32_t(std::lround((cell.cell.bottom - cell.cell.top) * canvas->Height() * 0.5));
+        if (!canvas->Label(cell.cell, cell.label, cell.label_colour, height)) return false;
+    }
+    return true;
+}
+
+// A door, 0.4 x 0.825 of the screen: opaque, with a rim and two braces.
+bool DrawDoor(MenuCanvas* out, uint32_t colour) {
+    *out = MenuCanvas(128, 256, 24, colour);
+    const uint32_t brace = Darker(colour, 2);
+    out->Fill({0.0f, 0.18f, 1.0f, 0.24f}, brace);
+    out->Fill({0.0f, 0.76f, 1.0f, 0.82f}, brace);
+    out->Outline({0.0f, 0.0f, 1.0f, 1.0f}, kPieceRim, 3);
+    return true;
+}
+
+// A frame piece: opaque over `opaque` with a rim on its inner edge (the
+// side of `rim`), transparent elsewhere.
+bool DrawFramePiece(MenuCanvas* out, uint32_t width, uint32_t height, uint32_t colour, Cell opaque, Cell rim) {
+    *out = MenuCanvas(width, height, 32, 0);
+    out->Fill(opaque, colour);
+    out->Fill(rim, kPieceRim);
+    return true;
+}
+
+bool DrawButtonSheet(MenuCanvas* out) {
+    *out = MenuCanvas(512, 512, 32, 0);
+    if (!DrawCells(out, ButtonSheetCells())) return false;
+    // The track of the progress frame, where the bar runs.
+    const Cell& frame = kProgressFrameCell;
+    const Cell& track = kProgressTrackInFrame;
+    const float w = frame.right - frame.left, h = frame.bottom - frame.top;
+    out->Fill({frame.left + track.left * w, frame.top + track.top * h, frame.left + track.right * w,
+               frame.top + track.bottom * h},
+              kProgressTrack);
+    const Cell caption{frame.left, frame.top + 0.08f * h, frame.right, frame.top + 0.5f * h};
+    return out->Label(caption, "LOADING", kButtonLabel, 22);
+}
+
+// The pointer: an arrow with its tip at the cell's top left.
+void DrawPointer(MenuCanvas* canvas, const Cell& cell) {
+    const int32_t x0 = int32_t(std::floor(cell.left * canvas->Width()));
+    const int32_t y0 = int32_t(std::floor(cell.top * canvas->Height()));
+    const int32_t size = int32_t(std::lround((cell.right - cell.left) * canvas->Width()));
+    auto inside = [&](int32_t x, int32_t y, int32_t shrink) {
+        const int32_t head = size * 11 / 16;
+        // The head: a triangle from the tip, its right edge at a slope of 0.7.
+        if (y >= shrink && y < head - shrink && x >= shrink && x * 10 <= (y - shrink) * 7 - shrink * 10) return true;
+        // The tail: a strip down and to the right of the head.
+        const int32_t t = y - head / 2;
+        return t >= 0 && y < size - 2 - shrink && x >= t / 2 + size / 8 + shrink && x < t / 2 + size / 4 - shrink;
+    };
+    for (int32_t y = 0; y < size; ++y) {
+        for (int32_t x = 0; x < size; ++x) {
+            if (inside(x, y, 2)) canvas->Put(x0 + x, y0 + y, kPointer);
+            else if (inside(x, y, 0)) canvas->Put(x0 + x, y0 + y, kPointerEdge);
+        }
+    }
+}
+
+bool DrawSquareSheet(MenuCanvas* out) {
+    *out = MenuCanvas(256, 256, 32, 0);
+    if (!DrawCells(out, SquareSheetCells())) return false;
+    DrawPointer(out, kPointerCell);
+    return true;
+}
+
+bool DrawLoadingBar(MenuCanvas* out) {
+    *out = MenuCanvas(64, 8, 24, kLoadingBar);
+    return true;
+}
+
+bool DrawExitMenu(MenuCanvas* out) {
+    *out = MenuCanvas(256, 256, 32, kMenuPanel);
+    const Cell rows{0.0f, ExitMenuRow(0).top, 1.0f, ExitMenuRow(2).bottom};
+    out->Fill(rows, 0);
+    out->Outline({0.0f, 0.0f, 1.0f, 1.0f}, kPieceRim, 3);
+    if (!out->Label({0.0f, 0.0f, 1.0f, rows.top}, "MISSION MENU", kMenuLabel, 22)) return false;
+    const char* labels[3] = {"CONTINUE", "RESTART MISSION", "QUIT MISSION"};
+    for (int row = 0; row < 3; ++row) {
+        if (!out->Label(ExitMenuRow(row), labels[row], kMenuLabel, 24)) return false;
+    }
+    return true;
+}
+
+bool DrawMedalSheet(MenuCanvas* out) {
+    *out = MenuCanvas(256, 256, 32, 0);
+    for (int medal = 0; medal < 5; ++medal) {
+        const Cell& cell = kMedalCells[medal];
+        const float h = cell.bottom - cell.top, w = cell.right - cell.left;
+        // The ribbon behind the top of the medal, then the medal itself.
+        out->Fill({cell.left + w * 0.3f, cell.top, cell.right - w * 0.3f, cell.top + h * 0.4f}, kMedalRibbon);
+        out->FillEllipse({cell.left, cell.top + h * 0.2f, cell.right, cell.bottom}, Darker(kMedals[medal], 3));
+        out->FillEllipse({cell.left + w * 0.08f, cell.top + h * 0.26f, cell.right - w * 0.08f, cell.bottom - h * 0.06f},
+                         kMedals[medal]);
+    }
+    return true;
+}
+
+// Crosshair n (1..7): a cross with a centre gap, and for some numbers a
+// ring or corner marks, so that each of the seven looks different.
+bool DrawCrosshair(MenuCanvas* out, int n, uint32_t colour) {
+    *out = MenuCanvas(64, 64, 32, 0);
+    const int32_t gap = 3 + n, arm = 30;
+    for (int32_t d = gap; d <= arm; ++d) {
+        for (int32_t w = -1; w <= 0; ++w) {
+            out->Put(32 + d, 32 + w, colour);
+            out->Put(31 - d, 32 + w, colour);
+            out->Put(32 + w, 32 + d, colour);
+            out->Put(32 + w, 31 - d, colour);
+        }
+    }
+    if (n % 2 == 1) {
+        const float radius = 8.0f + float(n) * 2.0f;
+        for (int32_t y = 0; y < 64; ++y) {
+            for (int32_t x = 0; x < 64; ++x) {
+                const float r = std::hypot(x + 0.5f - 32.0f, y + 0.5f - 32.0f);
+                if (std::fabs(r - radius) < 1.0f) out->Put(x, y, colour);
+            }
+        }
+    }
+    if (n >= 4) {
+        for (int32_t k = 0; k < 6; ++k) {
+            for (int sx : {-1, 1}) {
+                for (int sy : {-1, 1}) {
+                    out->Put(32 + sx * (20 - k) - (sx < 0), 32 + sy * 20 - (sy < 0), colour);
+                    out->Put(32 + sx * 20 - (sx < 0), 32 + sy * (20 - k) - (sy < 0), colour);
+                }
+            }
+        }
+    }
+    out->Fill({30.0f / 64, 30.0f / 64, 34.0f / 64, 34.0f / 64}, colour);
+    return true;
+}
+
+}  // namespace
+
+Cell ExitMenuRow(int row) {
+    const float y0 = 0.3121f, height = 0.2666f;
+    const float top = 0.3584f + 0.05416f * float(row);
+    return {0.0f, (top - y0) / height, 1.0f, (top + 0.05416f - y0) / height};
+}
+
+std::vector<SheetCell> ButtonSheetCells() {
+    std::vector<SheetCell> cells;
+    cells.push_back({kPlayCell, kPlayButton, Darker(kPlayButton, 3), "PLAY", kButtonLabel, 0});
+    cells.push_back({kPlayPressedCell, kPlayButtonPressed, Darker(kPlayButtonPressed, 3), "PLAY", kButtonLabel, 0});
+    cells.push_back({kHighlightBarCell, kHighlightBar, 0, "", 0, 0});
+    cells.push_back({kProgressFrameCell, kProgressFrame, Darker(kProgressFrame, 4), "", 0, 0});
+    return cells;
+}
+
+std::vector<SheetCell> SquareSheetCells() {
+    // The pointer is drawn as a shape over its cell (DrawPointer), not filled.
+    return {};
+}
+
+std::vector<MenuArtFile> MenuArtFiles() {
+    const std::string menu = kTexMenu;
+    std::vector<MenuArtFile> files = {
+        {menu + "puertaizq.tga", [](MenuCanvas* out) { return DrawDoor(out, kLeftDoor); }},
+        {menu + "puertader.tga", [](MenuCanvas* out) { return DrawDoor(out, kRightDoor); }},
+        // Left and right borders, 0.2 x 1.0 of the screen; the inner edge is
+        // the side towards the screen's centre.
+        {menu + "bordeizq.tga",
+         [](MenuCanvas* out) {
+             return DrawFramePiece(out, 64, 256, kFrameLeft, {0.0f, 0.0f, kFrameLeftOpaqueRight, 1.0f},
+                                   {kFrameLeftOpaqueRight - 3.0f / 64, 0.0f, kFrameLeftOpaqueRight, 1.0f});
+         }},
+        {menu + "bordeder.tga",
+         [](MenuCanvas* out) {
+             return DrawFramePiece(out, 64, 256, kFrameRight, {kFrameRightOpaqueLeft, 0.0f, 1.0f, 1.0f},
+                                   {kFrameRightOpaqueLeft, 0.0f, kFrameRightOpaqueLeft + 3.0f / 64, 1.0f});
+         }},
+        // Top and bottom halves, 0.5 x 0.2666 of the screen each.
+        {menu + "bordesup1.tga",
+         [](MenuCanvas* out) {
+             return DrawFramePiece(out, 256, 128, kFrameTopLeft, {0.0f, 0.0f, 1.0f, kFrameTopOpaqueBottom},
+                                   {0.0f, kFrameTopOpaqueBottom - 3.0f / 128, 1.0f, kFrameTopOpaqueBottom});
+         }},
+        {menu + "bordesup2.tga",
+         [](MenuCanvas* out) {
+             return DrawFramePiece(out, 256, 128, kFrameTopRight, {0.0f, 0.0f, 1.0f, kFrameTopOpaqueBottom},
+                                   {0.0f, kFrameTopOpaqueBottom - 3.0f / 128, 1.0f, kFrameTopOpaqueBottom});
+         }},
+        {menu + "bordeinf1.tga",
+         [](MenuCanvas* out) {
+             return DrawFramePiece(out, 256, 128, kFrameBottomLeft, {0.0f, kFrameBottomOpaqueTop, 1.0f, 1.0f},
+                                   {0.0f, kFrameBottomOpaqueTop, 1.0f, kFrameBottomOpaqueTop + 3.0f / 128});
+         }},
+        {menu + "bordeinf2.tga",
+         [](MenuCanvas* out) {
+             return DrawFramePiece(out, 256, 128, kFrameBottomRight, {0.0f, kFrameBottomOpaqueTop, 1.0f, 1.0f},
+                                   {0.0f, kFrameBottomOpaqueTop, 1.0f, kFrameBottomOpaqueTop + 3.0f / 128});
+         }},
+        {menu + "botones.tga", DrawButtonSheet},
+        {menu + "barra loading.tga", DrawLoadingBar},
+        {menu + "cuadrados.tga", DrawSquareSheet},
+        {menu + "menu5 exit game.tga", DrawExitMenu},
+        {menu + "Medalletes.tga", DrawMedalSheet},
+    };
+    for (int n = 1; n <= 7; ++n) {
+        const std::string number = std::to_string(n);
+        files.push_back({kPointers + ("puntero " + number + ".tga"),
+                         [n](MenuCanvas* out) { return DrawCrosshair(out, n, kCrosshairGun); }});
+        files.push_back({kPointers + ("punteroB " + number + ".tga"),
+                         [n](MenuCanvas* out) { return DrawCrosshair(out, n, kCrosshairAim); }});
+    }
+    return files;
+}
+
+bool WriteMenuArt(const std::string& game_folder, std::string* error) {
+    for (const MenuArtFile& file : MenuArtFiles()) {
+        MenuCanvas canvas(1, 1, 24);
+        const std::string path = game_folder + "/" + file.path;
+        if (!file.draw(&canvas) || !canvas.WriteTga(path)) {
+            if (error) *error = "can't write " + path;
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace menu_art
