@@ -5,6 +5,7 @@
 
 #include "battle/simulation/config/ConfigLanguage.h"
 #include "battle/simulation/config/StatementReader.h"
+#include "battle/simulation/vehicles/PhysicsSet.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ struct OpenClass {
 
 class Linter : public ByteObserver {
 public:
+    explicit Linter(const LintOptions& options) : options_(options) {}
     LintReport Run(FILE* file);
     void OnByte(unsigned char byte, int line) override;
 
@@ -68,10 +70,12 @@ private:
     void CheckCommentMarks(std::string_view text, int line);
     void CheckName(bool isClass, int line);
     void CheckValues(int line);
+    void CheckPhysicsKey(int line);
     void AddVariable(OpenClass& current, const ReadStep& step);
     void OpenSubClass(OpenClass& current, const ReadStep& step);
     void FinishBytes();
 
+    LintOptions options_;
     LintReport report_;
     StatementParser parser_;
     ParsedStatement statement_;
@@ -178,6 +182,7 @@ void Linter::CheckStatement(const ReadStep& step) {
         OpenSubClass(current, step);
     } else {
         CheckValues(line);
+        CheckPhysicsKey(line);
         AddVariable(current, step);
     }
 }
@@ -222,6 +227,11 @@ void Linter::CheckValues(int line) {
     }
 }
 
+void Linter::CheckPhysicsKey(int line) {
+    if (!options_.physicsKeys || FindPhysicsKey(statement_.name) >= 0) return;
+    Add(line, "key " + Quoted(statement_.name) + " is none of the physics set's keys: the game ignores it");
+}
+
 void Linter::AddVariable(OpenClass& current, const ReadStep& step) {
     if (++current.variables > kConfigMaxVariables) Add(step.firstLine, kTooManyVariables + GameStops(step.line));
     auto [key, added] = current.keys.try_emplace(statement_.name, step.firstLine);
@@ -249,12 +259,20 @@ void Linter::OpenSubClass(OpenClass& current, const ReadStep& step) {
 
 }  // namespace
 
-LintReport LintConfigStream(FILE* file) {
-    Linter linter;
+LintReport LintConfigStream(FILE* file, const LintOptions& options) {
+    Linter linter(options);
     return linter.Run(file);
 }
 
-LintReport LintConfigText(std::string_view bytes) {
+LintOptions LintOptionsForPath(std::string_view path) {
+    const size_t slash = path.find_last_of("/\\");
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    LintOptions options;
+    options.physicsKeys = LowerAscii(name) == "fisica.kfg";
+    return options;
+}
+
+LintReport LintConfigText(std::string_view bytes, const LintOptions& options) {
     // fmemopen wants a buffer even for no bytes.
     static char empty[1];
     void* buffer = bytes.empty() ? empty : const_cast<char*>(bytes.data());
@@ -264,7 +282,7 @@ LintReport LintConfigText(std::string_view bytes) {
         failed.readFailed = true;
         return failed;
     }
-    LintReport report = LintConfigStream(file);
+    LintReport report = LintConfigStream(file, options);
     fclose(file);
     return report;
 }

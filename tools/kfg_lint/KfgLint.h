@@ -19,5 +19,16 @@ struct LintReport {
     bool readFailed = false;            // the stream failed before its end
 };
 
-LintReport LintConfigStream(FILE* file);
-LintReport LintConfigText(std::string_view bytes);
+struct LintOptions {
+    // The file is the vehicles' physics definitions ("fisica.kfg"): every
+    // variable must be one of the physics set's keys, since the game ignores
+    // any other name without a word (a typo such as "MaxVelo").
+    bool physicsKeys = false;
+};
+
+LintReport LintConfigStream(FILE* file, const LintOptions& options = {});
+LintReport LintConfigText(std::string_view bytes, const LintOptions& options = {});
+
+// The options a file's name calls for: the physics keys for "fisica.kfg"
+// in any case, in any folder.
+LintOptions LintOptionsForPath(std::string_view path);

@@ -1,6 +1,7 @@
 // kfg_lint FILE...: prints "path:line: message" for every trap found in the
-// configuration-language files. Exit code 0 with no findings, 1 with
-// findings, 2 on a usage error or a file that cannot be read.
+// configuration-language files; a file named "fisica.kfg" is also checked for
+// names that are none of the physics set's keys. Exit code 0 with no
+// findings, 1 with findings, 2 on a usage error or a file that cannot be read.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
             status = 2;
             continue;
         }
-        LintReport report = LintConfigStream(file);
+        LintReport report = LintConfigStream(file, LintOptionsForPath(path));
         fclose(file);
         for (const LintFinding& finding : report.findings) printf("%s:%d: %s\n", path, finding.line, finding.message.c_str());
         if (report.readFailed) {

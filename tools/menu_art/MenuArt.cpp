@@ -130,7 +130,11 @@ bool DrawExitMenu(MenuCanvas* out) {
     if (!out->Label({0.0f, 0.0f, 1.0f, rows.top}, "MISSION MENU", kMenuLabel, 22)) return false;
     const char* labels[3] = {"CONTINUE", "RESTART MISSION", "QUIT MISSION"};
     for (int row = 0; row < 3; ++row) {
-        if (!out->Label(ExitMenuRow(row), labels[row], kMenuLabel, 24)) return false;
+        // A dark shadow keeps the label readable over a bright battlefield.
+        const Cell cell = ExitMenuRow(row), shadow{cell.left + 2.0f / 256, cell.top + 2.0f / 256,
+                                                   cell.right + 2.0f / 256, cell.bottom + 2.0f / 256};
+        if (!out->Label(shadow, labels[row], kMenuLabelShadow, 24)) return false;
+        if (!out->Label(cell, labels[row], kMenuLabel, 24)) return false;
     }
     return true;
 }

@@ -38,6 +38,7 @@ constexpr uint32_t kPointerEdge = 0xFF000000;
 // rows between are transparent, so the highlight bar under them shows.
 constexpr uint32_t kMenuPanel = 0xFF332211;
 constexpr uint32_t kMenuLabel = 0xFFEEDDBB;
+constexpr uint32_t kMenuLabelShadow = 0xFF110000;
 
 // "Medalletes.tga": the five medals, corporal to major, and their ribbon.
 constexpr uint32_t kMedals[5] = {0xFFCC8833, 0xFFBBBBBB, 0xFFEECC22, 0xFF88AADD, 0xFFDD4444};

@@ -1,5 +1,7 @@
 // The sample-data builder: writes the game folder's generated files.
-// Usage: sample_data_builder <game folder>
+// Usage: sample_data_builder <game folder> [<stamp file>]
+// The stamp, written last, stands for the outputs whose names come from the
+// generators' own tables (the vehicle set).
 #include <cstdio>
 #include <string>
 
@@ -7,10 +9,11 @@
 #include "SampleMusic.h"
 #include "SampleSounds.h"
 #include "TerrainSet.h"
+#include "VehicleSet.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <game folder>\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s <game folder> [<stamp file>]\n", argv[0]);
         return 2;
     }
     if (!WriteSampleSoundBanks(argv[1])) {
@@ -29,6 +32,17 @@ int main(int argc, char** argv) {
     if (!menu_art::WriteMenuArt(argv[1], &error)) {
         std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
         return 1;
+    }
+    if (!vehicle_set::WriteSampleVehicleSet(argv[1])) {
+        std::fprintf(stderr, "%s: can't write the vehicle set into %s\n", argv[0], argv[1]);
+        return 1;
+    }
+    if (argc == 3) {
+        FILE* stamp = std::fopen(argv[2], "w");
+        if (!stamp || std::fclose(stamp) != 0) {
+            std::fprintf(stderr, "%s: can't write %s\n", argv[0], argv[2]);
+            return 1;
+        }
     }
     return 0;
 }

@@ -10,3 +10,9 @@ ParticleEmitter::ParticleEmitter(Effect** ownerSlot, ShotRecord* shot) : Effect(
 ParticleEmitter::~ParticleEmitter() = default;
 
 int32_t ParticleEmitter::Update() { return 0; }
+
+int32_t ParticleEmitter::Start(const Vector3& start, const Vector3& towards) {
+    origin = start;
+    direction = towards;
+    return 0;
+}

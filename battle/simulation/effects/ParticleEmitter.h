@@ -18,11 +18,14 @@ public:
 
     // Emits nothing yet: 0, so an emitter on the list ends at once.
     int32_t Update() override;
+    // Will check the values and run the first emission; EmitterStarted (0).
+    int32_t Start(const Vector3& origin, const Vector3& direction);
 
     Vector3 origin{};
     Vector3 direction{};
     uint8_t stopped = 0;          // no further emission
     float emissionFactor = 1.0f;  // 0 stops emission
+    uint8_t cameraRelative = 0;   // particles drawn around the camera
 };
 
 // One node of an owner's chain of long-lived emitters, newest first.

@@ -1,6 +1,6 @@
 #include "battle/simulation/vehicles/VehicleCatalogue.h"
 
-VehicleCatalogue TheVehicleCatalogue;
+VehicleCatalogueTables TheVehicleCatalogue;
 
 namespace {
 
@@ -13,7 +13,7 @@ struct CatalogueStart {
 }  // namespace
 
 void ResetVehicleCatalogue() {
-    VehicleCatalogue& catalogue = TheVehicleCatalogue;
+    VehicleCatalogueTables& catalogue = TheVehicleCatalogue;
     for (uint32_t t = 0; t < kVehicleTypeCount; ++t) {
         VehicleType& type = catalogue.types[t];
         type.name = kVehicleTypeRows[t].name;

@@ -25,7 +25,7 @@ struct VehicleType {
 };
 
 
-struct VehicleCatalogue {
+struct VehicleCatalogueTables {
     VehicleType types[kVehicleTypeCount];
     VehicleNodeBinding lowDetailNodes[kVehicleTypeCount];
     VehicleNodeBinding wreckNodes[kVehicleTypeCount];
@@ -37,7 +37,7 @@ struct VehicleCatalogue {
     ObjectSmokeNodes objectSmoke[kMapObjectTypeCount];
 };
 
-extern VehicleCatalogue TheVehicleCatalogue;
+extern VehicleCatalogueTables TheVehicleCatalogue;
 
 // Back to the program-start state: the names, sides and target values, every
 // set zero, every binding empty, no definitions.

@@ -1,0 +1,23 @@
+// (Re)starting the level in the running process: everything placed on the
+// map is loaded again, the mission's progress starts over from the score at
+// start, and the music starts at a random place.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+struct MissionState;
+
+// The order positions the battle's music starts at, one chosen at random.
+constexpr uint32_t kMusicStartOrders[7] = {0, 23, 37, 45, 53, 74, 89};
+constexpr const char* kBattleMusic = "Sfx/musica_juego.xm";
+// The training mission keeps no score.
+constexpr int32_t kTrainingMission = 9;
+
+void StartLevel();
+
+// The objective groups of a level: the leading groups 0, 1, 2, ... that have
+// an open objective (at most 32), their kinds (group 0's always), and a
+// group 0 of Defend objectives only (kind 2) counted when no group is open.
+void CountObjectiveGroups(MissionState& state, const std::function<uint32_t(int32_t)>& count_open,
+                          const std::function<int32_t(int32_t)>& group_kind);

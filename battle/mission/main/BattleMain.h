@@ -1,0 +1,49 @@
+// The battle program's main function: start-up, the frame loop and teardown,
+// and the game objects that live for the whole run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class Font;
+class Mouse;
+class OverlayScreen;
+class SoundBank;
+struct TextureFormat;
+
+struct BattleObjects {
+    Mouse* mouse = nullptr;
+    Font* gameFont = nullptr;  // "miscelanea/fuente con sombra", also the mission texts'
+    SoundBank* soundBank = nullptr;  // "sfx/pack_sonidos.afx"
+    OverlayScreen* overlay = nullptr;
+    TextureFormat* textureFormats = nullptr;  // the device's list
+    // Where the frame loop puts the cursor back every frame.
+    float screenCentreX = 0.0f;
+    float screenCentreY = 0.0f;
+};
+
+extern BattleObjects TheBattle;
+
+// The exit codes the launcher reads: 1 starts the battle program again for
+// the next mission, anything else returns to the front end.
+enum BattleExit : int32_t {
+    BattleExitFailure = -1,
+    BattleExitLeft = 0,
+    BattleExitAccomplished = 1,
+};
+
+// The game thread's main function: the process exit code.
+int BattleMain();
+
+// Section "KQ" of "./conf.ini" into the settings, in the order of the
+// settings table, the detail distances among them; then "Difficulty" with
+// the health scaling of the player's supplies, the pick-up values and
+// "MipMapping". Every value is read as unsigned.
+void ReadBattleSettings();
+
+// Every vehicle type and map-object type has its effect definitions bound:
+// empty, or the text of the fatal error naming the first unbound type.
+std::string CheckDefinitions();
+
+// Every battle record back to its process-start values (tests start from it).
+void ResetBattleState();

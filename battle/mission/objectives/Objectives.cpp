@@ -1,0 +1,8 @@
+// Stand-in bodies until the objectives land.
+#include "battle/mission/objectives/Objectives.h"
+
+ObjectiveList TheObjectives;
+
+uint32_t ObjectiveList::CountOpen(int32_t) const { return 0; }
+
+int32_t ObjectiveList::GetGroupKind(int32_t) const { return 0; }

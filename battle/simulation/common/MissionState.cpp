@@ -1,0 +1,5 @@
+#include "battle/simulation/common/MissionState.h"
+
+MissionState TheMissionState;
+
+void ResetMissionState() { TheMissionState = MissionState{}; }

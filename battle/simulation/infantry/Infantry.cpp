@@ -1,0 +1,6 @@
+// Stand-in bodies until the infantry lands.
+#include "battle/simulation/infantry/Infantry.h"
+
+void ClearBazookaMen() {}
+
+void RestartSoldierPaths() {}
