@@ -221,7 +221,11 @@ std::vector<SheetCell> SquareSheetCells() {
     cells.push_back({kSlotBoxCell, kSlotBox, Darker(kSlotBox, 1), "", 0, 0});
     cells.push_back({kSlotBoxSelectedCell, kSlotBoxSelected, Darker(kSlotBoxSelected, 2), "", 0, 0});
     cells.push_back({kListFrameCell, kListFrame, Darker(kListFrame, 3), "", 0, 0});
-    cells.push_back({kSheetCellCell, kSheetCell, Darker(kSheetCell, 2), "", 0, 0});
+    // The sheet's cell lies right under the pointer's: its top texel row is
+    // left clear, so that the filtered pointer shows no line of it.
+    const Cell sheet{kSheetCellCell.left, kSheetCellCell.top + 1.0f / 256.0f, kSheetCellCell.right,
+                     kSheetCellCell.bottom};
+    cells.push_back({sheet, kSheetCell, Darker(kSheetCell, 2), "", 0, 0});
     return cells;
 }
 
