@@ -1,6 +1,9 @@
-// Stand-ins for the options and key bindings, until the settings file's
-// reader and writer, the row changes and the presets are built: the smallest
-// bodies that keep the option pages working.
+// Stand-ins for the options and key bindings, the smallest bodies that keep
+// the option pages working. The real ones read and write section "KQ" of
+// "./conf.ini", step the resolution and depth rows through the available
+// modes, send the presets' custom values to their ends, apply the music
+// volume at once, tie the basic video presets to the detailed values, reset
+// each page to its defaults and the key bindings to theirs.
 #include "frontend/options/Options.h"
 
 #include <cstdio>
@@ -53,7 +56,8 @@ RowRange RangeOf(OptionRow row) {
 
 }  // namespace
 
-// Stand-in: one step inside the row's range.
+// Stand-in: one step inside the row's range (the real rule skips
+// unavailable modes and leaves "CUSTOM" presets for their ends).
 void MenuSession::ChangeOption(OptionRow row, int32_t direction) {
     const RowRange range = RangeOf(row);
     if (!range.value) return;
@@ -62,7 +66,8 @@ void MenuSession::ChangeOption(OptionRow row, int32_t direction) {
     if (changed >= range.minimum && changed <= range.maximum) value = changed;
 }
 
-// Stand-in: the value as a number.
+// Stand-in: the value as a number (the real captions are words such as
+// "LOW" or "ON", and the resolution as "640X480").
 std::string OptionCaption(OptionRow row, const OptionValues& values) {
     const RowRange range = RangeOf(row);
     if (!range.value) return std::string();
@@ -71,7 +76,8 @@ std::string OptionCaption(OptionRow row, const OptionValues& values) {
     return text;
 }
 
-// Stand-ins: nothing yet.
+// Stand-ins: the presets are not tied yet, nothing is written, and the
+// defaults buttons change nothing.
 void ApplyVideoPresets(OptionValues&) {}
 void DeriveVideoPresets(OptionValues&) {}
 void MenuSession::SaveOptions() {}
