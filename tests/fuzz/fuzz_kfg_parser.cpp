@@ -1,7 +1,8 @@
 // The configuration-language parser, its matcher and the lint on any bytes.
 // The first byte picks the mode: 0 parse quietly, 1 parse with messages (both
-// then lint the same bytes), 2 match a pattern; (byte / 3) & 1 gives the
-// matcher the parser's word characters.
+// then lint the same bytes, load the tree as both effect definition files and
+// run emitters of the first particle systems), 2 match a pattern;
+// (byte / 3) & 1 gives the matcher the parser's word characters.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,11 @@
 #include "KfgLint.h"
 #include "battle/simulation/config/ConfigLanguage.h"
 #include "battle/simulation/config/PatternMatcher.h"
+#include "battle/simulation/effects/ActiveEffects.h"
+#include "battle/simulation/effects/EffectDefinitions.h"
+#include "battle/simulation/effects/ParticleEmitter.h"
+#include "engine/display/DisplayDevice.h"
+#include "engine/models/DrawQueue.h"
 
 namespace {
 
@@ -49,6 +55,55 @@ void CheckTree(const ConfigClass& config, const PatternMatcher& words, int depth
     for (int i = 0; i < config.GetSubClassCount(); ++i) CheckTree(*config.GetSubClass(i), words, depth + 1);
 }
 
+void EmptyDrawQueue() {
+    for (uint32_t i = 1; i <= TheDrawQueue.count; ++i) {
+        delete TheDrawQueue.entries[i].item;
+        TheDrawQueue.entries[i] = {0.0f, nullptr};
+    }
+    TheDrawQueue.count = 0;
+}
+
+// A few frames of emitters of the first systems, without their textures
+// (which would fill the texture cache from run to run).
+void RunEmitters() {
+    TheDisplay.frame_time = 20;
+    int started = 0;
+    for (const ParticleSystemDef* def = TheEffectDefinitions.particleSystems.head; def && started < 4;
+         def = def->next, ++started) {
+        ParticleSystemDef untextured = *def;
+        untextured.textura.clear();
+        if (untextured.secondary) {
+            auto secondary = std::make_shared<ParticleSystemDef>(*untextured.secondary);
+            secondary->textura.clear();
+            untextured.secondary = secondary;
+        }
+        auto* emitter = new ParticleEmitter();
+        emitter->InitFromDef(&untextured, "");
+        emitter->Start({0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+        AddActiveEffect(emitter);
+        for (int frame = 0; frame < 3; ++frame) UpdateActiveEffects(0);
+        // The emitters keep pointers to the copy: they go first.
+        RemoveAllActiveEffects();
+        EmptyDrawQueue();
+    }
+}
+
+// The tree as "miscelanea/gfx.kfg" and as "miscelanea/gfx3d.kfg": clones,
+// lists, the "Sistema_*" look-ups and the binding, then the teardown.
+void LoadAsDefinitions(const ConfigClass& root) {
+    EffectDefinitions& state = TheEffectDefinitions;
+    BuildParticleSystems(state.particleSystems, root);
+    BuildDebrisDefs(state.debrisDefs, root, state.particleSystems);
+    BindEffectDefinitions();
+    Check(state.unboundKeys.size() <= kVehicleTypeCount + kMapObjectTypeCount, "too many unbound keys");
+    for (const EffectBinding& binding : state.objects) {
+        Check((binding.debris == nullptr) == (binding.damage == nullptr), "half a binding");
+    }
+    RunEmitters();
+    FreeEffectDefinitions();
+    Check(state.particleSystems.count == 0 && state.debrisDefs.count == 0, "definitions left after the teardown");
+}
+
 void FuzzParse(std::string_view bytes, bool verbose) {
     std::vector<char> buffer(bytes.begin(), bytes.end());
     buffer.push_back('\0');
@@ -61,9 +116,12 @@ void FuzzParse(std::string_view bytes, bool verbose) {
     PatternMatcher words;
     SetParserCharacters(words);
     CheckTree(root, words, 0);
+    LoadAsDefinitions(root);
 
-    LintReport report = LintConfigText(bytes);
-    Check(!report.readFailed, "the lint failed to read memory");
+    for (LintSchema schema : {LintSchema::Any, LintSchema::ParticleSystems, LintSchema::DestructionDefinitions}) {
+        LintReport report = LintConfigText(bytes, schema);
+        Check(!report.readFailed, "the lint failed to read memory");
+    }
 }
 
 void FuzzMatch(std::string_view bytes, bool parserCharacters) {

@@ -1,5 +1,6 @@
 // kfg_fuzz_seeds FOLDER: writes the seed inputs of fuzz_kfg_parser: the
-// project's ".kfg" files, the test fixtures and the parser tests' sources in
+// project's ".kfg" files (the effect definitions among them), the test
+// fixtures and the parser tests' sources in
 // both parse modes, and a few patterns with texts.
 #include <cstdio>
 #include <filesystem>
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
     std::filesystem::path folder = argv[1];
     std::filesystem::create_directories(folder);
     bool ok = true;
-    for (const char* root : {KFG_SEED_DATA, KFG_SEED_FIXTURES}) {
+    for (const char* root : {KFG_SEED_DATA, KFG_SEED_FIXTURES, KFG_SEED_EFFECT_FIXTURES}) {
         std::error_code error;
         for (auto it = std::filesystem::recursive_directory_iterator(root, error);
              !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {

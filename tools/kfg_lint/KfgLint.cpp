@@ -5,6 +5,7 @@
 
 #include "battle/simulation/config/ConfigLanguage.h"
 #include "battle/simulation/config/StatementReader.h"
+#include "battle/simulation/effects/EffectDefinitionKeys.h"
 #include "battle/simulation/vehicles/PhysicsSet.h"
 
 namespace {
@@ -59,7 +60,7 @@ struct OpenClass {
 
 class Linter : public ByteObserver {
 public:
-    explicit Linter(const LintOptions& options) : options_(options) {}
+    explicit Linter(LintSchema schema) : schema_(schema) {}
     LintReport Run(FILE* file);
     void OnByte(unsigned char byte, int line) override;
 
@@ -70,12 +71,11 @@ private:
     void CheckCommentMarks(std::string_view text, int line);
     void CheckName(bool isClass, int line);
     void CheckValues(int line);
-    void CheckPhysicsKey(int line);
     void AddVariable(OpenClass& current, const ReadStep& step);
     void OpenSubClass(OpenClass& current, const ReadStep& step);
+    void CheckDefinitionKey(const ReadStep& step);
     void FinishBytes();
 
-    LintOptions options_;
     LintReport report_;
     StatementParser parser_;
     ParsedStatement statement_;
@@ -85,6 +85,10 @@ private:
     size_t bytesSeen_ = 0;
     int nonAsciiLine_ = 0;
     int controlLine_ = 0;
+    LintSchema schema_;
+    // The top-level classes so far, the open one last; lower-cased in the
+    // destruction definitions, whose "Clone" is looked up lower-cased.
+    std::vector<std::string> definitions_;
 };
 
 void Linter::OnByte(unsigned char byte, int line) {
@@ -182,9 +186,42 @@ void Linter::CheckStatement(const ReadStep& step) {
         OpenSubClass(current, step);
     } else {
         CheckValues(line);
-        CheckPhysicsKey(line);
         AddVariable(current, step);
+        CheckDefinitionKey(step);
     }
+}
+
+// The effect loaders read a fixed set of keys; "Clone" copies a class
+// defined before this one.
+void Linter::CheckDefinitionKey(const ReadStep& step) {
+    if (schema_ == LintSchema::PhysicsSets) {
+        // Looked up by exact name, wherever the variable stands.
+        if (FindPhysicsKey(statement_.name) < 0) {
+            Add(step.firstLine, "key " + Quoted(statement_.name) + " is none of the physics set's keys: it is ignored");
+        }
+        return;
+    }
+    if (schema_ == LintSchema::Any || open_.size() < 2) return;
+    const bool particles = schema_ == LintSchema::ParticleSystems;
+    const std::string key(WithoutTrailingBlanks(statement_.name));
+    if (key == kCloneKey) {
+        if (open_.size() > 2) {
+            Add(step.firstLine, "\"Clone\" in a sub-class copies nothing");
+            return;
+        }
+        const std::string& text = statement_.values[0].text;
+        const std::string wanted = particles ? text : LowerAscii(text);
+        const bool earlier = std::find(definitions_.begin(), definitions_.end() - 1, wanted) != definitions_.end() - 1;
+        if (!earlier) {
+            Add(step.firstLine, "\"Clone\" names " + Quoted(text) + ", which is no earlier class: nothing is copied");
+        }
+        return;
+    }
+    const auto known = [&](const auto& keys) { return std::find(std::begin(keys), std::end(keys), key) != std::end(keys); };
+    if (particles ? known(kParticleSystemKeys) : known(kDestructionKeys)) return;
+    Add(step.firstLine, "key " + Quoted(key) + " is not a " +
+                            (particles ? "particle-system" : "destruction-definition") +
+                            " key: it is ignored");
 }
 
 // Comments count only at a statement's start; later on they are text.
@@ -227,11 +264,6 @@ void Linter::CheckValues(int line) {
     }
 }
 
-void Linter::CheckPhysicsKey(int line) {
-    if (!options_.physicsKeys || FindPhysicsKey(statement_.name) >= 0) return;
-    Add(line, "key " + Quoted(statement_.name) + " is none of the physics set's keys: the game ignores it");
-}
-
 void Linter::AddVariable(OpenClass& current, const ReadStep& step) {
     if (++current.variables > kConfigMaxVariables) Add(step.firstLine, kTooManyVariables + GameStops(step.line));
     auto [key, added] = current.keys.try_emplace(statement_.name, step.firstLine);
@@ -251,6 +283,10 @@ void Linter::OpenSubClass(OpenClass& current, const ReadStep& step) {
         Add(step.firstLine, "class " + Quoted(statement_.name) + " repeats " + Quoted(sibling->second.first) +
                                 " of line " + std::to_string(sibling->second.second) + " (names compare lower-cased)");
     }
+    if (open_.size() == 1) {
+        definitions_.push_back(schema_ == LintSchema::DestructionDefinitions ? LowerAscii(statement_.name)
+                                                                               : statement_.name);
+    }
     OpenClass opened;
     opened.name = statement_.name;
     opened.line = step.firstLine;
@@ -259,20 +295,21 @@ void Linter::OpenSubClass(OpenClass& current, const ReadStep& step) {
 
 }  // namespace
 
-LintReport LintConfigStream(FILE* file, const LintOptions& options) {
-    Linter linter(options);
+LintSchema SchemaForPath(std::string_view path) {
+    const size_t slash = path.find_last_of("/\\");
+    const std::string name = LowerAscii(slash == std::string_view::npos ? path : path.substr(slash + 1));
+    if (name == "gfx.kfg") return LintSchema::ParticleSystems;
+    if (name == "gfx3d.kfg") return LintSchema::DestructionDefinitions;
+    if (name == "fisica.kfg") return LintSchema::PhysicsSets;
+    return LintSchema::Any;
+}
+
+LintReport LintConfigStream(FILE* file, LintSchema schema) {
+    Linter linter(schema);
     return linter.Run(file);
 }
 
-LintOptions LintOptionsForPath(std::string_view path) {
-    const size_t slash = path.find_last_of("/\\");
-    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    LintOptions options;
-    options.physicsKeys = LowerAscii(name) == "fisica.kfg";
-    return options;
-}
-
-LintReport LintConfigText(std::string_view bytes, const LintOptions& options) {
+LintReport LintConfigText(std::string_view bytes, LintSchema schema) {
     // fmemopen wants a buffer even for no bytes.
     static char empty[1];
     void* buffer = bytes.empty() ? empty : const_cast<char*>(bytes.data());
@@ -282,7 +319,7 @@ LintReport LintConfigText(std::string_view bytes, const LintOptions& options) {
         failed.readFailed = true;
         return failed;
     }
-    LintReport report = LintConfigStream(file, options);
+    LintReport report = LintConfigStream(file, schema);
     fclose(file);
     return report;
 }

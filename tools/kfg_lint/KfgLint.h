@@ -19,16 +19,19 @@ struct LintReport {
     bool readFailed = false;            // the stream failed before its end
 };
 
-struct LintOptions {
-    // The file is the vehicles' physics definitions ("fisica.kfg"): every
-    // variable must be one of the physics set's keys, since the game ignores
-    // any other name without a word (a typo such as "MaxVelo").
-    bool physicsKeys = false;
+// Which file a text is. The two effect definition files are also checked for
+// keys their reader does not know and for "Clone"s of no earlier class; the
+// physics definitions for names that are none of the physics set's keys
+// (the game ignores them without a word: a typo such as "MaxVelo").
+enum class LintSchema {
+    Any,
+    ParticleSystems,         // "gfx.kfg"
+    DestructionDefinitions,  // "gfx3d.kfg"
+    PhysicsSets,             // "fisica.kfg"
 };
 
-LintReport LintConfigStream(FILE* file, const LintOptions& options = {});
-LintReport LintConfigText(std::string_view bytes, const LintOptions& options = {});
+// By the file's name, in any case and any folder.
+LintSchema SchemaForPath(std::string_view path);
 
-// The options a file's name calls for: the physics keys for "fisica.kfg"
-// in any case, in any folder.
-LintOptions LintOptionsForPath(std::string_view path);
+LintReport LintConfigStream(FILE* file, LintSchema schema = LintSchema::Any);
+LintReport LintConfigText(std::string_view bytes, LintSchema schema = LintSchema::Any);

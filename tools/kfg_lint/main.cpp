@@ -1,7 +1,8 @@
 // kfg_lint FILE...: prints "path:line: message" for every trap found in the
-// configuration-language files; a file named "fisica.kfg" is also checked for
-// names that are none of the physics set's keys. Exit code 0 with no
-// findings, 1 with findings, 2 on a usage error or a file that cannot be read.
+// configuration-language files; files named gfx.kfg and gfx3d.kfg are also
+// checked against the keys of the effect definitions, and fisica.kfg against
+// those of the physics sets. Exit code 0 with no findings, 1 with findings, 2
+// on a usage error or a file that cannot be read.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,7 +23,7 @@ int main(int argc, char** argv) {
             status = 2;
             continue;
         }
-        LintReport report = LintConfigStream(file, LintOptionsForPath(path));
+        LintReport report = LintConfigStream(file, SchemaForPath(path));
         fclose(file);
         for (const LintFinding& finding : report.findings) printf("%s:%d: %s\n", path, finding.line, finding.message.c_str());
         if (report.readFailed) {

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "BattleArt.h"
+#include "EffectTextures.h"
 #include "MenuArt.h"
 #include "SampleMusic.h"
 #include "SampleSounds.h"
@@ -31,6 +33,14 @@ int main(int argc, char** argv) {
     std::string error;
     if (!menu_art::WriteMenuArt(argv[1], &error)) {
         std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
+        return 1;
+    }
+    if (!battle_art::WriteBattleArt(argv[1], &error)) {
+        std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
+        return 1;
+    }
+    if (!effect_textures::WriteEffectTextures(argv[1])) {
+        std::fprintf(stderr, "%s: can't write the particle textures into %s\n", argv[0], argv[1]);
         return 1;
     }
     if (!vehicle_set::WriteSampleVehicleSet(argv[1])) {

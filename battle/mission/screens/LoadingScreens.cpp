@@ -45,6 +45,11 @@ int32_t PromotionForMission(int32_t mission) {
 
 void DrawLoadingScreen(uint32_t percent, bool with_button) {
     if (LoadingScreenObserver) LoadingScreenObserver(percent, with_button);
+    DrawLoadingFrame(percent, with_button);
+    PresentFrame();
+}
+
+void DrawLoadingFrame(uint32_t percent, bool with_button) {
     OverlayScreen* overlay = TheBattle.overlay;
     BeginScene();
     if (overlay) {
@@ -58,10 +63,14 @@ void DrawLoadingScreen(uint32_t percent, bool with_button) {
     }
     if (with_button && overlay) overlay->DrawCursor();
     EndScene();
-    PresentFrame();
 }
 
 void DrawPromotionScreen(uint32_t promotion) {
+    DrawPromotionFrame(promotion);
+    PresentFrame();
+}
+
+void DrawPromotionFrame(uint32_t promotion) {
     if (promotion >= 5) return;
     const Promotion& p = kPromotions[promotion];
     IDirectDrawSurface7* medals = LoadTexture("Fichas/Texmenu/", "Medalletes.tga", nullptr, 0);
@@ -81,5 +90,4 @@ void DrawPromotionScreen(uint32_t promotion) {
         font->style.SetHeight(kGameFontHeight, font->cell_fraction);
     }
     EndScene();
-    PresentFrame();
 }

@@ -10,6 +10,9 @@
 void DrawLoadingScreen(uint32_t percent, bool with_button);
 // One presented frame of promotion screen 0..4 (corporal to major).
 void DrawPromotionScreen(uint32_t promotion);
+// The same frames drawn but not presented.
+void DrawLoadingFrame(uint32_t percent, bool with_button);
+void DrawPromotionFrame(uint32_t promotion);
 
 // The promotion screen due for a mission at start, or -1: missions 14, 36,
 // 46, 56 and 57 give screens 0 to 4.

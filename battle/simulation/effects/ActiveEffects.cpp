@@ -1,20 +1,69 @@
-// Stand-in bodies until the active effects land.
 #include "battle/simulation/effects/ActiveEffects.h"
 
 ActiveEffectList TheActiveEffects;
 
+namespace {
+Effect* SharedEffectSlot = nullptr;
+}
+
 void ClearActiveEffects() {
-    TheActiveEffects.slots.clear();
+    TheActiveEffects.slots.assign(kActiveEffectSlots, nullptr);
     TheActiveEffects.count = 0;
 }
 
 void AddActiveEffect(Effect* effect) {
     if (!effect) return;
-    TheActiveEffects.slots.push_back(effect);
-    TheActiveEffects.count = static_cast<uint32_t>(TheActiveEffects.slots.size());
+    ActiveEffectList& list = TheActiveEffects;
+    // The list grows where a fixed store would be overrun: effects end on
+    // their own, so it stays bounded in play.
+    if (list.count >= list.slots.size()) {
+        list.slots.resize(list.slots.empty() ? kActiveEffectSlots : list.slots.size() * 2, nullptr);
+    }
+    list.slots[list.count++] = effect;
+}
+
+void RemoveActiveEffect(uint32_t slot) {
+    ActiveEffectList& list = TheActiveEffects;
+    if (slot >= list.count) return;
+    Effect* effect = list.slots[slot];
+    if (effect) {
+        if (effect->shot && effect->shot->state == 0) {
+            delete effect->shot;
+            effect->shot = nullptr;
+        }
+        delete effect;
+    }
+    list.slots[slot] = list.slots[list.count - 1];
+    list.slots[--list.count] = nullptr;
 }
 
 void RemoveAllActiveEffects() {
-    for (Effect* effect : TheActiveEffects.slots) delete effect;
-    ClearActiveEffects();
+    while (TheActiveEffects.count > 0) RemoveActiveEffect(0);
 }
+
+void UpdateActiveEffects(uint8_t paused) {
+    ActiveEffectList& list = TheActiveEffects;
+    // By index: updates append secondaries while the walk runs, and the
+    // store may move.
+    uint32_t i = 0;
+    while (i < list.count) {
+        Effect* effect = list.slots[i];
+        const bool shotInFlight = effect->shot && effect->shot->state == 0;
+        if (paused && shotInFlight) {
+            ++i;
+            continue;
+        }
+        if (effect->Update() < 1) {
+            if (effect->autoDelete) {
+                RemoveActiveEffect(i);  // the entry moved into slot i comes next
+                continue;
+            }
+            effect->finished = 1;
+        }
+        // A shot still in flight is resolved here against the battlefield;
+        // until then it simply flies on.
+        ++i;
+    }
+}
+
+Effect** GetEffectSlot(int32_t) { return &SharedEffectSlot; }

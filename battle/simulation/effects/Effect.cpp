@@ -1,18 +1,7 @@
-// Stand-in bodies until the effects code lands.
-#include "battle/simulation/effects/ParticleEmitter.h"
+#include "battle/simulation/effects/Effect.h"
 
 Effect::~Effect() {
+    // A slot that now holds another effect (an owner that replaced this one
+    // while it faded) keeps that one.
     if (ownerSlot && *ownerSlot == this) *ownerSlot = nullptr;
-}
-
-ParticleEmitter::ParticleEmitter(Effect** ownerSlot, ShotRecord* shot) : Effect(EffectKindEmitter, ownerSlot, shot) {}
-
-ParticleEmitter::~ParticleEmitter() = default;
-
-int32_t ParticleEmitter::Update() { return 0; }
-
-int32_t ParticleEmitter::Start(const Vector3& start, const Vector3& towards) {
-    origin = start;
-    direction = towards;
-    return 0;
 }

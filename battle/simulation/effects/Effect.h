@@ -1,7 +1,5 @@
-// The base of everything that lives on the active effect list.
-//
-// Stand-in until the effects code lands: the fields that the vehicles read
-// and write, with the ownership rule of the owner slot.
+// The base of everything that lives on the active effect list: particle
+// emitters (which also carry the shots in flight) and debris objects.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +16,9 @@ public:
     // ownerSlot is the field of an owner that points to this effect, or null;
     // shot is the projectile the effect carries, or null.
     Effect(uint32_t kind, Effect** ownerSlot, ShotRecord* shot) : kind(kind), ownerSlot(ownerSlot), shot(shot) {}
-    // Clears the owner slot when it still points to this effect, so that the
-    // owner's field never keeps a freed effect.
+    // Clears the owner slot, when it still points to this effect: the list
+    // deletes auto-delete effects on its own, and the owner's field must not
+    // keep a freed effect. The shot is the list's to free.
     virtual ~Effect();
     Effect(const Effect&) = delete;
     Effect& operator=(const Effect&) = delete;
@@ -28,7 +27,8 @@ public:
     // has ended.
     virtual int32_t Update() = 0;
 
-    // For an owner that frees its field before the effect ends.
+    // For an owner that frees its field before the effect ends: the effect
+    // no longer writes to it.
     void Disown() { ownerSlot = nullptr; }
 
     uint32_t kind;

@@ -1,10 +1,8 @@
 // The map-object types: 184 names in six classes. A type index is its
 // class's base plus the index within the class (the low 16 bits of an
 // ObjectId, whose high 16 bits are the class). Each name is the model's file
-// name without ".3db".
-//
-// Stand-in until the map objects land: the classes are laid out, but no
-// type has a name yet, so the level loader asks for no map-object model.
+// name without ".3db" and, lower-cased with blanks as "_", the key of the
+// type's destruction definition.
 #pragma once
 
 #include <cstdint>
@@ -25,5 +23,48 @@ constexpr uint32_t kMapObjectClassCount = 7;  // class 0 has no types
 // The first type index of each class; the last entry closes class 6.
 constexpr uint32_t kMapObjectClassBase[kMapObjectClassCount + 1] = {0, 0, 28, 67, 113, 168, 175, 184};
 
-// Null: the type has no name yet.
-constexpr const char* kMapObjectTypeNames[kMapObjectTypeCount] = {};
+// The mine (class 3, index 44) and the tree line that the damage model
+// plants (class 4, index 13).
+constexpr uint32_t kMineObjectIndex = 44;
+constexpr uint32_t kPlantedTreeLineObjectIndex = 13;
+
+constexpr const char* kMapObjectTypeNames[kMapObjectTypeCount] = {
+    // Class 1: buildings.
+    "bigstable", "caseron", "church", "farmhouse", "house1", "house2", "house3rural", "house4", "house5rural",
+    "house6", "stable", "tudorhouse", "farmhouse 02", "house7rural", "house8", "turret", "tudorhouse2L", "house9L",
+    "tudorhouse3U", "factory", "church2", "tudorstable", "barracon", "puesto de vigilancia", "factory_chim",
+    "agebuilding02", "house10Tudor", "railway",
+    // Class 2: walls, fences, gates, sandbags and bridges.
+    "pilon wallstone 1", "pilon wallstone 2", "pilon wallstone 3", "pilon wallstone 4", "wallstone 1",
+    "wallstone 2", "wallstone 3", "wallstone 4", "wallstone 5 verja", "wallstone 6", "whitefence door der",
+    "whitefence door izq", "whitefence", "woodfence door der", "woodfence door izq", "woodfence", "sacos", "sacosB",
+    "sacosC", "puente_tunel", "puente_tunel2", "puertaferro", "puertaferro2", "puertafusta", "puertafusta2",
+    "pilon ivystone", "wallivy 1", "wallivy 2", "tapiafusta", "tapiafusta2", "tapiafusta3", "tapiafusta4",
+    "wallstone_hi", "muro derruido", "muro derruido 02", "muro derruido 03", "muro ladrillos", "alambradaverja",
+    "alambrespinos",
+    // Class 3: props (barrels, boxes, signs, posts, the mine).
+    "barril blanco", "barril rojo", "bigbox1", "bigbox2", "bigbox3", "box group1", "box group2", "box group3",
+    "crossed wood", "lapida1", "lapida2", "lapida3", "longsignal1", "longsignal2", "longsignal3", "longsignal4",
+    "medicinebox group1", "medicinebox group2", "medicinebox", "poste de luz", "stake1", "stake2", "stake3",
+    "wood amno box", "wood box", "wood bullet box", "barril verde", "achtung signal", "cuenta km3", "cuenta km5",
+    "cuenta km10", "cuenta km13", "cuenta km18", "bandera nazi", "barreragrande", "barrerapequenya",
+    "blocksignal vimont", "blocksignal bayeux", "blocksignal evrecy", "blocksignal creully", "senyaltren01",
+    "senyaltren02", "crossed metal", "poste de luz guayon", "mina", "objeto_referencia",
+    // Class 4: trees, tree lines, hedges, hay and flower pots.
+    "arbol01", "arbol01b", "arbol02", "arbol02b", "arbol03", "arbol03b", "arbol04", "arbol04b", "arbol05",
+    "linearbol01", "linearbol01B", "linearbol02", "linearbol02B", "linearbol03", "linearbol03B", "linearbol04",
+    "linearbol04B", "seto01", "arbol06", "arbol06b", "arbol07", "arbol07b", "arbol08", "arbol08b", "arbol09",
+    "arbol09b", "arbol10", "arbol10b", "arbol11", "arbol11b", "arbol12", "arbol12b", "arbol13", "arbol13b",
+    "arbol14", "arbol14b", "arbol15", "arbol15b", "arbol16", "arbol16b", "arbol17", "arbol17b", "arbol18",
+    "arbol18b", "heno", "linearbol05", "linearbol05B", "linearbol06", "linearbol06B", "macetabarro", "macetafusta",
+    "macetapiedra", "minimaceta", "seto02", "linearbol_3d",
+    // Class 5: pick-up items.
+    "Item AP", "Item FUEL", "Item HE", "Item PH", "Item SOS", "Item HVAP", "Item avion",
+    // Class 6: bushes.
+    "arbusto01", "arbusto02", "arbusto03", "arbusto04", "arbusto05", "arbusto06", "arbusto07", "arbusto08",
+    "arbusto09",
+};
+
+static_assert(kMapObjectClassBase[kMapObjectClassCount] == kMapObjectTypeCount);
+static_assert(kMapObjectClassBase[MapObjectClassPlant + 1] - kMapObjectClassBase[MapObjectClassPlant] ==
+              kPlantTypeCount);

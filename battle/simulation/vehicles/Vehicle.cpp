@@ -47,18 +47,19 @@ bool IsBoxFinite(const AxisBox& box) {
 }
 
 // Centre, identity axes, half extents; all zero for a box that holds
-// nothing (an empty model's bounds run from +infinity to -infinity).
+// nothing (an empty model's bounds run from +infinity to -infinity). Halved
+// before they are added, so that no finite box overflows.
 OrientedBox BoxFromBounds(const AxisBox& bounds) {
     OrientedBox box{};
     if (!IsBoxFinite(bounds)) return box;
-    box.centre = {(bounds.min_x + bounds.max_x) * 0.5f, (bounds.min_y + bounds.max_y) * 0.5f,
-                  (bounds.min_z + bounds.max_z) * 0.5f};
+    box.centre = {bounds.min_x * 0.5f + bounds.max_x * 0.5f, bounds.min_y * 0.5f + bounds.max_y * 0.5f,
+                  bounds.min_z * 0.5f + bounds.max_z * 0.5f};
     box.axis[0] = {1.0f, 0.0f, 0.0f};
     box.axis[1] = {0.0f, 1.0f, 0.0f};
     box.axis[2] = {0.0f, 0.0f, 1.0f};
-    box.half_size[0] = (bounds.max_x - bounds.min_x) * 0.5f;
-    box.half_size[1] = (bounds.max_y - bounds.min_y) * 0.5f;
-    box.half_size[2] = (bounds.max_z - bounds.min_z) * 0.5f;
+    box.half_size[0] = bounds.max_x * 0.5f - bounds.min_x * 0.5f;
+    box.half_size[1] = bounds.max_y * 0.5f - bounds.min_y * 0.5f;
+    box.half_size[2] = bounds.max_z * 0.5f - bounds.min_z * 0.5f;
     return box;
 }
 

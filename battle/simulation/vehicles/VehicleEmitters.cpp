@@ -3,14 +3,18 @@
 #include <string>
 
 #include "battle/simulation/common/ObjectsFileCursor.h"
+#include "battle/simulation/effects/ActiveEffects.h"
+#include "battle/simulation/effects/EffectNames.h"
 #include "battle/simulation/effects/ParticleEmitter.h"
+#include "battle/simulation/effects/SpawnEffects.h"
 #include "battle/simulation/vehicles/Vehicle.h"
 #include "battle/simulation/vehicles/VehicleCatalogue.h"
 
 namespace {
 
-constexpr const char* kDustDefinition = "Polvo_cadena";
-constexpr const char* kExhaustDefinition = "Tubo_escape";
+constexpr const char* kDustDefinition = kEffectTrackDust;
+constexpr const char* kExhaustDefinition = kEffectExhaust;
+constexpr const char* kVehicleTextureFolder = "Textures/";
 
 struct EmitterFamily {
     const NodeFamily& nodes;
@@ -50,13 +54,22 @@ void Vehicle::CreateEmitters(ObjectsFileCursor* file) {
     }
 }
 
-// The emitter itself is the effects code's: a new emitter initialised from
-// the definition with the texture folder "Textures/", started (when the
-// definition exists) at the node's rest placement (GetRestNodeMatrix: origin
-// its row 3, direction its row 1), put on the active effect list with its
-// auto-delete left on, and owned through slot. Until that code is in, no
-// vehicle has emitters; every slot is tested for null.
-Effect* Vehicle::CreateNodeEmitter(const char* /*definition*/, int32_t /*node*/, Effect** /*slot*/) { return nullptr; }
+// A new emitter of the definition with the texture folder "Textures/",
+// started at the node's rest placement (origin its row 3, direction its row
+// 1) when the definition exists, put on the active effect list with its
+// auto-delete left on, and owned through slot. An unknown definition leaves
+// the emitter unstarted: it ends at its first update, and the slot hears of
+// it.
+Effect* Vehicle::CreateNodeEmitter(const char* definition, int32_t node, Effect** slot) {
+    ParticleEmitter* emitter = new ParticleEmitter(slot, nullptr);
+    if (InitEmitterByName(TheEffectDefinitions.particleSystems, emitter, definition, kVehicleTextureFolder) > 0) {
+        Matrix4 at;
+        GetRestNodeMatrix(node, at);
+        emitter->Start({at.m[12], at.m[13], at.m[14]}, {at.m[4], at.m[5], at.m[6]});
+    }
+    AddActiveEffect(emitter);
+    return emitter;
+}
 
 // Each emitter dies out on the effect list once its particles are gone; it
 // no longer writes to the slot, which is freed here.

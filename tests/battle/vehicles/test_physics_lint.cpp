@@ -9,7 +9,7 @@
 
 namespace {
 
-LintOptions PhysicsFile() { return LintOptionsForPath("miscelanea/fisica.kfg"); }
+LintSchema PhysicsFile() { return SchemaForPath("miscelanea/fisica.kfg"); }
 
 TEST(KfgLint, FindsAMisspeltPhysicsKey) {
     const LintReport report =
@@ -23,11 +23,11 @@ TEST(KfgLint, ChecksPhysicsKeysOnlyInFilesNamedForThem) {
     const std::string text = "clase Set{\nmasa=1;\nDistVista1=2;\n}\n";
     EXPECT_EQ(LintConfigText(text, PhysicsFile()).findings.size(), 2u) << "keys are case-sensitive";
     EXPECT_TRUE(LintConfigText(text).findings.empty());
-    EXPECT_TRUE(LintOptionsForPath("data/miscelanea/FISICA.KFG").physicsKeys);
-    EXPECT_TRUE(LintOptionsForPath("fisica.kfg").physicsKeys);
-    EXPECT_FALSE(LintOptionsForPath("miscelanea/gfx.kfg").physicsKeys);
-    EXPECT_FALSE(LintOptionsForPath("miscelanea/fisica2.kfg").physicsKeys);
-    EXPECT_FALSE(LintOptionsForPath("fisica.kfg/other.kfg").physicsKeys);
+    EXPECT_EQ(SchemaForPath("data/miscelanea/FISICA.KFG"), LintSchema::PhysicsSets);
+    EXPECT_EQ(SchemaForPath("fisica.kfg"), LintSchema::PhysicsSets);
+    EXPECT_NE(SchemaForPath("miscelanea/gfx.kfg"), LintSchema::PhysicsSets);
+    EXPECT_EQ(SchemaForPath("miscelanea/fisica2.kfg"), LintSchema::Any);
+    EXPECT_EQ(SchemaForPath("fisica.kfg/other.kfg"), LintSchema::Any);
 }
 
 TEST(KfgLint, TheProjectsPhysicsDefinitionsAreClean) {

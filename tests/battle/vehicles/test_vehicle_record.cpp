@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "battle/simulation/ai/Route.h"
+#include "battle/simulation/effects/ActiveEffects.h"
 #include "battle/simulation/effects/ParticleEmitter.h"
 #include "battle/simulation/vehicles/NodePoses.h"
 #include "battle/simulation/vehicles/Vehicle.h"
@@ -395,17 +396,37 @@ TEST_F(VehicleRecord, EveryDustAndExhaustNodeHasASlot) {
     EXPECT_TRUE(gun->exhaustEmitters.empty());
 }
 
+TEST_F(VehicleRecord, EachSlotOwnsTheEmitterMadeForItsNode) {
+    InstallGeneratedType(0);
+    auto v = Make(0);
+    ASSERT_EQ(TheActiveEffects.count, 6u);
+    for (std::vector<Effect*>* slots : {&v->leftDustEmitters, &v->rightDustEmitters, &v->exhaustEmitters}) {
+        for (Effect*& slot : *slots) {
+            ASSERT_NE(slot, nullptr);
+            EXPECT_EQ(slot->ownerSlot, &slot);
+            EXPECT_EQ(slot->autoDelete, 1);
+        }
+    }
+    // Without definitions the emitters end at their first update, and the
+    // list's deletion empties the slots.
+    UpdateActiveEffects(0);
+    EXPECT_EQ(TheActiveEffects.count, 0u);
+    for (Effect* slot : v->leftDustEmitters) EXPECT_EQ(slot, nullptr);
+    for (Effect* slot : v->exhaustEmitters) EXPECT_EQ(slot, nullptr);
+}
+
 TEST_F(VehicleRecord, TheDestructorHandsEveryEmitterBackToDieOut) {
     InstallGeneratedType(0);
     auto v = Make(0);
-    std::vector<std::unique_ptr<ParticleEmitter>> emitters;
+    std::vector<ParticleEmitter*> emitters;
     for (std::vector<Effect*>* slots : {&v->leftDustEmitters, &v->rightDustEmitters, &v->exhaustEmitters}) {
-        for (Effect*& slot : *slots) {
-            emitters.push_back(std::make_unique<ParticleEmitter>(&slot));
-            emitters.back()->autoDelete = 0;
-            slot = emitters.back().get();
+        for (Effect* slot : *slots) {
+            ASSERT_NE(slot, nullptr);
+            emitters.push_back(static_cast<ParticleEmitter*>(slot));
+            emitters.back()->autoDelete = 0;  // as if the frame update kept it
         }
     }
+    ASSERT_EQ(emitters.size(), 6u);
     ParticleEmitter attached;
     v->attachedEffects = EmitterChain::Push(v->attachedEffects, &attached, {}, {}, 0);
     ASSERT_EQ(attached.autoDelete, 0);
@@ -416,7 +437,7 @@ TEST_F(VehicleRecord, TheDestructorHandsEveryEmitterBackToDieOut) {
     v->ai.messages->next = new AIMessage;
 
     v.reset();
-    for (const auto& emitter : emitters) {
+    for (ParticleEmitter* emitter : emitters) {
         EXPECT_EQ(emitter->stopped, 1);
         EXPECT_EQ(emitter->emissionFactor, 0.0f);
         EXPECT_EQ(emitter->autoDelete, 1);
@@ -424,15 +445,9 @@ TEST_F(VehicleRecord, TheDestructorHandsEveryEmitterBackToDieOut) {
     }
     EXPECT_EQ(attached.autoDelete, 1);
     EXPECT_EQ(attached.emissionFactor, 0.0f);
-}
-
-TEST_F(VehicleRecord, AnEmitterDeletedByTheEffectListEmptiesItsSlot) {
-    InstallGeneratedType(0);
-    auto v = Make(0);
-    Effect*& slot = v->exhaustEmitters[1];
-    slot = new ParticleEmitter(&slot);
-    delete slot;
-    EXPECT_EQ(v->exhaustEmitters[1], nullptr);
+    // The list deletes them once they end, writing to no freed slot.
+    UpdateActiveEffects(0);
+    EXPECT_EQ(TheActiveEffects.count, 0u);
 }
 
 TEST_F(VehicleRecord, ResettingTheStatsStopsTheAttachedEffects) {

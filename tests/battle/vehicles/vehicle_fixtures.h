@@ -1,6 +1,6 @@
 // The vehicle tests' clean battle state: every global of the vehicle code
 // reset, a seeded random generator, no terrain or a flat one, World the
-// identity, and helpers that fill the per-type model table with the sample
+// identity, an empty effect list, and helpers that fill the per-type model table with the sample
 // set's generated models (read from memory) or with hand-made ones, and that
 // load physics files written to a scratch folder.
 #pragma once
@@ -20,6 +20,7 @@
 #include "battle/simulation/common/BattleTerrain.h"
 #include "battle/simulation/common/IdLink.h"
 #include "battle/simulation/common/TypeModels.h"
+#include "battle/simulation/effects/ActiveEffects.h"
 #include "battle/simulation/vehicles/VehicleCatalogue.h"
 #include "engine/display/DisplayDevice.h"
 #include "engine/models/Model.h"
@@ -65,6 +66,7 @@ protected:
         ResetVehicleCatalogue();
         ResetTypeModels();
         ClearIdLinks();
+        RemoveAllActiveEffects();
         savedRandom_ = TheRandomGenerator;
         TheRandomGenerator = &random_;
         BattleTerrain = nullptr;
@@ -73,6 +75,8 @@ protected:
     }
 
     void TearDown() override {
+        // The vehicles are gone: their emitters, handed back, go with the list.
+        RemoveAllActiveEffects();
         ResetVehicleCatalogue();
         ResetTypeModels();
         ClearIdLinks();

@@ -1,0 +1,70 @@
+// The launcher's chain through the real battle program: a stand-in front end
+// asks for a battle, the battle program plays it and leaves through its
+// menu, the front end runs again and quits.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "launcher_harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Links to every data entry of the game folder: not the programs, nor the
+// files the programs write.
+bool LinkGameData(const GameFolder& folder) {
+    const std::set<std::string> left_out = {"launcher", "KR.VKX", "KRMAP.vkx", "leveldata.txt", "conf.ini", "SAVE"};
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(KORVALE_GAME_FOLDER, error)) {
+        const std::string name = entry.path().filename().string();
+        if (left_out.count(name)) continue;
+        if (symlink(entry.path().c_str(), (folder.Game() + "/" + name).c_str()) != 0) return false;
+    }
+    const std::string battle = std::string(KORVALE_GAME_FOLDER) + "/KRMAP.vkx";
+    return !error && symlink(battle.c_str(), (folder.Game() + "/KRMAP.vkx").c_str()) == 0;
+}
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+TEST(BattleChain, TheLauncherRunsTheBattleProgramBetweenTwoFrontEnds) {
+    GameFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    ASSERT_TRUE(folder.InstallStub("KR.VKX"));
+    ASSERT_TRUE(folder.WriteScript("KR.VKX 1 0\n"));
+    ASSERT_TRUE(LinkGameData(folder));
+    LaunchOptions options;
+    options.environment = {"KORVALE_FIXED_FRAME_MS=50",
+                           std::string("KORVALE_INPUT_SCRIPT=") + KORVALE_E2E_SCRIPTS + "/menu_quit.txt",
+                           "ASAN_OPTIONS=exitcode=97", "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=97"};
+    LauncherProcess launcher;
+    ASSERT_TRUE(launcher.Start(folder, options));
+    ASSERT_TRUE(launcher.Wait(240000)) << launcher.ErrorOutput();
+    EXPECT_EQ(launcher.ExitCode(), 0) << launcher.ErrorOutput();
+
+    const std::vector<StubEntry> log = folder.ReadLog();
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[0].kind, "start");
+    EXPECT_EQ(log[0].fields.at("cmd"), "\"intro\"");
+    EXPECT_EQ(log[1].kind, "end");
+    EXPECT_EQ(log[1].code, "1");
+    EXPECT_EQ(log[2].kind, "start");
+    EXPECT_EQ(log[2].number, 2);
+    EXPECT_EQ(log[2].fields.at("cmd"), "\"\"");
+    EXPECT_EQ(log[3].kind, "end");
+    EXPECT_EQ(log[3].code, "0");
+    EXPECT_EQ(ReadWhole(folder.Game() + "/leveldata.txt"), "1\r\n0\r\n0");
+    const std::string errors = launcher.ErrorOutput();
+    EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors;
+}
+
+}  // namespace

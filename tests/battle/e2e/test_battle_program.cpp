@@ -1,0 +1,192 @@
+// KRMAP.vkx end to end: the real program headless in a folder of links to
+// the game folder, with the fixed frame clock, an input script and frame
+// capture; its exit code, the hand-over file it leaves and what it showed.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "MenuArtColours.h"
+#include "support/ProgramRun.h"
+
+namespace {
+
+using test_support::CapturedFrame;
+using test_support::LinkedGameFolder;
+using test_support::ProgramRunOptions;
+using test_support::ProgramRunResult;
+
+const std::string kScripts = KORVALE_E2E_SCRIPTS;
+
+::testing::AssertionResult Near(uint32_t actual, uint32_t expected, int tolerance = 12) {
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int a = int((actual >> shift) & 0xFF), e = int((expected >> shift) & 0xFF);
+        if (std::abs(a - e) > tolerance) {
+            char text[64];
+            snprintf(text, sizeof text, "%06X is not near %06X", actual & 0xFFFFFFu, expected & 0xFFFFFFu);
+            return ::testing::AssertionFailure() << text;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+ProgramRunResult RunBattle(const LinkedGameFolder& folder, const std::string& script, const std::string& frames) {
+    ProgramRunOptions options;
+    options.program = "KRMAP.vkx";
+    options.frame_ms = 50;
+    options.input_script = script.empty() ? "" : kScripts + "/" + script;
+    options.capture_frames = frames;
+    ProgramRunResult run = RunProgram(folder, options);
+    EXPECT_TRUE(run.started && run.ended) << run.error_output;
+    EXPECT_FALSE(run.sanitizer_report) << run.error_output;
+    return run;
+}
+
+TEST(BattleProgram, MenuQuitKeepsTheScoreOfTheStartAndShowsTheLoadingScreen) {
+    LinkedGameFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    ASSERT_TRUE(folder.WriteFile("leveldata.txt", "1\r\n250\r\n0"));
+    ASSERT_TRUE(folder.WriteFile("conf.ini", "[KQ]\r\nXRes=640\r\n"));
+    const ProgramRunResult run = RunBattle(folder, "menu_quit.txt", "1-10");
+    EXPECT_EQ(run.exit_code, 0) << run.error_output;
+    EXPECT_EQ(folder.ReadFile("leveldata.txt"), "1\r\n250\r\n0");
+    // Three black frames, then the loading screen at 0, 30, 35, 50, 85 and
+    // 100 %, then the first frame with the button.
+    ASSERT_EQ(run.frames.size(), 10u);
+    const CapturedFrame black = run.Frame(2);
+    ASSERT_TRUE(black.Ok());
+    EXPECT_TRUE(Near(black.AtFraction(0.5f, 0.5f), 0x000000, 0));
+    const float bar_y = 0.0541f + 0.00625f;
+    const float percents[6] = {0, 30, 35, 50, 85, 100};
+    for (int i = 0; i < 6; ++i) {
+        const CapturedFrame frame = run.Frame(uint32_t(4 + i));
+        ASSERT_TRUE(frame.Ok()) << i;
+        const float end = 0.3127f + percents[i] * 0.00377f;
+        // Past the bar, its track; past a full bar, the frame.
+        const uint32_t beyond = percents[i] < 100 ? menu_art::kProgressTrack : menu_art::kProgressFrame;
+        EXPECT_TRUE(Near(frame.AtFraction(end + 0.005f, bar_y), beyond)) << "frame " << 4 + i;
+        if (percents[i] > 0) {
+            EXPECT_TRUE(Near(frame.AtFraction(end - 0.005f, bar_y), menu_art::kLoadingBar)) << "frame " << 4 + i;
+        }
+    }
+    const CapturedFrame tenth = run.Frame(10);
+    ASSERT_TRUE(tenth.Ok());
+    EXPECT_EQ(tenth.width, 640u);
+    EXPECT_EQ(tenth.height, 480u);
+    EXPECT_TRUE(Near(tenth.AtFraction(0.03f, 0.5f), menu_art::kFrameLeft));
+    EXPECT_TRUE(Near(tenth.AtFraction(0.97f, 0.5f), menu_art::kFrameRight));
+    EXPECT_TRUE(Near(tenth.AtFraction(0.3127f + 0.377f - 0.005f, bar_y), menu_art::kLoadingBar));
+    EXPECT_TRUE(Near(tenth.AtFraction(0.4515f + 0.1031f * 0.07f, 0.9333f + 0.027f), menu_art::kPlayButton));
+    EXPECT_TRUE(Near(tenth.AtFraction(0.45f, 0.5f), menu_art::kLeftDoor));
+    EXPECT_TRUE(Near(tenth.AtFraction(0.55f, 0.5f), menu_art::kRightDoor));
+}
+
+TEST(BattleProgram, WithoutAHandOverFileItStartsMissionOneAndWritesTheOutcome) {
+    LinkedGameFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    ASSERT_FALSE(folder.Exists("leveldata.txt"));
+    const ProgramRunResult run = RunBattle(folder, "menu_quit.txt", "");
+    EXPECT_EQ(run.exit_code, 0) << run.error_output;
+    EXPECT_EQ(folder.ReadFile("leveldata.txt"), "1\r\n0\r\n0");
+    EXPECT_FALSE(folder.Exists("leveldata.txt.tmp"));
+}
+
+TEST(BattleProgram, MenuRestartThenQuit) {
+    LinkedGameFolder folder;
+    ASSERT_TRUE(folder.WriteFile("leveldata.txt", "1\r\n40\r\n3"));
+    const ProgramRunResult run = RunBattle(folder, "menu_restart_quit.txt", "");
+    EXPECT_EQ(run.exit_code, 0) << run.error_output;
+    EXPECT_EQ(folder.ReadFile("leveldata.txt"), "1\r\n40\r\n0");
+}
+
+TEST(BattleProgram, ACompleteCampaignEndsBeforeAnyLevel) {
+    LinkedGameFolder folder;
+    ASSERT_TRUE(folder.WriteFile("leveldata.txt", "2\r\n900\r\n3"));
+    const ProgramRunResult run = RunBattle(folder, "", "1-10");
+    EXPECT_EQ(run.exit_code, 0) << run.error_output;
+    EXPECT_EQ(folder.ReadFile("leveldata.txt"), "2\r\n900\r\n2");
+    // Only the three black frames were presented.
+    EXPECT_EQ(run.frames.size(), 3u);
+}
+
+TEST(BattleProgram, ThePromotionToMajorShowsForFiveSecondsBeforeTheCampaignEnds) {
+    LinkedGameFolder folder;
+    ASSERT_TRUE(folder.MakeRealFolder("data"));
+    std::string names;
+    for (int level = 0; level < 56; ++level) names += "nivel01\n";
+    ASSERT_TRUE(folder.WriteFile("data/levels.txt", "56\n"));
+    ASSERT_TRUE(folder.WriteFile("data/levelslist.txt", names));
+    ASSERT_TRUE(folder.WriteFile("leveldata.txt", "57\r\n100\r\n3"));
+    const ProgramRunResult run = RunBattle(folder, "", "1-200");
+    EXPECT_EQ(run.exit_code, 0) << run.error_output;
+    EXPECT_EQ(folder.ReadFile("leveldata.txt"), "57\r\n100\r\n2");
+    // Three black frames, then 5000 ms of 50 ms frames.
+    EXPECT_EQ(run.frames.size(), 103u);
+    for (uint32_t number : {4u, 103u}) {
+        const CapturedFrame frame = run.Frame(number);
+        ASSERT_TRUE(frame.Ok()) << number;
+        EXPECT_TRUE(Near(frame.AtFraction(0.40938f + 0.19688f * 0.5f, 0.28125f + 0.47292f * 0.65f), menu_art::kMedals[4]))
+            << "frame " << number;
+        EXPECT_TRUE(Near(frame.AtFraction(0.2f, 0.5f), menu_art::kLeftDoor)) << "frame " << number;
+    }
+}
+
+TEST(BattleProgram, ADisplayModeThatCannotBeSetEndsWithMinusOne) {
+    LinkedGameFolder folder;
+    ASSERT_TRUE(folder.WriteFile("conf.ini", "[KQ]\nXRes=0\n"));
+    ASSERT_TRUE(folder.WriteFile("leveldata.txt", "1\r\n250\r\n0"));
+    const ProgramRunResult run = RunBattle(folder, "", "");
+    EXPECT_EQ(run.status, 255);
+    EXPECT_NE(run.error_output.find("Error, can't set 0x0x16 graphics mode"), std::string::npos) << run.error_output;
+    EXPECT_EQ(folder.ReadFile("leveldata.txt"), "1\r\n250\r\n0");
+}
+
+TEST(BattleProgram, ADisplayFailureAfterCreatingTheHandOverLeavesItsFirstTwoValues) {
+    LinkedGameFolder folder;
+    ASSERT_TRUE(folder.WriteFile("conf.ini", "[KQ]\nXRes=0\n"));
+    const ProgramRunResult run = RunBattle(folder, "", "");
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(folder.ReadFile("leveldata.txt"), "1\r\n0");
+}
+
+TEST(BattleProgram, AMissingLevelListIsAFatalDataError) {
+    LinkedGameFolder folder;
+    ASSERT_TRUE(folder.MakeRealFolder("data"));
+    ASSERT_TRUE(folder.Remove("data/levels.txt"));
+    const ProgramRunResult run = RunBattle(folder, "", "");
+    EXPECT_EQ(run.status, 255);
+    EXPECT_NE(run.error_output.find("./data/levels.txt"), std::string::npos) << run.error_output;
+    EXPECT_FALSE(folder.Exists("leveldata.txt"));
+}
+
+TEST(BattleProgram, AHandOverThatCannotBeWrittenIsReportedAndTheRunEndsWithZero) {
+    LinkedGameFolder folder;
+    // A folder of that name: neither the creation at start nor the write at
+    // the end can replace it.
+    ASSERT_EQ(mkdir(folder.Path("leveldata.txt").c_str(), 0755), 0);
+    const ProgramRunResult run = RunBattle(folder, "menu_quit.txt", "");
+    EXPECT_EQ(run.exit_code, 0) << run.error_output;
+    EXPECT_NE(run.error_output.find("Can't create ./leveldata.txt"), std::string::npos) << run.error_output;
+    EXPECT_NE(run.error_output.find("Can't write ./leveldata.txt"), std::string::npos) << run.error_output;
+    EXPECT_FALSE(folder.Exists("leveldata.txt.tmp"));
+}
+
+TEST(BattleProgram, TheSameInputGivesTheSameRun) {
+    std::string frames[2][2], hand_over[2];
+    for (int round = 0; round < 2; ++round) {
+        LinkedGameFolder folder;
+        ASSERT_TRUE(folder.WriteFile("leveldata.txt", "1\r\n250\r\n0"));
+        const ProgramRunResult run = RunBattle(folder, "menu_quit.txt", "9-10");
+        ASSERT_EQ(run.frames.size(), 2u);
+        for (int k = 0; k < 2; ++k) frames[round][k] = folder.ReadFile(run.frames[k].substr(folder.Game().size() + 1)).value_or("");
+        hand_over[round] = folder.ReadFile("leveldata.txt").value_or("");
+    }
+    EXPECT_FALSE(frames[0][0].empty());
+    EXPECT_EQ(frames[0][0], frames[1][0]);
+    EXPECT_EQ(frames[0][1], frames[1][1]);
+    EXPECT_EQ(hand_over[0], hand_over[1]);
+}
+
+}  // namespace

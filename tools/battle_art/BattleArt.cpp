@@ -1,0 +1,187 @@
+#include "BattleArt.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "BattleArtColours.h"
+#include "ImageWriters.h"
+#include "MenuCanvas.h"
+
+namespace battle_art {
+
+namespace {
+
+using menu_art::Cell;
+using menu_art::MenuCanvas;
+
+uint32_t Mix(uint32_t a, uint32_t b, float t) {
+    uint32_t out = 0;
+    for (int shift = 0; shift <= 24; shift += 8) {
+        const float ca = static_cast<float>((a >> shift) & 0xFF), cb = static_cast<float>((b >> shift) & 0xFF);
+        out |= static_cast<uint32_t>(std::lround(ca + (cb - ca) * t)) << shift;
+    }
+    return out;
+}
+
+bool WriteGreyGif(const std::string& path, uint32_t width, uint32_t height,
+                  const std::function<uint8_t(uint32_t x, uint32_t y)>& value) {
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+    image_writers::Bytes values(size_t(width) * height);
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) values[size_t(y) * width + x] = value(x, y);
+    }
+    return image_writers::WriteFile(path, image_writers::WriteGif(image_writers::GreyPicture(width, height, values)));
+}
+
+bool WriteBlackPcx(const std::string& path) {
+    image_writers::IndexedPicture picture;
+    picture.width = picture.height = 8;
+    picture.indices.assign(64, 0);
+    picture.palette.assign(3 * 256, 0);
+    return image_writers::WriteFile(path, image_writers::WritePcx(picture));
+}
+
+// A cheap smooth noise in 0..1 that tiles over the period.
+float TilingNoise(float x, float y, float period) {
+    const float k = 2.0f * 3.14159265f / period;
+    return 0.5f + 0.25f * std::sin(x * k * 2 + std::sin(y * k * 3)) + 0.25f * std::cos(y * k * 2 + std::cos(x * k));
+}
+
+bool SkyPictures(const std::string& folder) {
+    MenuCanvas dome(16, 128, 24);
+    for (uint32_t y = 0; y < 128; ++y) {
+        for (uint32_t x = 0; x < 16; ++x) dome.Put(int32_t(x), int32_t(y), Mix(kSkyTop, kSkyHorizon, y / 127.0f));
+    }
+    MenuCanvas horizon(16, 16, 24, kSkyHorizon);
+    MenuCanvas clouds(128, 128, 24, kCloud);
+    return dome.WriteTga(folder + "cielo.tga") && horizon.WriteTga(folder + "horizonte.tga") &&
+           clouds.WriteTga(folder + "nubes.tga") &&
+           WriteGreyGif(folder + "nubes_alfa.gif", 128, 128, [](uint32_t x, uint32_t y) {
+               const float n = TilingNoise(float(x), float(y), 128.0f);
+               return static_cast<uint8_t>(n > 0.55f ? std::lround((n - 0.55f) / 0.45f * 200.0f) : 0);
+           });
+}
+
+bool SeaPictures(const std::string& folder) {
+    for (uint32_t frame = 0; frame < kSeaFrameCount; ++frame) {
+        MenuCanvas water(64, 64, 24, kSea);
+        // Ripples that move one eighth of the tile per frame.
+        for (uint32_t y = 0; y < 64; ++y) {
+            for (uint32_t x = 0; x < 64; ++x) {
+                const float n = TilingNoise(float(x + frame * 8), float(y), 64.0f);
+                if (n > 0.8f) water.Put(int32_t(x), int32_t(y), Mix(kSea, 0xFFFFFFFFu, 0.35f));
+            }
+        }
+        char name[32];
+        snprintf(name, sizeof name, "agua%04u.tga", frame);
+        if (!water.WriteTga(folder + name)) return false;
+    }
+    return WriteGreyGif(folder + "agua_alfa.gif", 8, 8, [](uint32_t, uint32_t) { return kSeaAlpha; });
+}
+
+bool GhostPictures(const std::string& folder) {
+    for (uint32_t frame = 0; frame < kGhostFrameCount; ++frame) {
+        MenuCanvas ghost(16, 16, 24, frame == 0 ? kGhost : Mix(kGhost, 0xFFFFFFFFu, 0.5f));
+        char name[32];
+        snprintf(name, sizeof name, "puntomira%04u.tga", frame);
+        if (!ghost.WriteTga(folder + name)) return false;
+    }
+    return WriteGreyGif(folder + "puntomira_alfa.gif", 8, 8, [](uint32_t, uint32_t) { return kGhostAlpha; });
+}
+
+// A downward arrow in white: the marker's material gives it its colour.
+bool MarkerPicture(const std::string& path) {
+    MenuCanvas marker(64, 64, 32, 0);
+    marker.Fill({0.375f, 0.0f, 0.625f, 0.5f}, kMarker);
+    for (int32_t y = 32; y < 64; ++y) {
+        const int32_t half = 64 - y;
+        for (int32_t x = 32 - half / 2; x < 32 + half / 2; ++x) marker.Put(x, y, kMarker);
+    }
+    return marker.WriteTga(path);
+}
+
+bool HudPicture(const std::string& path, uint32_t accent) {
+    MenuCanvas hud(256, 256, 32, 0);
+    hud.Fill({0.0f, 0.0f, 1.0f, 1.0f}, kHudPanel);
+    hud.Outline({0.0f, 0.0f, 1.0f, 1.0f}, accent, 4);
+    hud.Fill({0.1f, 0.45f, 0.9f, 0.55f}, accent);
+    return hud.WriteTga(path);
+}
+
+bool TreeShadowPicture(const std::string& path) {
+    MenuCanvas shadow(64, 64, 32, 0);
+    shadow.FillEllipse({0.05f, 0.05f, 0.95f, 0.95f}, kTreeShadow);
+    return shadow.WriteTga(path);
+}
+
+bool BushPicture(const std::string& path, float spread) {
+    MenuCanvas bush(128, 128, 32, 0);
+    bush.FillEllipse({0.5f - spread, 0.3f, 0.5f + spread, 1.0f}, kBush);
+    bush.FillEllipse({0.2f, 0.15f, 0.6f, 0.7f}, Mix(kBush, 0xFF000000u, 0.2f));
+    bush.FillEllipse({0.45f, 0.1f, 0.85f, 0.65f}, kBush);
+    return bush.WriteTga(path);
+}
+
+// One frame of a soldier, 64 x 64: legs apart by the step of the frame, and
+// the bazooka man's tube over his shoulder.
+bool SoldierFrame(const std::string& path, uint32_t frame, bool bazooka) {
+    MenuCanvas soldier(64, 64, 32, 0);
+    const float step = 0.08f * std::sin(static_cast<float>(frame % 8) * 3.14159265f / 4.0f);
+    soldier.FillEllipse({0.42f, 0.06f, 0.58f, 0.22f}, 0xFFCC9977u);  // head
+    soldier.Fill({0.38f, 0.22f, 0.62f, 0.6f}, kSoldier);             // body
+    soldier.Fill({0.40f + step, 0.6f, 0.48f + step, 0.95f}, kSoldier);
+    soldier.Fill({0.52f - step, 0.6f, 0.60f - step, 0.95f}, kSoldier);
+    if (bazooka) soldier.Fill({0.2f, 0.18f, 0.85f, 0.26f}, kBazooka);
+    return soldier.WriteTga(path);
+}
+
+bool SoldierFrames(const std::string& folder, const char* base, uint32_t count, bool bazooka) {
+    for (uint32_t frame = 0; frame < count; ++frame) {
+        char name[64];
+        snprintf(name, sizeof name, "%s%04u.tga", base, frame);
+        if (!SoldierFrame(folder + name, frame, bazooka)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool WriteBattleArt(const std::string& game_folder, std::string* error) {
+    const std::string root = game_folder + "/";
+    const struct {
+        const char* what;
+        std::function<bool()> write;
+    } steps[] = {
+        {"environment/cielo.3db", [&] { return WriteModel3dbFile(root + "environment/cielo.3db", SkyModel()); }},
+        {"environment/ sky textures", [&] { return SkyPictures(root + "environment/"); }},
+        {"environment/mar.3db", [&] { return WriteModel3dbFile(root + "environment/mar.3db", SeaModel()); }},
+        {"environment/texturas mar/", [&] { return SeaPictures(root + "environment/texturas mar/"); }},
+        {"miscelanea/puntomira canyon.3db",
+         [&] { return WriteModel3dbFile(root + "miscelanea/puntomira canyon.3db", AimingGhostModel()); }},
+        {"miscelanea/ aiming ghost textures", [&] { return GhostPictures(root + "miscelanea/"); }},
+        {"black.pcx", [&] { return WriteBlackPcx(root + "black.pcx"); }},
+        {"miscelanea/indicaobjetivo.tga", [&] { return MarkerPicture(root + "miscelanea/indicaobjetivo.tga"); }},
+        {"miscelanea/Hud01.tga", [&] { return HudPicture(root + "miscelanea/Hud01.tga", 0xFFAA9966u); }},
+        {"miscelanea/Hud02.tga", [&] { return HudPicture(root + "miscelanea/Hud02.tga", 0xFF9999AAu); }},
+        {"miscelanea/Sombra arbol.tga", [&] { return TreeShadowPicture(root + "miscelanea/Sombra arbol.tga"); }},
+        {"plants/arbustos.tga", [&] { return BushPicture(root + "plants/arbustos.tga", 0.45f); }},
+        {"plants/arbustos02.tga", [&] { return BushPicture(root + "plants/arbustos02.tga", 0.3f); }},
+        {"characters/soldado carnedecanyon 64x64/",
+         [&] { return SoldierFrames(root + "characters/soldado carnedecanyon 64x64/", "soldado64_", 142, false); }},
+        {"characters/soldado gran bazoka 64/",
+         [&] { return SoldierFrames(root + "characters/soldado gran bazoka 64/", "soldadogranbazoka_", 14, true); }},
+    };
+    for (const auto& step : steps) {
+        if (!step.write()) {
+            if (error) *error = std::string("can't write ") + root + step.what;
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace battle_art
