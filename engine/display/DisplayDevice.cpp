@@ -331,6 +331,18 @@ uint32_t GetDepthBufferCaps(const D3DDEVICEDESC7* desc) {
     return DepthCapsOf(*desc);
 }
 
+uint32_t GetRenderDepthCaps() {
+    D3DDEVICEDESC7 caps{};
+    if (!CurrentDeviceCaps(&caps)) return 0;
+    const DWORD depths = caps.dwDeviceRenderBitDepth;
+    uint32_t bits = 0;
+    if (depths & DDBD_8) bits |= 1;
+    if (depths & DDBD_16) bits |= 2;
+    if (depths & DDBD_24) bits |= 4;
+    if (depths & DDBD_32) bits |= 8;
+    return bits;
+}
+
 int EvictManagedTextures() {
     if (!TheDisplay.direct3d) return 0;
     return TheDisplay.direct3d->EvictManagedTextures() == D3D_OK ? 1 : 0;

@@ -99,6 +99,9 @@ void UseTrueColorTextureFormats();
 // For an enumerated description, or null for the current device.
 int HasHardwareTnL(const D3DDEVICEDESC7* desc);
 uint32_t GetDepthBufferCaps(const D3DDEVICEDESC7* desc);
+// The current device's render-target depths as bits: 8-bit 1, 16-bit 2,
+// 24-bit 4, 32-bit 8; 0 without a device or when it cannot be asked.
+uint32_t GetRenderDepthCaps();
 // 1 on success, 0 on failure or without Direct3D.
 int EvictManagedTextures();
 // The transform pipeline's viewport and the device's; 0 without a device.

@@ -69,6 +69,11 @@ int CopyToFlipTarget(IDirectDrawSurface7* flip_target) {
 
 }  // namespace
 
+void SetFrameRateLimit(uint32_t frames_per_second) {
+    if (frames_per_second == 0) return;
+    TheDisplay.min_frame_time = 1000 / frames_per_second;
+}
+
 int PresentFrame() {
     DisplayDevice& d = TheDisplay;
     MeasureFrame();

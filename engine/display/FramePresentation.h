@@ -13,6 +13,9 @@
 int PresentFrame();
 // Milliseconds of the last frame, at most 100; 0 before the first present.
 uint32_t GetFrameTime();
+// The minimum frame time becomes 1000 / fps ms (integer division); 0 leaves
+// it as it is.
+void SetFrameRateLimit(uint32_t frames_per_second);
 int WaitForVerticalBlank();
 // Waits while the main window is minimised, then restores every surface.
 int RestoreLostSurfaces();

@@ -220,6 +220,19 @@ uint32_t PopMouseEvent(MouseEvent* out) {
     return taken;
 }
 
+uint32_t PopMouseEventKeepingRecord(MouseEvent* out) {
+    MouseEventRing& ring = InputEventRing;
+    EnterCriticalSection(&InputLock);
+    uint32_t taken = 0;
+    if (ring.read != ring.write) {
+        *out = ring.slots[ring.read];
+        ring.read = static_cast<uint8_t>((ring.read + 1) % 4);
+        taken = 1;
+    }
+    LeaveCriticalSection(&InputLock);
+    return taken;
+}
+
 void GetMouseState(MouseState* out) {
     EnterCriticalSection(&InputLock);
     *out = InputEventRing.state;

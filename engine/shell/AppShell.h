@@ -119,6 +119,9 @@ void InitMouseInput();
 
 // 1 and the oldest event; 0 and an all-zero record when none waits.
 uint32_t PopMouseEvent(MouseEvent* out);
+// The same, but out is left as it was when none waits: a caller that reads
+// into one record every frame keeps seeing the last event it took.
+uint32_t PopMouseEventKeepingRecord(MouseEvent* out);
 void GetMouseState(MouseState* out);
 
 // The cursor's display count belongs to the window thread: the game thread

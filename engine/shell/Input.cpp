@@ -100,6 +100,14 @@ uint8_t Keyboard::PopChar() {
     return character;
 }
 
+void Keyboard::ClearChars() {
+    EnterCriticalSection(&lock);
+    readIndex = 0;
+    writeIndex = 0;
+    count = 0;
+    LeaveCriticalSection(&lock);
+}
+
 int Keyboard::Create() {
     memset(keyState, 0, sizeof(keyState));
     Release();

@@ -35,6 +35,8 @@ public:
     void PushChar(uint8_t character);
     // Game thread: the oldest character, 0 when none waits.
     uint8_t PopChar();
+    // Game thread: drops every waiting character.
+    void ClearChars();
 
     // 1 once the device exists (it may still have to be acquired, when the
     // program is in the background); 0 without DirectInput or on failure.

@@ -648,7 +648,24 @@ HRESULT FakeDirectDraw::CreateSurface(DDSURFACEDESC2* asked, IDirectDrawSurface7
     return DD_OK;
 }
 
-HRESULT FakeDirectDraw::EnumDisplayModes(DWORD, DDSURFACEDESC2*, LPVOID, LPDDENUMMODESCALLBACK2) { return DD_OK; }
+HRESULT FakeDirectDraw::EnumDisplayModes(DWORD flags, DDSURFACEDESC2*, LPVOID context,
+                                         LPDDENUMMODESCALLBACK2 callback) {
+    Record("EnumDisplayModes " + Hex(flags));
+    if (enum_modes_fails) return DDERR_GENERIC;
+    for (const FakeDisplayMode& mode : display_modes) {
+        DDSURFACEDESC2 desc{};
+        desc.dwSize = sizeof(desc);
+        desc.dwFlags = DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT | DDSD_REFRESHRATE;
+        desc.dwWidth = mode.width;
+        desc.dwHeight = mode.height;
+        desc.lPitch = static_cast<LONG>(mode.width * mode.bits_per_pixel / 8);
+        desc.dwRefreshRate = mode.refresh_rate;
+        desc.ddpfPixelFormat = mode.bits_per_pixel == 32 ? RgbFormat(32, 0xFF0000, 0xFF00, 0xFF, 0)
+                                                         : RgbFormat(mode.bits_per_pixel, 0xF800, 0x07E0, 0x001F, 0);
+        if (callback(&desc, context) == DDENUMRET_CANCEL) break;
+    }
+    return DD_OK;
+}
 
 HRESULT FakeDirectDraw::RestoreAllSurfaces() {
     Record("RestoreAllSurfaces");
@@ -662,11 +679,12 @@ HRESULT FakeDirectDraw::SetCooperativeLevel(HWND, DWORD flags) {
 
 HRESULT FakeDirectDraw::SetDisplayMode(DWORD width, DWORD height, DWORD bits_per_pixel, DWORD refresh_rate,
                                        DWORD flags) {
+    Record("SetDisplayMode " + std::to_string(width) + "x" + std::to_string(height) + "x" +
+           std::to_string(bits_per_pixel) + " " + std::to_string(refresh_rate) + " " + std::to_string(flags));
+    if (display_mode_fails) return DDERR_INVALIDMODE;
     mode_width_ = width;
     mode_height_ = height;
     mode_bits_ = bits_per_pixel;
-    Record("SetDisplayMode " + std::to_string(width) + "x" + std::to_string(height) + "x" +
-           std::to_string(bits_per_pixel) + " " + std::to_string(refresh_rate) + " " + std::to_string(flags));
     return DD_OK;
 }
 

@@ -190,6 +190,14 @@ private:
     ULONG refs_ = 0;
 };
 
+// One mode of the fake's mode list.
+struct FakeDisplayMode {
+    DWORD width;
+    DWORD height;
+    DWORD bits_per_pixel;
+    DWORD refresh_rate;
+};
+
 class FakeDirectDraw final : public IDirectDraw7 {
 public:
     FakeDirectDraw();
@@ -225,6 +233,10 @@ public:
     // Device and vertex-buffer calls whose recorded text begins with one of
     // these fail with DDERR_GENERIC (they are still recorded).
     std::vector<std::string> failing_calls;
+    // What EnumDisplayModes lists, in this order (nothing at first).
+    std::vector<FakeDisplayMode> display_modes;
+    bool enum_modes_fails = false;  // EnumDisplayModes fails before listing anything
+    bool display_mode_fails = false;  // SetDisplayMode refuses every mode (still recorded)
 
     // --- What happened ---
     std::vector<std::string> calls;

@@ -89,9 +89,30 @@ void DrawPointer(MenuCanvas* canvas, const Cell& cell) {
     }
 }
 
+// The option rows' arrows: a triangle pointing out of the row on
+// transparent ground, in the pressed colour in the pressed cells.
+void DrawRowArrows(MenuCanvas* canvas) {
+    for (int k = 0; k < 4; ++k) {
+        const Cell& cell = kRowArrowCells[k];
+        const uint32_t colour = k < 2 ? kRowArrow : kRowArrowPressed;
+        const bool left = k % 2 == 0;
+        const int32_t x0 = int32_t(std::ceil(cell.left * canvas->Width()));
+        const int32_t x1 = int32_t(std::floor(cell.right * canvas->Width()));
+        const int32_t y0 = int32_t(std::ceil(cell.top * canvas->Height()));
+        const int32_t y1 = int32_t(std::floor(cell.bottom * canvas->Height()));
+        const float half = float(y1 - y0) * 0.5f;
+        for (int32_t y = y0; y < y1; ++y) {
+            const float reach = 1.0f - std::fabs(float(y - y0) + 0.5f - half) / half;  // 0 at the ends, 1 mid
+            const int32_t length = int32_t(std::lround(reach * float(x1 - x0)));
+            for (int32_t d = 0; d < length; ++d) canvas->Put(left ? x1 - 1 - d : x0 + d, y, colour);
+        }
+    }
+}
+
 bool DrawSquareSheet(MenuCanvas* out) {
     *out = MenuCanvas(256, 256, 32, 0);
     if (!DrawCells(out, SquareSheetCells())) return false;
+    DrawRowArrows(out);
     DrawPointer(out, kPointerCell);
     return true;
 }
@@ -182,12 +203,30 @@ std::vector<SheetCell> ButtonSheetCells() {
     cells.push_back({kPlayPressedCell, kPlayButtonPressed, Darker(kPlayButtonPressed, 3), "PLAY", kButtonLabel, 0});
     cells.push_back({kHighlightBarCell, kHighlightBar, 0, "", 0, 0});
     cells.push_back({kProgressFrameCell, kProgressFrame, Darker(kProgressFrame, 4), "", 0, 0});
+    // The front end's main-menu buttons (play's cells are above).
+    const char* labels[8] = {"FILE", "OPTIONS", "CREDITS", "HELP", "EXIT", "VEHICLES", "PLAY", "TOP TEN"};
+    for (int b = 0; b < 8; ++b) {
+        if (b == 6) continue;
+        cells.push_back({kMainButtonCells[b], kMenuButton, Darker(kMenuButton, 3), labels[b], kButtonLabel, 0});
+        cells.push_back(
+            {kMainButtonOpenCells[b], kMenuButtonOpen, Darker(kMenuButtonOpen, 3), labels[b], kButtonLabel, 0});
+    }
     return cells;
 }
 
 std::vector<SheetCell> SquareSheetCells() {
-    // The pointer is drawn as a shape over its cell (DrawPointer), not filled.
-    return {};
+    // The pointer is drawn as a shape over its cell (DrawPointer), not filled;
+    // the row arrows get their triangles after the cells (DrawRowArrows).
+    std::vector<SheetCell> cells;
+    cells.push_back({kSlotBoxCell, kSlotBox, Darker(kSlotBox, 1), "", 0, 0});
+    cells.push_back({kSlotBoxSelectedCell, kSlotBoxSelected, Darker(kSlotBoxSelected, 2), "", 0, 0});
+    cells.push_back({kListFrameCell, kListFrame, Darker(kListFrame, 3), "", 0, 0});
+    // The sheet's cell lies right under the pointer's: its top texel row is
+    // left clear, so that the filtered pointer shows no line of it.
+    const Cell sheet{kSheetCellCell.left, kSheetCellCell.top + 1.0f / 256.0f, kSheetCellCell.right,
+                     kSheetCellCell.bottom};
+    cells.push_back({sheet, kSheetCell, Darker(kSheetCell, 2), "", 0, 0});
+    return cells;
 }
 
 std::vector<MenuArtFile> MenuArtFiles() {
@@ -241,6 +280,7 @@ std::vector<MenuArtFile> MenuArtFiles() {
         files.push_back({kPointers + ("punteroB " + number + ".tga"),
                          [n](MenuCanvas* out) { return DrawCrosshair(out, n, kCrosshairAim); }});
     }
+    for (MenuArtFile& file : FrontEndArtFiles()) files.push_back(std::move(file));
     return files;
 }
 
@@ -248,7 +288,8 @@ bool WriteMenuArt(const std::string& game_folder, std::string* error) {
     for (const MenuArtFile& file : MenuArtFiles()) {
         MenuCanvas canvas(1, 1, 24);
         const std::string path = game_folder + "/" + file.path;
-        if (!file.draw(&canvas) || !canvas.WriteTga(path)) {
+        const bool written = file.draw(&canvas) && (file.pcx ? canvas.WritePcx(path) : canvas.WriteTga(path));
+        if (!written) {
             if (error) *error = "can't write " + path;
             return false;
         }

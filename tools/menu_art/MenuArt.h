@@ -29,6 +29,48 @@ constexpr Cell kProgressTrackInFrame{0.0045f, 0.5706f, 0.947f, 0.7421f};
 // The pointer's cell of "cuadrados.tga"; its tip is the cell's top left.
 constexpr Cell kPointerCell{0.75391f, 0.0f, 1.0f, 0.25f};
 
+// The front end's cells of "botones.tga": the eight main-menu buttons
+// (file, options, credits, help, exit, vehicles, play, Top Ten), normal and
+// open. Play's are kPlayCell and kPlayPressedCell.
+constexpr Cell kMainButtonCells[8] = {
+    {0.0f, 0.0f, 0.2777f, 0.1015f},     {0.2773f, 0.0f, 0.5507f, 0.1015f},
+    {0.5537f, 0.0f, 0.8281f, 0.1015f},  {0.0f, 0.1015f, 0.2777f, 0.2031f},
+    {0.2773f, 0.1015f, 0.5507f, 0.2031f}, {0.0f, 0.2031f, 0.5f, 0.3007f},
+    kPlayCell,                          {0.5039f, 0.2031f, 1.0f, 0.3007f},
+};
+constexpr Cell kMainButtonOpenCells[8] = {
+    {0.0f, 0.3046f, 0.2777f, 0.4062f},    {0.2773f, 0.3046f, 0.5507f, 0.4062f},
+    {0.5507f, 0.3046f, 0.8281f, 0.4062f}, {0.0f, 0.4062f, 0.2777f, 0.5078f},
+    {0.2773f, 0.4062f, 0.5507f, 0.5078f}, {0.0f, 0.5078f, 0.5f, 0.6054f},
+    kPlayPressedCell,                     {0.5039f, 0.5078f, 1.0f, 0.6054f},
+};
+
+// The front end's cells of "cuadrados.tga".
+constexpr Cell kSlotBoxCell{0.0f, 0.0f, 0.25f, 0.25f};
+constexpr Cell kSlotBoxSelectedCell{0.25f, 0.0f, 0.5f, 0.25f};
+constexpr Cell kListFrameCell{0.5f, 0.0f, 0.75f, 0.25f};
+constexpr Cell kSheetCellCell{0.75f, 0.25f, 1.0f, 0.5f};
+// The option rows' arrows: left, right, left pressed, right pressed.
+constexpr Cell kRowArrowCells[4] = {
+    {0.0f, 0.3007f, 0.0742f, 0.3944f},
+    {0.0742f, 0.3007f, 0.1484f, 0.3944f},
+    {0.1484f, 0.3007f, 0.2226f, 0.3944f},
+    {0.2226f, 0.3007f, 0.2968f, 0.3944f},
+};
+
+// "botones interior alpha.tga": the four plates of the page-button bar, and
+// page button k's cell (its hover cell 0.0625 lower).
+constexpr Cell kPagePlateCells[4] = {
+    {0.0f, 0.0f, 0.5f, 0.125f},
+    {0.4961f, 0.0f, 1.0f, 0.125f},
+    {0.0f, 0.1289f, 0.5f, 0.25f},
+    {0.4961f, 0.1289f, 1.0f, 0.25f},
+};
+constexpr int kPageButtonCount = 17;
+Cell PageButtonCell(int id, bool hover);
+// The label painted on page button k ("" for 3 and 4, which do nothing).
+extern const char* const kPageButtonLabels[kPageButtonCount];
+
 // The medals of "Medalletes.tga", corporal to major, as left, top, right,
 // bottom.
 constexpr Cell kMedalCells[5] = {
@@ -70,8 +112,14 @@ std::vector<SheetCell> SquareSheetCells();
 struct MenuArtFile {
     std::string path;
     std::function<bool(MenuCanvas* out)> draw;
+    // A 24-bit PCX instead of a TGA (a picture under a name of its own).
+    bool pcx = false;
 };
 std::vector<MenuArtFile> MenuArtFiles();
+// The front end's own pictures (part of MenuArtFiles()).
+std::vector<MenuArtFile> FrontEndArtFiles();
+// The names of the vehicle files' schematics in "Fichas/Schematic/".
+extern const char* const kSchematicNames[20];
 
 // Writes every file of MenuArtFiles() into the game folder; false with the
 // failing path on failure.

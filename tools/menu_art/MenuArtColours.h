@@ -49,4 +49,67 @@ constexpr uint32_t kMedalRibbon = 0xFF2244AA;
 constexpr uint32_t kCrosshairGun = 0xFF22EE22;
 constexpr uint32_t kCrosshairAim = 0xFFEE4422;
 
+// --- The front end's pictures ---
+
+// "Fichas/TEXMENU/": backgrounds and sheets.
+constexpr uint32_t kSandBackground = 0xFFCCBB99;  // "fondo_arena.tga"
+constexpr uint32_t kGreenSheet = 0xFF669955;      // "ficha verde.tga"
+constexpr uint32_t kSheetFrame = 0xFF887766;      // "recuadro ficha tanques.tga"
+constexpr uint32_t kBlackBox = 0xFF111111;        // "cuadrado negro ficha.tga"
+constexpr uint32_t kScoreBoard = 0xFF446677;      // "scores.tga"
+// The intro backdrop "ini01".."04" and the closing picture "fin01".."04",
+// top left, top right, bottom left, bottom right.
+constexpr uint32_t kIntroBackdrop[4] = {0xFF223344, 0xFF224433, 0xFF332244, 0xFF443322};
+constexpr uint32_t kClosingPicture[4] = {0xFF663322, 0xFF336622, 0xFF223366, 0xFF662233};
+// The three emblems and the title, on transparent ground ("brakel.vkx" on
+// its own opaque ground).
+constexpr uint32_t kEmblems[3] = {0xFFAA3333, 0xFF3366AA, 0xFF99AA33};
+constexpr uint32_t kEmblemGround = 0xFF000000;
+constexpr uint32_t kTitle = 0xFFEECC66;
+
+// "botones.tga": the main-menu buttons but play, and their open cells.
+constexpr uint32_t kMenuButton = 0xFF556677;
+constexpr uint32_t kMenuButtonOpen = 0xFF99AABB;
+
+// The drop-down panels "menu1 file" .. "menu4 exit" and "menu6_training":
+// the panel opaque, the item rows transparent under their labels, so that
+// the highlight bar drawn under the panel shows through.
+constexpr uint32_t kDropDownPanel = 0xFF224455;
+constexpr uint32_t kDropDownLabel = 0xFFEEEECC;
+
+// "botones interior alpha.tga": the four plates and the page buttons.
+constexpr uint32_t kPagePlate = 0xFF554466;
+constexpr uint32_t kPageButton = 0xFF667788;
+constexpr uint32_t kPageButtonHover = 0xFFAABBCC;
+constexpr uint32_t kPageButtonLabel = 0xFFFFFFFF;
+
+// "cuadrados.tga": the slot boxes, the vehicle list's frame, the sheet's
+// cell and the option rows' arrows.
+constexpr uint32_t kSlotBox = 0xFF222233;
+constexpr uint32_t kSlotBoxSelected = 0xFF444466;
+constexpr uint32_t kListFrame = 0xFF886644;
+constexpr uint32_t kSheetCell = 0xFF335577;
+constexpr uint32_t kRowArrow = 0xFFDDDDDD;
+constexpr uint32_t kRowArrowPressed = 0xFFFF8800;
+
+// "flecha.tga" (pointing right on transparent ground), "highlight azul.tga"
+// (drawn added) and "linea morada testimonials.tga".
+constexpr uint32_t kPageArrow = 0xFFFFCC00;
+constexpr uint32_t kHighlightGlow = 0xFF224488;
+constexpr uint32_t kPurpleRule = 0xFF773399;
+
+// Drawings of the help pages, the vehicle files and the save slot.
+constexpr uint32_t kDrawingInk = 0xFF222222;
+constexpr uint32_t kKeyboardKeys = 0xFFCCCCCC;
+constexpr uint32_t kMouseBody = 0xFFBBBBBB;
+constexpr uint32_t kThumbnailGround = 0xFF556644;
+constexpr uint32_t kSoldier = 0xFF445533;
+constexpr uint32_t kStarWhite = 0xFFFFFFFF;
+constexpr uint32_t kCrossBlack = 0xFF111111;
+constexpr uint32_t kInterfaceGround = 0xFF334433;
+constexpr uint32_t kGameScreenGround = 0xFF445544;
+constexpr uint32_t kSchematicGround = 0xFF224466;
+constexpr uint32_t kSchematicLine = 0xFFEEEEFF;
+constexpr uint32_t kSlotThumbnail = 0xFF667755;
+
 }  // namespace menu_art

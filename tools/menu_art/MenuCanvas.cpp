@@ -142,4 +142,18 @@ bool MenuCanvas::WriteTga(const std::string& path) const {
     return image_writers::WriteFile(path, image_writers::WriteTga(picture));
 }
 
+bool MenuCanvas::WritePcx(const std::string& path) const {
+    if (bits_ != 24) return false;
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty()) std::filesystem::create_directories(folder, error);
+    if (error) return false;
+    image_writers::RgbPicture picture;
+    picture.width = width_;
+    picture.height = height_;
+    picture.bits = 24;
+    picture.pixels = Pixels();
+    return image_writers::WriteFile(path, image_writers::WritePcx(picture));
+}
+
 }  // namespace menu_art

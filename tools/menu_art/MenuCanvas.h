@@ -48,6 +48,8 @@ public:
     std::vector<uint8_t> Pixels() const;
     // Writes a TGA of the canvas's bits; creates the folders. False on failure.
     bool WriteTga(const std::string& path) const;
+    // The same as a 24-bit PCX of three planes.
+    bool WritePcx(const std::string& path) const;
 
 private:
     uint32_t width_;

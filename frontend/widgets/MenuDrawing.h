@@ -1,0 +1,46 @@
+// The drawing states and the textured rectangles every menu screen is made
+// of. Rectangles are x, y, width, height in fractions of the screen (y
+// downwards); cells are left u, top v, right u, bottom v.
+#pragma once
+
+#include <cstdint>
+
+#include "frontend/menu/MainMenuButtons.h"
+#include "platform/ddraw.h"
+
+class Font;
+struct TextStyle;
+
+// The view depth of every menu picture; the fonts draw theirs at 16.
+constexpr float kMenuQuadDepth = 100.0f;
+
+// Blended drawing with the alpha (clamped to 0..255) as the texture factor
+// over white: a picture shows at alpha / 255 of its strength. Depth writes
+// go off, so that text drawn before a picture never hides it.
+void BeginMenuDrawing(float alpha);
+// Blending off, alpha from the texture, blending one / zero.
+void EndMenuDrawing();
+
+// The cell of the texture over the rectangle, blended by its alpha; a null
+// texture draws nothing. colour is the vertices' diffuse colour.
+void DrawMenuQuad(IDirectDrawSurface7* texture, float x, float y, float width, float height, const TextureCell& cell,
+                  uint32_t colour = 0xFFFFFFFF);
+// The same, added to what the screen shows.
+void DrawMenuQuadAdditive(IDirectDrawSurface7* texture, float x, float y, float width, float height,
+                          const TextureCell& cell, uint32_t colour = 0xFFFFFFFF);
+
+constexpr TextureCell kWholePicture = {0.0f, 0.0f, 1.0f, 1.0f};
+
+// How a menu text looks: the font's style for one box.
+struct MenuTextLook {
+    uint32_t colour;
+    float spacing;    // relative spacing
+    float interline;
+    float height;     // glyph height, a fraction of the screen height
+    uint32_t alignment;  // a TextAlignment
+};
+
+// Sets the font's style to the look and draws the text word-wrapped into the
+// box; nothing for a null font or text.
+void DrawMenuText(Font* font, const char* text, float x, float y, float width, float height,
+                  const MenuTextLook& look);
