@@ -140,19 +140,6 @@ bool StaysInside(const MixParameters& p) {
     return Kind == MixLoopKind::Once || last < p.loop_end;
 }
 
-template <bool Sixteen>
-inline int32_t SampleInside(const uint8_t* data, size_t index) {
-    if constexpr (Sixteen) {
-        // Little-endian like the data; one load instead of two.
-        uint16_t bits;
-        std::memcpy(&bits, data + size_t{index} * 2, sizeof(bits));
-        if constexpr (std::endian::native != std::endian::little) bits = static_cast<uint16_t>(bits << 8 | bits >> 8);
-        return static_cast<int16_t>(bits);
-    } else {
-        return static_cast<int8_t>(data[index]);
-    }
-}
-
 // The frames from the cursor on, at most `left`, for which the rules of a
 // frame do nothing: no end, wrap or turn is due, and the position and its
 // interpolation partner both lie in the data. Positions are compared as the
@@ -186,40 +173,53 @@ uint32_t FramesInside(const MixParameters& q, const Cursor& cursor, bool backwar
     return static_cast<uint32_t>(std::min<uint64_t>(frames, left));
 }
 
-// The interpolated values of `count` frames from `at` on, forwards or
-// backwards; `at` moves past them. The 16.16 cursor is one 48-bit number,
-// here in 64 bits: adding and subtracting the advance there wraps as the
-// 32-bit position does.
+// Frames mixed in one block of the runs without bound tests.
+constexpr uint32_t kMixBlock = 64;
+
+// The interpolated values of `count` (at most kMixBlock) frames from `at`
+// on, forwards or backwards; the cursor after them is returned. The 16.16
+// cursor is one 48-bit number, here in 64 bits: adding and subtracting the
+// advance there wraps as the 32-bit position does. Every index lies inside
+// the data, so the whole part of `at` is the index.
+//
+// The loads come first, which only scalar code can do: both samples of a
+// frame in one, the first in the low half (the data is little-endian). Then the arithmetic of the whole block, which the compiler
+// vectorises; the fraction of frame k is the first one's plus or minus k
+// step fractions, in 16 bits.
 template <bool Sixteen, bool Backwards>
 inline uint64_t InterpolateFrames(const uint8_t* data, uint64_t at, uint64_t advance, uint32_t count,
                                   int32_t* values) {
+    uint32_t pairs[kMixBlock];
+    const uint32_t first_fraction = static_cast<uint32_t>(at & 0xFFFF);
+    const uint32_t step_fraction = static_cast<uint32_t>(advance & 0xFFFF);
 #pragma GCC unroll 4
     for (uint32_t k = 0; k < count; ++k) {
-        // Inside the data, so the whole part is the index.
         const size_t index = static_cast<size_t>(at >> 16);
-        int32_t f = static_cast<int32_t>(at & 0xFFFF);
-        int32_t current, next;
-        if constexpr (Sixteen && std::endian::native == std::endian::little) {
-            // Both samples in one load: the first in the low half.
+        if constexpr (Sixteen) {
             uint32_t pair;
             std::memcpy(&pair, data + index * 2, sizeof(pair));
-            current = static_cast<int16_t>(pair & 0xFFFF);
-            next = static_cast<int32_t>(pair) >> 16;
+            if constexpr (std::endian::native == std::endian::big) pair = __builtin_bswap32(pair);
+            pairs[k] = pair;
         } else {
-            current = SampleInside<Sixteen>(data, index);
-            next = SampleInside<Sixteen>(data, index + 1);
+            uint16_t pair;
+            std::memcpy(&pair, data + index, sizeof(pair));
+            if constexpr (std::endian::native == std::endian::big) pair = __builtin_bswap16(pair);
+            pairs[k] = pair;
         }
+        at = Backwards ? at - advance : at + advance;
+    }
+    for (uint32_t k = 0; k < count; ++k) {
+        const uint32_t moved = k * step_fraction;
+        const int32_t f = static_cast<int32_t>((Backwards ? first_fraction - moved : first_fraction + moved) & 0xFFFF);
         if constexpr (Sixteen) {
-            current >>= 2;
-            next >>= 2;
+            // Each sample shifted right by 2 as it is taken out of the pair.
+            const int32_t current = static_cast<int32_t>(pairs[k] << 16) >> 18;
+            const int32_t next = static_cast<int32_t>(pairs[k]) >> 18;
             values[k] = (current * 65536 + (next - current) * f) >> 12;
         } else {
+            const int32_t current = static_cast<int32_t>(pairs[k] << 24) >> 24;
+            const int32_t next = static_cast<int32_t>(pairs[k] << 16) >> 24;
             values[k] = (current * 65536 + (next - current) * f) >> 6;
-        }
-        if constexpr (Backwards) {
-            at -= advance;
-        } else {
-            at += advance;
         }
     }
     return at;
@@ -249,12 +249,11 @@ inline int32_t* AccumulateFrames(int32_t* entry, const int32_t* values, uint32_t
 // vector work.
 template <bool Sixteen, MixLayout Layout, bool Backwards>
 int32_t* MixInside(const MixParameters& q, Cursor& cursor, uint32_t frames, int32_t* entry) {
-    constexpr uint32_t kBlock = 64;
-    int32_t values[kBlock];
+    int32_t values[kMixBlock];
     uint64_t at = Fixed(cursor.position, cursor.fraction);
     const uint64_t advance = Fixed(cursor.step, cursor.step_fraction);
     while (frames > 0) {
-        const uint32_t count = std::min(frames, kBlock);
+        const uint32_t count = std::min(frames, kMixBlock);
         at = InterpolateFrames<Sixteen, Backwards>(q.data, at, advance, count, values);
         entry = AccumulateFrames<Layout>(entry, values, count, q.left_volume, q.right_volume);
         frames -= count;
