@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "folder_listings.h"
 #include "platform/crt.h"
 #include "platform/paths.h"
 
@@ -247,10 +248,10 @@ bool ReplaceFile(const std::string& target, const std::string& bytes, bool had_f
     }
     ok = close(fd) == 0 && ok;
     ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        unlink(temporary.c_str());
-        return false;
-    }
+    if (!ok) unlink(temporary.c_str());
+    // The folder's names have changed (or at least the temporary came and went).
+    platform_internal::ForgetFolderListingOf(target);
+    if (!ok) return false;
     SyncFolderOf(target);
     return true;
 }
