@@ -183,9 +183,10 @@ constexpr uint32_t kMixBlock = 64;
 // the data, so the whole part of `at` is the index.
 //
 // The loads come first, which only scalar code can do: both samples of a
-// frame in one, the first in the low half (the data is little-endian). Then the arithmetic of the whole block, which the compiler
-// vectorises; the fraction of frame k is the first one's plus or minus k
-// step fractions, in 16 bits.
+// frame in one, the first in the low half (the data is little-endian). Then
+// the arithmetic of the whole block, which the compiler vectorises; the
+// fraction of frame k is the first one's plus or minus k step fractions, in
+// 16 bits.
 template <bool Sixteen, bool Backwards>
 inline uint64_t InterpolateFrames(const uint8_t* data, uint64_t at, uint64_t advance, uint32_t count,
                                   int32_t* values) {
@@ -210,7 +211,8 @@ inline uint64_t InterpolateFrames(const uint8_t* data, uint64_t at, uint64_t adv
     }
     for (uint32_t k = 0; k < count; ++k) {
         const uint32_t moved = k * step_fraction;
-        const int32_t f = static_cast<int32_t>((Backwards ? first_fraction - moved : first_fraction + moved) & 0xFFFF);
+        const uint32_t fraction = Backwards ? first_fraction - moved : first_fraction + moved;
+        const int32_t f = static_cast<int32_t>(fraction & 0xFFFF);
         if constexpr (Sixteen) {
             // Each sample shifted right by 2 as it is taken out of the pair.
             const int32_t current = static_cast<int32_t>(pairs[k] << 16) >> 18;

@@ -89,10 +89,11 @@ uint64_t MixAMinute(const Format& format) {
 }
 
 TEST(MixerOutputHash, AMinuteOfTheBattleMusicGivesTheSameBytes) {
+    constexpr uint32_t kStereo16 = kMixerOutput16Bit | kMixerOutputStereo;
     const Format formats[] = {
-        {"16-bit stereo", kMixerOutput16Bit | kMixerOutputStereo, 44100, 11024, false, 0x7620685ae408ea9full},
+        {"16-bit stereo", kStereo16, 44100, 11024, false, 0x7620685ae408ea9full},
         {"8-bit mono", 0, 22050, 1376, false, 0x7abf5add05488624ull},
-        {"16-bit stereo with effects", kMixerOutput16Bit | kMixerOutputStereo, 44100, 11024, true, 0x217babd68d9c70a5ull},
+        {"16-bit stereo with effects", kStereo16, 44100, 11024, true, 0x217babd68d9c70a5ull},
         {"8-bit mono with effects", 0, 22050, 1376, true, 0x8416ac0921acdee0ull},
     };
     for (const Format& format : formats) {
