@@ -140,54 +140,147 @@ bool StaysInside(const MixParameters& p) {
     return Kind == MixLoopKind::Once || last < p.loop_end;
 }
 
-template <bool Sixteen>
-inline int32_t SampleInside(const uint8_t* data, uint32_t index) {
-    if constexpr (Sixteen) {
-        // Little-endian like the data; one load instead of two.
-        uint16_t bits;
-        std::memcpy(&bits, data + size_t{index} * 2, sizeof(bits));
-        if constexpr (std::endian::native != std::endian::little) bits = static_cast<uint16_t>(bits << 8 | bits >> 8);
-        return static_cast<int16_t>(bits);
+// The frames from the cursor on, at most `left`, for which the rules of a
+// frame do nothing: no end, wrap or turn is due, and the position and its
+// interpolation partner both lie in the data. Positions are compared as the
+// rules compare them (signed where they are signed), so a sample or a loop
+// outside the signed range gets no frames here and keeps to the full rules.
+template <MixLoopKind Kind>
+uint32_t FramesInside(const MixParameters& q, const Cursor& cursor, bool backwards, uint32_t left) {
+    constexpr uint32_t kSignedMax = 0x7FFFFFFF;
+    const uint64_t at = Fixed(cursor.position, cursor.fraction);
+    const uint64_t advance = Fixed(cursor.step, cursor.step_fraction);
+    if (q.length == 0) return 0;
+    uint64_t frames;
+    if (!backwards) {
+        // The first position that needs the rules.
+        uint32_t limit = q.length - 1;
+        if constexpr (Kind == MixLoopKind::Once) {
+            if (q.length > kSignedMax) return 0;
+        } else {
+            limit = std::min(limit, q.loop_end);
+        }
+        if (cursor.position >= limit) return 0;
+        if (advance == 0) return left;
+        frames = ((uint64_t{limit} << 16) - 1 - at) / advance + 1;
     } else {
-        return static_cast<int8_t>(data[index]);
+        // Mixed while above the loop start; every partner lies below the first.
+        if (q.loop_start > kSignedMax || cursor.position > kSignedMax) return 0;
+        if (cursor.position <= q.loop_start || uint64_t{cursor.position} + 1 >= q.length) return 0;
+        if (advance == 0) return left;
+        frames = (at - (uint64_t{q.loop_start + 1} << 16)) / advance + 1;
     }
+    return static_cast<uint32_t>(std::min<uint64_t>(frames, left));
 }
 
-// The same frames as the bounded run below, where StaysInside holds. The
-// parameters are copied into locals: the accumulator stores could otherwise
-// alias them and force a reload every frame.
+// Frames mixed in one block of the runs without bound tests.
+constexpr uint32_t kMixBlock = 64;
+
+// The interpolated values of `count` (at most kMixBlock) frames from `at`
+// on, forwards or backwards; the cursor after them is returned. The 16.16
+// cursor is one 48-bit number, here in 64 bits: adding and subtracting the
+// advance there wraps as the 32-bit position does. Every index lies inside
+// the data, so the whole part of `at` is the index.
+//
+// The loads come first, which only scalar code can do: both samples of a
+// frame in one, the first in the low half (the data is little-endian). Then
+// the arithmetic of the whole block, which the compiler vectorises; the
+// fraction of frame k is the first one's plus or minus k step fractions, in
+// 16 bits.
+template <bool Sixteen, bool Backwards>
+inline uint64_t InterpolateFrames(const uint8_t* data, uint64_t at, uint64_t advance, uint32_t count,
+                                  int32_t* values) {
+    uint32_t pairs[kMixBlock];
+    const uint32_t first_fraction = static_cast<uint32_t>(at & 0xFFFF);
+    const uint32_t step_fraction = static_cast<uint32_t>(advance & 0xFFFF);
+#pragma GCC unroll 4
+    for (uint32_t k = 0; k < count; ++k) {
+        const size_t index = static_cast<size_t>(at >> 16);
+        if constexpr (Sixteen) {
+            uint32_t pair;
+            std::memcpy(&pair, data + index * 2, sizeof(pair));
+            if constexpr (std::endian::native == std::endian::big) pair = __builtin_bswap32(pair);
+            pairs[k] = pair;
+        } else {
+            uint16_t pair;
+            std::memcpy(&pair, data + index, sizeof(pair));
+            if constexpr (std::endian::native == std::endian::big) pair = __builtin_bswap16(pair);
+            pairs[k] = pair;
+        }
+        at = Backwards ? at - advance : at + advance;
+    }
+    for (uint32_t k = 0; k < count; ++k) {
+        const uint32_t moved = k * step_fraction;
+        const uint32_t fraction = Backwards ? first_fraction - moved : first_fraction + moved;
+        const int32_t f = static_cast<int32_t>(fraction & 0xFFFF);
+        if constexpr (Sixteen) {
+            // Each sample shifted right by 2 as it is taken out of the pair.
+            const int32_t current = static_cast<int32_t>(pairs[k] << 16) >> 18;
+            const int32_t next = static_cast<int32_t>(pairs[k]) >> 18;
+            values[k] = (current * 65536 + (next - current) * f) >> 12;
+        } else {
+            const int32_t current = static_cast<int32_t>(pairs[k] << 24) >> 24;
+            const int32_t next = static_cast<int32_t>(pairs[k] << 16) >> 24;
+            values[k] = (current * 65536 + (next - current) * f) >> 6;
+        }
+    }
+    return at;
+}
+
+// Adds `count` values into the accumulator; a loop the compiler vectorises.
+template <MixLayout Layout>
+inline int32_t* AccumulateFrames(int32_t* entry, const int32_t* values, uint32_t count, int32_t left,
+                                 int32_t right) {
+    for (uint32_t k = 0; k < count; ++k) {
+        if constexpr (Layout == MixLayout::Mono) {
+            AddProduct(entry[k], values[k], left);
+        } else if constexpr (Layout == MixLayout::Panned) {
+            AddProduct(entry[2 * k], values[k], left);
+            AddProduct(entry[2 * k + 1], values[k], right);
+        } else {
+            AddProduct(entry[2 * k], values[k], left);
+            SubtractProduct(entry[2 * k + 1], values[k], left);
+        }
+    }
+    return entry + (Layout == MixLayout::Mono ? count : 2 * count);
+}
+
+// `frames` frames from the cursor with no rules to apply (FramesInside),
+// forwards or backwards: the same values and sums as the frame by frame
+// rules, worked out a block of frames at a time so that the sums are
+// vector work.
+template <bool Sixteen, MixLayout Layout, bool Backwards>
+int32_t* MixInside(const MixParameters& q, Cursor& cursor, uint32_t frames, int32_t* entry) {
+    int32_t values[kMixBlock];
+    uint64_t at = Fixed(cursor.position, cursor.fraction);
+    const uint64_t advance = Fixed(cursor.step, cursor.step_fraction);
+    while (frames > 0) {
+        const uint32_t count = std::min(frames, kMixBlock);
+        at = InterpolateFrames<Sixteen, Backwards>(q.data, at, advance, count, values);
+        entry = AccumulateFrames<Layout>(entry, values, count, q.left_volume, q.right_volume);
+        frames -= count;
+    }
+    cursor.position = static_cast<uint32_t>(at >> 16);
+    cursor.fraction = static_cast<uint32_t>(at & 0xFFFF);
+    return entry;
+}
+
+// The whole run where StaysInside holds.
 template <bool Sixteen, MixLayout Layout>
 void RunInside(MixParameters& p) {
-    uint64_t at = Fixed(p.position, p.position_fraction);
-    const uint64_t advance = Fixed(p.step, p.step_fraction);
-    const uint8_t* const data = p.data;
-    const int32_t left = p.left_volume;
-    const int32_t right = p.right_volume;
-    const uint32_t frames = p.frame_count;
-    int32_t* entry = p.accumulator;
-    for (uint32_t frame = 0; frame < frames; ++frame, at += advance) {
-        uint32_t index = static_cast<uint32_t>(at >> 16);
-        int32_t f = static_cast<int32_t>(at & 0xFFFF);
-        int32_t current = SampleInside<Sixteen>(data, index);
-        int32_t next = SampleInside<Sixteen>(data, index + 1);
-        int32_t value;
-        if constexpr (Sixteen) {
-            current >>= 2;
-            next >>= 2;
-            value = (current * 65536 + (next - current) * f) >> 12;
-        } else {
-            value = (current * 65536 + (next - current) * f) >> 6;
-        }
-        entry = Accumulate<Layout>(entry, value, left, right);
-    }
-    p.position = static_cast<uint32_t>(at >> 16);
-    p.position_fraction = static_cast<uint32_t>(at & 0xFFFF);
+    Cursor cursor{p.position, p.position_fraction & 0xFFFF, p.step, p.step_fraction & 0xFFFF};
+    const MixParameters q = p;
+    MixInside<Sixteen, Layout, false>(q, cursor, q.frame_count, q.accumulator);
+    p.position = cursor.position;
+    p.position_fraction = cursor.fraction;
 }
 
 // One mixing run: the bound test before each frame, the interpolated value
 // into the accumulator, then the 16.16 advance. The panned one-shot and
 // forward loops first take the two speed means: the silent skip, and the
 // precheck that drops the bound tests from a run that cannot reach a bound.
+// Every run then mixes the stretches between bounds without the tests, and
+// only the frames at a bound one by one with them.
 template <bool Sixteen, MixLoopKind Kind, MixLayout Layout>
 void RunMixLoop(MixParameters& p) {
     if constexpr (Kind != MixLoopKind::PingPong && Layout == MixLayout::Panned) {
@@ -205,7 +298,15 @@ void RunMixLoop(MixParameters& p) {
     Cursor cursor{q.position, q.position_fraction & 0xFFFF, q.step, q.step_fraction & 0xFFFF};
     uint32_t flags = q.flags;
     int32_t* entry = q.accumulator;
-    for (uint32_t frame = 0; frame < q.frame_count; ++frame) {
+    for (uint32_t frame = 0; frame < q.frame_count;) {
+        const bool backwards = Kind == MixLoopKind::PingPong && (flags & kChannelBackwards);
+        const uint32_t inside = FramesInside<Kind>(q, cursor, backwards, q.frame_count - frame);
+        if (inside > 0) {
+            entry = backwards ? MixInside<Sixteen, Layout, true>(q, cursor, inside, entry)
+                              : MixInside<Sixteen, Layout, false>(q, cursor, inside, entry);
+            frame += inside;
+            continue;
+        }
         if constexpr (Kind == MixLoopKind::Once) {
             if (static_cast<int32_t>(cursor.position) >= static_cast<int32_t>(q.length)) {
                 flags &= ~kChannelPlaying;
@@ -226,6 +327,7 @@ void RunMixLoop(MixParameters& p) {
         } else {
             cursor.Forward();
         }
+        ++frame;
     }
     p.position = cursor.position;
     p.position_fraction = cursor.fraction;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "folder_listings.h"
 #include "platform/crt.h"
 #include "platform/paths.h"
 
@@ -64,6 +65,8 @@ int OpenResolved(const char* name, ResolvePurpose purpose, int flags) {
         return -1;
     }
     int fd = open(resolved.path.c_str(), flags | O_CLOEXEC, 0666);
+    // The open may have made a new name in the folder.
+    if (fd >= 0 && (flags & O_CREAT)) platform_internal::ForgetFolderListingOf(resolved.path);
     if (fd < 0) return -1;
     struct stat st;
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {

@@ -8,6 +8,7 @@
 
 #include "platform/crt.h"
 #include "platform/paths.h"
+#include "folder_listings.h"
 
 namespace platform_internal {
 
@@ -67,9 +68,11 @@ bool ReplaceFile(const std::string& target, std::string_view bytes, bool had_fil
     ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
     if (!ok) {
         unlink(temporary.c_str());
+        ForgetFolderListingOf(target);
         return false;
     }
     SyncFolderOf(target);
+    ForgetFolderListingOf(target);
     return true;
 }
 

@@ -5,10 +5,11 @@
 
 #include <cerrno>
 #include <climits>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <vector>
+
+#include "folder_listings.h"
 
 namespace {
 
@@ -38,18 +39,6 @@ std::string WithoutTrailingBlanksAndDots(const std::string& name) {
     return name.substr(0, end);
 }
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Bytes above 0x7F are compared exactly: their case depends on an encoding
-// that the names do not carry.
-bool EqualIgnoringAsciiCase(const std::string& a, const char* b) {
-    size_t i = 0;
-    for (; i < a.size(); ++i) {
-        if (b[i] == '\0' || AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-    }
-    return b[i] == '\0';
-}
-
 std::string Join(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;
     if (folder.back() == '/') return folder + name;
@@ -63,39 +52,18 @@ int EntryError(const std::string& path) {
     return fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
 }
 
-// Scans the folder for an entry equal to one of the names in ASCII case.
-// Among several, the first in byte order wins, so that every machine picks
-// the same one whatever order the folder lists them in.
-int FindIgnoringCase(const std::string& folder, const std::string& name, const std::string& trimmed,
-                     std::string* found) {
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return errno;
-    bool any = false;
-    errno = 0;
-    while (dirent* entry = readdir(dir)) {
-        const char* candidate = entry->d_name;
-        if (EqualIgnoringAsciiCase(trimmed, candidate) ||
-            (trimmed.size() != name.size() && EqualIgnoringAsciiCase(name, candidate))) {
-            if (!any || std::string(candidate) < *found) *found = candidate;
-            any = true;
-        }
-        errno = 0;
-    }
-    int error = errno;
-    closedir(dir);
-    if (error) return error;
-    return any ? 0 : ENOENT;
-}
-
 // The entry of `folder` that `name` stands for: the exact name, the name
 // without trailing blanks and dots, or an entry equal to it but for case.
 int ResolveComponent(const std::string& folder, const std::string& name, std::string* resolved) {
-    int error = EntryError(Join(folder, name));
+    const std::string trimmed = WithoutTrailingBlanksAndDots(name);
+    int error = 0;
+    // A folder looked through before answers without a look at the disk.
+    if (platform_internal::ResolveInKeptListing(folder, name, trimmed, resolved, &error)) return error;
+    error = EntryError(Join(folder, name));
     if (error != ENOENT) {
         *resolved = name;
         return error;
     }
-    std::string trimmed = WithoutTrailingBlanksAndDots(name);
     if (!trimmed.empty() && trimmed != name) {
         error = EntryError(Join(folder, trimmed));
         if (error != ENOENT) {
@@ -104,13 +72,31 @@ int ResolveComponent(const std::string& folder, const std::string& name, std::st
         }
     }
     if (IsDotName(name)) return ENOENT;
-    return FindIgnoringCase(folder, name, trimmed.empty() ? name : trimmed, resolved);
+    // Among several entries equal but for case, the first in byte order wins,
+    // so that every machine picks the same one whatever order the folder
+    // lists them in.
+    return platform_internal::FindInFolderIgnoringCase(folder, name, trimmed.empty() ? name : trimmed, resolved);
 }
 
 ResolveResult Failure(int error) {
     ResolveResult result;
     result.error = error;
     return result;
+}
+
+// A path whose every component exists as written resolves to itself, with
+// its separators made single slashes and its "." components dropped: one
+// stat of the whole path tells, where the walk would take one per component.
+bool ResolvesAsWritten(bool absolute, const std::vector<std::string>& components, std::string* resolved) {
+    std::string probe = absolute ? "/" : "";
+    std::string path = probe;
+    for (const std::string& name : components) {
+        probe = Join(probe, name);
+        if (name != ".") path = Join(path, name);
+    }
+    if (EntryError(probe.empty() ? "." : probe) != 0) return false;
+    *resolved = path.empty() ? "." : path;
+    return true;
 }
 
 }  // namespace
@@ -120,7 +106,13 @@ ResolveResult ResolvePath(const std::string& path, ResolvePurpose purpose) {
     if (path.size() >= PATH_MAX) return Failure(ENAMETOOLONG);
 
     std::vector<std::string> components = SplitComponents(path);
-    std::string folder = IsSeparator(path[0]) ? "/" : "";
+    const bool absolute = IsSeparator(path[0]);
+    ResolveResult result;
+    if (ResolvesAsWritten(absolute, components, &result.path)) {
+        result.ok = true;
+        return result;
+    }
+    std::string folder = absolute ? "/" : "";
     for (size_t i = 0; i < components.size(); ++i) {
         const std::string& name = components[i];
         bool last = i + 1 == components.size();
@@ -136,7 +128,6 @@ ResolveResult ResolvePath(const std::string& path, ResolvePurpose purpose) {
         if (entry != ".") folder = Join(folder, entry);
     }
 
-    ResolveResult result;
     result.ok = true;
     result.path = folder.empty() ? "." : folder;
     return result;

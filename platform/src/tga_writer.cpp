@@ -1,5 +1,7 @@
 #include "tga_writer.h"
 
+#include "folder_listings.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -50,6 +52,7 @@ bool WriteTgaFile(const std::string& path, uint32_t width, uint32_t height, cons
         written = false;
     }
     if (!written) unlink(temporary.c_str());
+    platform_internal::ForgetFolderListingOf(path);
     return written;
 }
 

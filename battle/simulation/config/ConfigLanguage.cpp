@@ -1,6 +1,19 @@
 #include "battle/simulation/config/ConfigLanguage.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 #include "battle/simulation/config/StatementReader.h"
+
+void ConfigVariable::AddValues(std::vector<ConfigValue>&& values) {
+    if (values_.empty()) {
+        values_ = std::move(values);
+    } else {
+        values_.insert(values_.end(), std::make_move_iterator(values.begin()), std::make_move_iterator(values.end()));
+    }
+    values.clear();
+}
 
 const ConfigValue* ConfigVariable::GetValue(int index) const {
     if (index < 0 || index >= GetValueCount()) return nullptr;
@@ -87,18 +100,45 @@ void StatementParser::Parse(std::string_view statement, ParsedStatement& out) {
 }
 
 // "ITEM,REST" gives ITEM and goes on with REST; a last item, or a rest with
-// nothing but blanks after its first comma, is taken whole. Each step matches
-// the whole rest again, so the split stops once the list is over its limit.
+// nothing but blanks after its first comma, is taken whole. The list stops
+// once it is over its limit.
+//
+// Matching the list patterns against every rest anew would take time in the
+// square of the list's length. But the rest after the first step is a run of
+// word characters (the comma and the space among them) that starts with no
+// blank, and against such a rest the patterns come down to a look for the
+// next comma; so only the first step, on the text as given, needs the matcher.
 void StatementParser::SplitList(std::string_view items, std::vector<ConfigValue>& values) {
-    rest_.assign(items);
-    while (values.size() <= static_cast<size_t>(kConfigMaxValues)) {
-        int form = lists_.FindPattern(rest_);
+    const bool words_only = std::all_of(items.begin(), items.end(), [this](char c) {
+        return lists_.IsWordCharacter(static_cast<unsigned char>(c));
+    });
+    if (!words_only) {
+        int form = lists_.FindPattern(items);
         if (form < 0) return;
         values.emplace_back();
         lists_.GetValue(0, values.back());
         if (form != 0) return;
-        // The captures die at the next match.
         rest_.assign(lists_.GetCapture(1));
+        items = rest_;
+    }
+    // One value per comma and one more, at most one past the limit.
+    const size_t commas = static_cast<size_t>(std::count(items.begin(), items.end(), ','));
+    values.reserve(values.size() + std::min(commas + 1, static_cast<size_t>(kConfigMaxValues) + 1));
+    size_t at = 0;
+    while (values.size() <= static_cast<size_t>(kConfigMaxValues)) {
+        while (at < items.size() && lists_.IsBlank(static_cast<unsigned char>(items[at]))) ++at;
+        if (at == items.size()) return;  // neither pattern matches blanks alone
+        const size_t comma = items.find(',', at);
+        size_t next = comma == std::string_view::npos ? items.size() : comma + 1;
+        while (next < items.size() && lists_.IsBlank(static_cast<unsigned char>(items[next]))) ++next;
+        values.emplace_back();
+        if (next == items.size()) {
+            // No comma, or only blanks after it: the last item, the rest whole.
+            ClassifyConfigValue(values.back(), items.data() + at, items.size() - at);
+            return;
+        }
+        ClassifyConfigValue(values.back(), items.data() + at, comma - at);
+        at = next;
     }
 }
 
@@ -183,15 +223,16 @@ int ConfigParser::Apply(const ReadStep& step) {
             return Fail(kTooManyVariables, step.line);
         }
         ConfigVariable* variable = current->AddVariable(statement_.name);
-        for (const ConfigValue& value : statement_.values) variable->AddValue(value);
+        // Printed below from the variable: the statement's values move into it.
+        variable->AddValues(std::move(statement_.values));
         if (!verbose_) break;
         if (statement_.form == StatementForm::Variable) {
-            const ConfigValue& value = statement_.values[0];
+            const ConfigValue& value = *variable->GetValue(0);
             printf("Variable univaluada -> %s del tipo %d que diu %s\n", statement_.name.c_str(),
                    static_cast<int>(value.kind), value.text.c_str());
         } else {
             printf("Variable Multivaluada %s amb ", statement_.name.c_str());
-            for (const ConfigValue& value : statement_.values) printf("%s,", value.text.c_str());
+            for (int i = 0; i < variable->GetValueCount(); ++i) printf("%s,", variable->GetValue(i)->text.c_str());
             fputs("\n", stdout);
         }
         break;

@@ -32,6 +32,8 @@ public:
     // Null outside [0, count).
     const ConfigValue* GetValue(int index) const;
     void AddValue(const ConfigValue& value) { values_.push_back(value); }
+    // Adds them all in order; `values` is left empty.
+    void AddValues(std::vector<ConfigValue>&& values);
     void Clear() { values_.clear(); }
 
 private:

@@ -72,6 +72,16 @@ bool ScanDecimal(std::string_view text, float& value) {
             end = exponentEnd;
         }
     }
+    // A short run of digits alone is an integer that a float holds exactly:
+    // the number without the general conversion.
+    constexpr size_t kExactDigits = 7;  // below 2^24
+    if (end == mantissaEnd && end - start <= kExactDigits && SkipDigits(text, start) == end) {
+        uint32_t number = 0;
+        for (size_t i = start; i < end; ++i) number = number * 10 + static_cast<uint32_t>(text[i] - '0');
+        const float magnitude = static_cast<float>(number);
+        value = negative ? -magnitude : magnitude;
+        return true;
+    }
     // The span holds no sign: from_chars takes no "+", and negating after
     // rounding gives the same as rounding the negative number.
     const char* first = text.data() + start;

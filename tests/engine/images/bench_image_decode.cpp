@@ -1,6 +1,6 @@
 // Decoding the same writer-made files from memory with our readers and with
-// ImageMagick's MagickCore; after the runs, one line per format with the
-// ratio of the decode times, ours over ImageMagick's.
+// ImageMagick's MagickCore; after the runs, one line per file and one per
+// format with the ratio of the decode times, ours over ImageMagick's.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
         const auto ours = reporter.times.find("ours/" + name);
         const auto theirs = reporter.times.find("imagemagick/" + name);
         if (ours == reporter.times.end() || theirs == reporter.times.end()) continue;
+        printf("decode time ratio ours/ImageMagick %s: %.3f\n", name.c_str(), ours->second / theirs->second);
         totals[sample.format].first += ours->second;
         totals[sample.format].second += theirs->second;
     }

@@ -351,6 +351,84 @@ TEST(ImageReaders, BadLzwCodesStopEarlyWithZeroPixels) {
     }
 }
 
+// A reader stops just behind the last byte it used, however far ahead it
+// buffered: here the end code's byte, with more data after it in the same
+// sub-block.
+TEST(ImageReaders, AGifReadStopsBehindTheEndCode) {
+    std::vector<std::pair<uint32_t, uint32_t>> codes = {{4, 3}, {1, 3}, {5, 3}};
+    for (int filler = 0; filler < 20; ++filler) codes.push_back({0xA5, 8});
+    const Bytes file = GifWithCodes(codes, 6, 1);
+    Image image;
+    long end = -1;
+    ASSERT_EQ(ReadBytes(image, file, &Image::Read, &end), 1);
+    EXPECT_EQ(Pixels(image), (Bytes{1, 0, 0, 0, 0, 0}));
+    // 36 bytes before the sub-block's length byte; the end code's last bit
+    // is in the second data byte.
+    EXPECT_EQ(end, 36 + 1 + 2);
+}
+
+TEST(ImageReaders, PcxAndTgaReadsStopBehindThePicture) {
+    const Bytes files[] = {
+        image_writers::WritePcx(IndexedNoise(6, 5, 8, 21, true)),
+        image_writers::WritePcx(RgbStripes(8, 6, 24)),
+        image_writers::WriteTga(RgbStripes(7, 5, 24), TgaOptions{true, false, ""}),
+        image_writers::WriteTga(RgbNoise(7, 5, 32, 2)),
+    };
+    for (const Bytes& picture : files) {
+        Bytes file = picture;
+        file.insert(file.end(), 300, 0x77);
+        Image image;
+        long end = -1;
+        ASSERT_EQ(ReadBytes(image, file, &Image::Read, &end), 1);
+        EXPECT_EQ(end, static_cast<long>(picture.size()));
+    }
+}
+
+// Pictures many times larger than anything read in one go come out whole.
+TEST(ImageReaders, LargePicturesAreReadWhole) {
+    std::vector<Fixture> large;
+    large.push_back(GifFixture("gif", IndexedNoise(700, 600, 8, 5), GifOptions{}));
+    const IndexedPicture indexed = IndexedNoise(1000, 700, 8, 6, true);
+    large.push_back({"pcx_one_plane", image_writers::WritePcx(indexed), 1000, 700, 8, indexed.indices,
+                     PaddedPalette(indexed.palette, 768)});
+    const RgbPicture stripes = RgbStripes(600, 500, 24);
+    large.push_back({"pcx_three_planes", image_writers::WritePcx(stripes), 600, 500, 24, stripes.pixels, {}});
+    large.push_back(TgaFixture("tga_raw", RgbNoise(1024, 1100, 32, 7), TgaOptions{}));
+    large.push_back(TgaFixture("tga_rle", RgbStripes(900, 800, 24), TgaOptions{true, false, ""}));
+    for (const Fixture& fixture : large) {
+        SCOPED_TRACE(fixture.name);
+        Image image;
+        ASSERT_EQ(ReadBytes(image, fixture.file), 1);
+        ExpectPicture(image, fixture);
+    }
+}
+
+// A stream that cannot tell its position (a pipe) is read without taking
+// anything beyond what the reader uses: the pipe holds what a seekable file
+// of the same bytes has left after the same read.
+TEST(ImageReaders, APipeIsReadWithoutReadingAhead) {
+    const Fixture fixture = GifFixture("gif", IndexedNoise(40, 30, 8, 8), GifOptions{});
+    Bytes data = fixture.file;
+    data.insert(data.end(), {'t', 'a', 'i', 'l'});
+    Image seekable;
+    long end = -1;
+    ASSERT_EQ(ReadBytes(seekable, data, &Image::ReadGif, &end), 1);
+
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_EQ(write(ends[1], data.data(), data.size()), static_cast<ssize_t>(data.size()));
+    close(ends[1]);
+    FILE* file = fdopen(ends[0], "rb");
+    ASSERT_NE(file, nullptr);
+    Image image;
+    ASSERT_EQ(image.ReadGif(file), 1);
+    ExpectPicture(image, fixture);
+    Bytes rest;
+    for (int byte = fgetc(file); byte != EOF; byte = fgetc(file)) rest.push_back(static_cast<uint8_t>(byte));
+    EXPECT_EQ(rest, Bytes(data.begin() + end, data.end()));
+    fclose(file);
+}
+
 TEST(ImageReaders, RunsLongerThanTheImageStopAtItsEnd) {
     // PCX: one run of 63 for a 4 x 2 image, then the palette.
     Bytes pcx = image_writers::WritePcx(IndexedNoise(4, 2, 8, 1));

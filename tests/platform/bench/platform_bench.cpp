@@ -15,7 +15,7 @@ namespace {
 constexpr int kFilesInFolder = 2000;
 
 // A scratch folder, entered while the benchmarks run: a folder of 2000 files
-// and a 40-line settings file.
+// and a 40-line settings file, a few seconds old.
 class BenchFolder {
 public:
     BenchFolder() {
@@ -32,6 +32,10 @@ public:
         for (int i = 1; i < 40; ++i) settings += "Key" + std::to_string(i) + "=" + std::to_string(i * 7) + "\r\n";
         Write(root_ / "conf.ini", settings);
         if (chdir(root_.c_str()) != 0) abort();
+        // Shipped data lies unchanged long before a level loads it; the
+        // resolver keeps a folder's listing only once the folder has been
+        // left alone for a moment.
+        sleep(3);
     }
     ~BenchFolder() {
         if (chdir("/") == 0) std::filesystem::remove_all(root_);
