@@ -1,9 +1,13 @@
 // The mission's objectives, in numbered groups.
 //
-// Stand-in until the objectives land: the list is empty.
+// Stand-in until the objectives land: the list is empty, and the hooks that
+// the battlefield calls only count their calls.
 #pragma once
 
 #include <cstdint>
+
+struct MapObject;
+struct Vehicle;
 
 class ObjectiveList {
 public:
@@ -13,6 +17,22 @@ public:
     // Will give 0 when the group has only objectives other than Defend (or
     // none), 2 when it has only Defend objectives, 1 when it has both.
     int32_t GetGroupKind(int32_t group) const;
+
+    // An Allied vehicle at the point: will complete the group's Go To
+    // objectives whose zone holds it and whose zone kind the vehicle meets.
+    void OnZoneReached(int32_t group, float x, float y, float z, Vehicle* vehicle);
+    // A German vehicle at the point: will mark the group's Defend objectives
+    // whose zone holds it done and set the failed flag.
+    void OnDefendZoneEntered(int32_t group, float x, float y, float z);
+    // The player's vehicle took the pick-up: will give the first Get Supply
+    // objective aimed at it its first completion.
+    void OnSupplyTaken(MapObject* object);
+
+    // Until the objectives act on them, the hooks' calls are counted so that
+    // their callers can be checked; the objectives drop these.
+    uint32_t zoneReachedCalls = 0;
+    uint32_t defendZoneCalls = 0;
+    uint32_t supplyTakenCalls = 0;
 };
 
 extern ObjectiveList TheObjectives;
