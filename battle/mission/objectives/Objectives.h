@@ -1,13 +1,16 @@
 // The mission's objectives, in numbered groups.
 //
-// Stand-in until the objectives land: the list is empty, and the hooks that
-// the battlefield calls only count their calls.
+// Stand-in until the objectives land: the list is empty, its loader reads
+// only an empty block, and the hooks that the battlefield calls only count
+// their calls.
 #pragma once
 
 #include <cstdint>
 
+class ObjectsFileCursor;
 struct MapObject;
 struct Vehicle;
+struct VehicleEntry;
 
 class ObjectiveList {
 public:
@@ -17,6 +20,18 @@ public:
     // Will give 0 when the group has only objectives other than Defend (or
     // none), 2 when it has only Defend objectives, 1 when it has both.
     int32_t GetGroupKind(int32_t group) const;
+
+    // Will delete every objective and read the objectives' block. The
+    // stand-in reads the marker 0, or the marker 0xFFFFFFFF with a count of
+    // 0; any other block fails the cursor (not read).
+    bool Load(ObjectsFileCursor& file);
+    // Will delete every objective.
+    void DeleteAll();
+    // Will complete the first Destroy objective aimed at the object.
+    void OnMapObjectDestroyed(const MapObject* object);
+    // Will unlink and delete the first objective aimed at the target.
+    void RemoveByTarget(const MapObject* object);
+    void RemoveByTarget(const VehicleEntry* entry);
 
     // An Allied vehicle at the point: will complete the group's Go To
     // objectives whose zone holds it and whose zone kind the vehicle meets.

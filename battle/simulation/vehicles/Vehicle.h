@@ -24,6 +24,7 @@ struct MapObject;
 class ObjectsFileCursor;
 struct EmitterChain;
 struct Route;
+struct SoldierList;
 
 // The state of a destroyed vehicle; every other value is a live one.
 constexpr uint32_t kVehicleWreckState = 3;
@@ -117,7 +118,7 @@ struct Vehicle {
     // --- Frame update (VehicleUpdate.cpp, VehicleContacts.cpp) ---
     // One frame of the vehicle; 1 when an aircraft has flown so far from the
     // player's vehicle that its entry is to be removed, else 0.
-    int32_t Update();
+    uint32_t Update();
     // This frame's distance travelled by each track's surface (negative
     // forward), with the moving flags; the frame update clamps them after
     // the wheels have turned by them.
@@ -149,8 +150,11 @@ struct Vehicle {
     // --- Weapons and damage ---
     // The recoil's return and the weapon timers of one frame.
     void UpdateRecoilAndTimers();
-    // Health lost to a hit, a blast, a collision, a mine or the water.
-    void TakeDamage(float amount, float phShare, uint8_t byPlayer);
+    // Health lost to a hit, a blast, burning, a collision, a mine or the
+    // water, with the phosphorus share.
+    void TakeDamage(float amount, float phShare, uint8_t byPlayer = 0);
+    // The water check of each frame against the level's sea level.
+    void CheckDrowning(float waterLevel);
     // Renews the damage smoke for the current health.
     void UpdateDamageSmoke();
     // The emitters attached to the hull follow it; spent ones are dropped.
@@ -298,6 +302,7 @@ struct Vehicle {
     uint8_t revealed = 0;
     float blindTimer = 0.0f;
     uint8_t blindFlag = 0;
+    SoldierList* passengers = nullptr;  // troops aboard a transport; null until the first boarding
 
     // --- Air strike ---
     float clearance = 0.0f;

@@ -15,7 +15,7 @@
 #include "battle/simulation/objects/MapObject.h"
 #include "battle/simulation/objects/MapObjectTypes.h"
 #include "battle/simulation/objects/ObjectWorld.h"
-#include "battle/simulation/vehicles/ContactRecord.h"
+#include "battle/simulation/objects/ContactRecord.h"
 #include "battle/simulation/vehicles/Vehicle.h"
 #include "battle/simulation/vehicles/VehicleMotion.h"
 #include "engine/sound/SoundOutput.h"
@@ -64,8 +64,8 @@ Vector3 DirectionTo(const Vector3& from, const Vector3& to) {
 Vector3 UpAxis(const MapObject& object) { return {object.matrix.m[4], object.matrix.m[5], object.matrix.m[6]}; }
 
 const DamageBlock* DamageOf(const MapObject& object) {
-    const int32_t type = MapObjectTypeIndex(object.objectId);
-    return type >= 0 ? TheEffectDefinitions.objects[type].damage : nullptr;
+    if (!IsValidObjectId(object.objectId)) return nullptr;
+    return TheEffectDefinitions.objects[object.TypeIndex()].damage;
 }
 
 // The explosion sample of an object's definition, at the object.
@@ -77,8 +77,8 @@ void PlayExplosionSample(const DamageBlock* damage, const MapObject& object) {
 }
 
 void ClearBlastExclusions() {
-    BlastExcludedObject = nullptr;
-    BlastExcludedEntry = nullptr;
+    TheObjectWorldState.excludedObject = nullptr;
+    TheObjectWorldState.excludedEntry = nullptr;
 }
 
 }  // namespace
@@ -94,8 +94,8 @@ ContactRecord* Vehicle::ProbeContacts() {
 
 bool Vehicle::ResolveContact(const ContactRecord& contact, const FrameStart& old) {
     if (MapObject* object = contact.mapObject) {
-        const uint32_t objectClass = object->objectId >> 16;
-        const uint32_t index = object->objectId & 0xFFFFu;
+        const uint32_t objectClass = object->ObjectClass();
+        const uint32_t index = ObjectIdIndex(object->objectId);
         if (objectClass == MapObjectClassItem && this == PlayerVehicle()) {
             TakePickup(*object, contact.point);
             return true;
@@ -116,7 +116,7 @@ bool Vehicle::ResolveContact(const ContactRecord& contact, const FrameStart& old
 // pick-up is gone; the vehicle keeps its new position.
 void Vehicle::TakePickup(MapObject& object, const Vector3& point) {
     PlaySample(TheBattle.soundBank, kPickupSample, kPanCentre, kFullVolume);
-    const uint32_t index = object.objectId & 0xFFFFu;
+    const uint32_t index = ObjectIdIndex(object.objectId);
     const uint32_t difficulty = TheBattleSettings.difficulty < 3 ? TheBattleSettings.difficulty : DifficultyMedium;
     const PickupValues& amounts = ThePickupValues[difficulty];
     switch (index) {
@@ -160,7 +160,7 @@ void Vehicle::DriveOverMine(MapObject& object, const Vector3& point) {
 // The collision wears the object's reserve down; once it is spent the object
 // breaks and the vehicle drives on through it. False when it stands.
 bool Vehicle::CrushObject(MapObject& object, const Vector3& point) {
-    const float damage = CollisionDamage(object.objectId >> 16, object.objectId & 0xFFFFu, this);
+    const float damage = CollisionDamage(object.ObjectClass(), ObjectIdIndex(object.objectId), this);
     if (!(damage > 0.0f)) return false;
     object.collisionResistance -= damage;
     if (!(object.collisionResistance < 0.0f)) return false;
@@ -189,7 +189,7 @@ void Vehicle::BlockedBy(const ContactRecord& contact, const FrameStart& old) {
     const Vector2 move{x - old.x, z - old.z};
     uint32_t ahead = 0;
     if (contact.mapObject) ahead = contact.mapObject->IsAheadOfFaces(ground, move);
-    else if (contact.vehicleEntry) ahead = contact.vehicleEntry->IsAheadOfFaces(ground, move);
+    else if (contact.entry) ahead = contact.entry->IsAheadOfFaces(ground, move);
     if (ahead && (move.x != 0.0f || move.y != 0.0f)) return;
     x = old.x;
     y = old.y;

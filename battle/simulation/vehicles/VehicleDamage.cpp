@@ -1,6 +1,7 @@
 // Stand-in bodies until the vehicle damage and destruction land: phosphorus
 // shares, the destruction sequence (explosion, blast, debris, score and
-// objectives), the damage smoke and the attached emitters are missing.
+// objectives), the damage smoke, the attached emitters and drowning are
+// missing.
 #include "battle/simulation/effects/EffectDefinitions.h"
 #include "battle/simulation/vehicles/Vehicle.h"
 
@@ -22,3 +23,6 @@ void Vehicle::TakeDamage(float amount, float /*phShare*/, uint8_t /*byPlayer*/) 
 void Vehicle::UpdateDamageSmoke() {}
 
 void Vehicle::UpdateAttachedEffects() {}
+
+// Will sink a vehicle that stands below the water level.
+void Vehicle::CheckDrowning(float) {}

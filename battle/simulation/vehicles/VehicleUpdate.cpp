@@ -7,7 +7,7 @@
 #include "battle/mission/objectives/Objectives.h"
 #include "battle/simulation/common/BattleTerrain.h"
 #include "battle/simulation/common/MissionState.h"
-#include "battle/simulation/vehicles/ContactRecord.h"
+#include "battle/simulation/objects/ContactRecord.h"
 #include "battle/simulation/vehicles/NodePoses.h"
 #include "battle/simulation/vehicles/Vehicle.h"
 #include "battle/simulation/vehicles/VehicleMotion.h"
@@ -85,7 +85,7 @@ void ScrollTrack(const TrackFamily& track, std::vector<float>& offsets, float va
 
 }  // namespace
 
-int32_t Vehicle::Update() {
+uint32_t Vehicle::Update() {
     const PhysicsSet& p = PhysicsOf(*this);
     const int32_t vehicleClass = p.Vehiculo;
     const bool aircraft = vehicleClass == VehicleClassAircraft;

@@ -165,6 +165,7 @@ protected:
         TheNavGrid.typeImage = nullptr;
         TheNavGrid.cellSize = 0;
         LoadPhysics(kTestSet, "");
+        ResetObjectWorldState();
         world_ = std::make_unique<ObjectWorld>(nullptr);
         TheObjectWorld = world_.get();
     }
@@ -172,8 +173,7 @@ protected:
     void TearDown() override {
         vehicles_.clear();
         world_.reset();
-        TheObjectWorld = nullptr;
-        PlayerVehicleEntry = nullptr;
+        ResetObjectWorldState();
         TheNavGrid.typeImage = nullptr;
         TheNavGrid.cellSize = 0;
         ResetLevelGlobals();
