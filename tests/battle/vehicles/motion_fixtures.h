@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "SampleSounds.h"
+#include "SoundBankWriter.h"
+#include "battle/mission/main/BattleMain.h"
 #include "battle/mission/objectives/Objectives.h"
 #include "battle/simulation/ai/NavGrid.h"
 #include "battle/simulation/common/BattleSettings.h"
@@ -23,7 +26,10 @@
 #include "battle/simulation/vehicles/Vehicle.h"
 #include "battle/simulation/vehicles/VehicleCatalogue.h"
 #include "engine/pipeline/MatrixMath.h"
+#include "engine/pipeline/TransformPipeline.h"
+#include "engine/sound/SoundOutput.h"
 #include "engine/terrain/TerrainGrid.h"
+#include "platform/dsound_testing.h"
 #include "vehicle_fixtures.h"
 
 namespace motion_fixtures {
@@ -259,6 +265,56 @@ private:
         ~NonOwningEntry() { vehicle = nullptr; }
     };
     NonOwningEntry playerEntry_;
+};
+
+// The sound system on the manual device (nothing plays unless pulled, so a
+// started channel stays), with the sample battle bank as the battle's, and
+// the camera at the origin.
+class BattleAudio {
+public:
+    void Start() {
+        dsound_testing::UseManualDevice(true);
+        ASSERT_EQ(InitAudio(nullptr), 0);
+        Matrix4 identity;
+        SetIdentityMatrix(identity);
+        SetViewMatrix(identity);
+        bank_ = SoundBank::FromBytes(WriteSoundBank(BattleSounds()).bytes);
+        ASSERT_TRUE(bank_);
+        TheBattle.soundBank = bank_.get();
+    }
+    void Stop() {
+        TheBattle.soundBank = nullptr;
+        StopAudio();
+        ShutdownAudio();
+        bank_.reset();
+        dsound_testing::UseManualDevice(false);
+    }
+    // The bank's sample that the channel plays, or -1.
+    int32_t SampleOn(int32_t channel) const {
+        if (channel < 0 || channel >= static_cast<int32_t>(kEffectChannels) || !Audio.mixer) return -1;
+        const MixChannel& c = Audio.mixer->channels[channel];
+        if (!(c.flags.load() & kChannelPlaying)) return -1;
+        for (uint32_t sample = 0; sample < bank_->SampleCount(); ++sample) {
+            SampleHeader header;
+            const uint8_t* data = nullptr;
+            if (bank_->FindSample(static_cast<int32_t>(sample), &header, &data) && data == c.data) {
+                return static_cast<int32_t>(sample);
+            }
+        }
+        return -1;
+    }
+    // The channels that play the sample.
+    std::vector<int32_t> ChannelsOf(int32_t sample) const {
+        std::vector<int32_t> found;
+        for (uint32_t ch = 0; ch < kEffectChannels; ++ch)
+            if (SampleOn(static_cast<int32_t>(ch)) == sample) found.push_back(static_cast<int32_t>(ch));
+        return found;
+    }
+    static int32_t VolumeOf(int32_t channel) { return Audio.mixer->channels[channel].volume.load(); }
+    static uint16_t PanOf(int32_t channel) { return Audio.mixer->channels[channel].pan; }
+
+private:
+    std::unique_ptr<SoundBank> bank_;
 };
 
 // Relative closeness: |actual - expected| <= tolerance * |expected| (or the
