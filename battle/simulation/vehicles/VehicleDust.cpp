@@ -88,16 +88,18 @@ void Vehicle::UpdateTrackDust(float rightValue, float leftValue) {
         const size_t count = std::min({static_cast<size_t>(side.family.count), side.family.nodes.size(),
                                        side.slots.size(), side.states.size()});
         for (size_t i = 0; i < count; ++i) {
+            // A slot whose emitter the effect list has deleted stays empty.
+            Effect*& slot = side.slots[i];
+            if (!slot) continue;
             const int32_t node = side.family.nodes[i];
             Matrix4 at;
             NodeWorldMatrix(*this, node, at);
             const uint8_t kind = GroundKindAt(at.m[12], at.m[14]);
-            Effect*& slot = side.slots[i];
             if (kind != side.states[i]) {
                 // The old dust dies out on the effect list; the new ground's
                 // dust takes the slot.
                 if (ParticleEmitter* old = EmitterOf(slot)) FadeOutEmitter(old);
-                if (slot) slot->Disown();
+                slot->Disown();
                 slot = CreateNodeEmitter(DustDefinition(kind), node, &slot);
             }
             side.states[i] = kind;
