@@ -110,7 +110,7 @@ struct TankOptions {
     bool turret = true;
     bool dust = true;
     bool exhaust = true;
-    bool digits = true;
+    uint8_t digits = 7;  // bit 0 "centenas", bit 1 "decenas", bit 2 "unidades"
     uint32_t tracksPerSide = 3;
     float bodyRed = 1.0f, bodyGreen = 1.0f, bodyBlue = 1.0f;
 };
@@ -126,8 +126,9 @@ inline Model3dbDescription TankDescription(const TankOptions& options = {}) {
     for (uint32_t i = 1; i <= 3; ++i) {
         d.materials.push_back(MakePlainMaterial(i <= options.tracksPerSide ? "cadenader0" + std::to_string(i) : "spare"));
     }
-    for (const char* digit : {"centenas", "decenas", "unidades"}) {
-        d.materials.push_back(MakePlainMaterial(options.digits ? digit : "spare"));
+    const char* digitNames[3] = {"centenas", "decenas", "unidades"};
+    for (uint32_t i = 0; i < 3; ++i) {
+        d.materials.push_back(MakePlainMaterial((options.digits >> i) & 1 ? digitNames[i] : "spare"));
     }
     d.materials.push_back(MakePlainMaterial("barrel", 1.0f, 0.0f, 0.0f));
 
