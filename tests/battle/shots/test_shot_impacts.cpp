@@ -298,3 +298,125 @@ TEST_F(BuildingShotTest, ShotWithoutShooterUsesTheDefaultShooter) {
 }
 
 }  // namespace
+
+namespace {
+
+// A target tank 3000 along +z facing the shooter, the player's vehicle.
+class VehicleShotTest : public ShotImpactsTest {
+protected:
+    void SetUp() override {
+        ShotImpactsTest::SetUp();
+        target_ = AddTank(0.0f, 3000.0f, kHeadingTowardShooter);
+        ASSERT_NE(target_, nullptr);
+        PlayerVehicleEntry = target_;
+    }
+    void TearDown() override {
+        PlayerVehicleEntry = nullptr;
+        ShotImpactsTest::TearDown();
+    }
+    static constexpr float kHeadingTowardShooter = 0.0f;
+    VehicleEntry* target_ = nullptr;
+};
+
+TEST_F(VehicleShotTest, SideTurretDamageShakeAndAttachedSystems) {
+    struct Case {
+        uint32_t kind;
+        float height;  // above the ground: 50 the hull, 100 the turret
+        uint32_t turret;
+        float armour;  // taken off, times 5000
+        const char* systems;
+        int32_t sound;
+        float shake;
+    };
+    const Case cases[] = {
+        {ProjectileAP, 30.0f, 0, 0.3f, "Impacto_metal", 28, 4.0f},
+        {ProjectileAP, 100.0f, 1, 0.4f, "Impacto_metal", 28, 4.0f},
+        {ProjectileHE, 30.0f, 0, 0.0f, "Impacto_metal_HE", 28, 4.0f},
+        {ProjectilePH, 100.0f, 1, 0.0f, "Impacto_metal_PH", 28, 4.0f},
+        {ProjectileHVAP, 30.0f, 0, 0.3f, "Impacto_metal", 28, 4.0f},
+        {ProjectileMachineGun, 30.0f, 0, 0.3f, "Impacto_bala_metal", 26, 0.0f},
+    };
+    Vehicle& shooter = MakeVehicle(kTankType, 0.0f, -5000.0f);
+    Vehicle& vehicle = *target_->vehicle;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " at " << c.height);
+        RemoveAllActiveEffects();
+        ShotAudio::StopAll();
+        EmitterChain::Stop(vehicle.attachedEffects);
+        ResetMissionState();
+        vehicle.health = 20000.0f;
+        vehicle.blindTimer = 0.0f;
+        const Vector3 from{0.0f, kFlatHeight + c.height, 0.0f};
+        CameraAt({0.0f, from.y, 2800.0f});
+        Fire(c.kind, from, {0.0f, 0.0f, 1.0f}, &shooter);
+        const int frames = FramesUntilImpact();
+        ASSERT_GT(frames, 0);
+        // The hit point on the face that looks at the shooter: front, on the
+        // turret or the hull.
+        const std::vector<Spawned> spawned = SpawnedSystems();
+        ASSERT_EQ(spawned.size(), 5u);
+        const Vector3 hit = spawned[0].origin;
+        ModelNode* node = nullptr;
+        Vector3 point;
+        ASSERT_EQ(world_->RayTestVehicles(from, {0.0f, 0.0f, 4000.0f}, &point, &node, &shooter), target_);
+        uint32_t turret = 9;
+        EXPECT_EQ(target_->GetHitSide(&turret, node, point), 0u);
+        EXPECT_EQ(turret, c.turret);
+        EXPECT_NEAR(Distance(hit, point), 0.0f, 0.05f);
+        EXPECT_EQ(SpawnedNames(), Numbered(c.systems));
+        EXPECT_EQ(PlayingSamples(), std::vector<int32_t>{c.sound});
+        EXPECT_EQ(TheMissionState.shakeATarget, c.shake);
+        EXPECT_EQ(TheMissionState.shakeBTarget, c.shake);
+        // The damage: the raw figure at the previous frame's point, less the
+        // armour there; the tank's factors are 1 but the bullet's 0.5.
+        ShotRecord record{0, c.kind, from, {from.x, from.y, 140.0f * static_cast<float>(frames - 1)}, &shooter};
+        float expected = ShotDamage(record, TheEffectDefinitions.vehicles[kTankType].damage) - c.armour * 5000.0f;
+        expected = std::max(expected, 0.0f);
+        EXPECT_NEAR(20000.0f - vehicle.health, expected, 0.05f);
+        if (c.kind == ProjectilePH) {
+            EXPECT_GE(vehicle.blindTimer, 9.0f);
+            EXPECT_LE(vehicle.blindTimer, 11.5f);
+        } else {
+            EXPECT_EQ(vehicle.blindTimer, 0.0f);
+        }
+        // The five systems ride on the hull: kept by its chain, born at the
+        // hit point and pointing along the shot, given in its frame.
+        uint32_t attached = 0;
+        for (EmitterChain* link = vehicle.attachedEffects; link; link = link->next) {
+            ++attached;
+            ASSERT_NE(link->emitter, nullptr);
+            EXPECT_EQ(link->emitter->autoDelete, 0);
+            EXPECT_EQ(link->keep, 0);
+            const Vector3 local{hit.x - vehicle.x, hit.y - vehicle.y, hit.z - vehicle.z};
+            float lp[3];
+            float lq[3];
+            for (int axis = 0; axis < 3; ++axis) {
+                const float* row = &vehicle.orientation.m[axis * 4];
+                lp[axis] = local.x * row[0] + local.y * row[1] + local.z * row[2];
+                lq[axis] = lp[axis] - row[2];
+            }
+            EXPECT_NEAR(link->p.x, lp[0], 0.01f);
+            EXPECT_NEAR(link->p.y, lp[1], 0.01f);
+            EXPECT_NEAR(link->p.z, lp[2], 0.01f);
+            EXPECT_NEAR(link->q.x, lq[0], 0.01f);
+            EXPECT_NEAR(link->q.y, lq[1], 0.01f);
+            EXPECT_NEAR(link->q.z, lq[2], 0.01f);
+        }
+        EXPECT_EQ(attached, 5u);
+        // The blast skips the tank the shot struck.
+        for (const DelayedDamage* n : DelayedNodes()) EXPECT_NE(n->entry, target_);
+    }
+}
+
+TEST_F(VehicleShotTest, TheShooterIsNotHitByItsOwnShot) {
+    // Fired from inside the target itself: the ray test skips the shooter,
+    // and the shell flies on to the ground far behind.
+    Vehicle& vehicle = *target_->vehicle;
+    const float health = vehicle.health;
+    Fire(ProjectileAP, {0.0f, kFlatHeight + 30.0f, 3000.0f}, {0.0f, -0.05f, 1.0f}, &vehicle);
+    EXPECT_GT(FramesUntilImpact(), 0);
+    EXPECT_EQ(vehicle.health, health);
+    EXPECT_EQ(vehicle.attachedEffects, nullptr);
+}
+
+}  // namespace
