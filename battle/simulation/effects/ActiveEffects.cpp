@@ -62,12 +62,15 @@ void UpdateActiveEffects(uint8_t paused) {
                 continue;
             }
             effect->finished = 1;
-        } else if (shotInFlight && effect->kind == EffectKindEmitter &&
-                   !ResolveShot(*effect->shot, *static_cast<ParticleEmitter*>(effect))) {
-            // The shot ended: the carrier goes with it, and the entry moved
-            // into slot i comes next.
-            RemoveActiveEffect(i);
-            continue;
+        } else if (shotInFlight) {
+            // Only an emitter carries a projectile as its first particle.
+            auto* carrier = dynamic_cast<ParticleEmitter*>(effect);
+            if (carrier && !ResolveShot(*effect->shot, *carrier)) {
+                // The shot ended: the carrier goes with it, and the entry
+                // moved into slot i comes next.
+                RemoveActiveEffect(i);
+                continue;
+            }
         }
         ++i;
     }
