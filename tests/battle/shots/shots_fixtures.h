@@ -103,6 +103,9 @@ clase church{
 	Clone=bigstable;
 	Vida=-1;
 }
+clase arbusto01{
+	Clone=bigstable;
+}
 )";
 }
 
