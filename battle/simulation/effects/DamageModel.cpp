@@ -100,6 +100,7 @@ float ObjectShotDamage(uint32_t objectClass, uint32_t index, const ShotRecord& s
 
 float VehicleShotDamage(Vehicle& vehicle, const ShotRecord& shot, uint32_t side, uint32_t turret, float* phShare) {
     if (phShare) *phShare = 0.0f;
+    if (vehicle.type >= kVehicleTypeCount) return 0.0f;
     const DamageBlock* block = TheEffectDefinitions.vehicles[vehicle.type].damage;
     if (block && block->vida == kIndestructible) return 0.0f;
     float damage = ShotDamage(shot, block);
@@ -124,7 +125,7 @@ float GetObjectCollisionResistance(uint32_t objectClass, uint32_t index) {
 }
 
 float CollisionDamage(uint32_t objectClass, uint32_t index, Vehicle* vehicle) {
-    if (!vehicle) return 0.0f;
+    if (!vehicle || vehicle->type >= kVehicleTypeCount) return 0.0f;
     const float resistance = GetObjectCollisionResistance(objectClass, index);
     if (GetObjectHealth(objectClass, index) == kIndestructible || resistance == kNoCollisionDamage) return 0.0f;
     const PhysicsSet& set = GetVehicleType(vehicle->type).physics;

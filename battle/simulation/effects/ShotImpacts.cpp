@@ -250,7 +250,8 @@ void HitVehicle(ShotRecord& shot, VehicleEntry& entry, ModelNode* node, const Ve
     }
     uint32_t turret = 0;
     const uint32_t side = entry.GetHitSide(&turret, node, point);
-    const DamageBlock* block = TheEffectDefinitions.vehicles[vehicle.type].damage;
+    const DamageBlock* block =
+        vehicle.type < kVehicleTypeCount ? TheEffectDefinitions.vehicles[vehicle.type].damage : nullptr;
     if (block) {
         PlayHitSound(point, block, shot.kind);
         // Born along the shot's travel, the systems then ride on the hull.
