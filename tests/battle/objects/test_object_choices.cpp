@@ -164,3 +164,40 @@ TEST(SpriteBillboard, CellsFlagsAndTheSecondAtlas) {
 
 }  // namespace
 }  // namespace objects_tests
+
+namespace objects_tests {
+namespace {
+
+class VehicleEntryRemoval : public ObjectsTest {};
+
+TEST_F(VehicleEntryRemoval, NoReferenceToARemovedEntrySurvives) {
+    constexpr uint32_t kTank = 3;
+    InstallVehicleType(kTank);
+    VehicleEntry* stays = World().AddVehicle(kTank, kTank, 0, 0.0f, kGround, 0.0f, 0.0f);
+    VehicleEntry* leaves = World().AddVehicle(kTank, kTank, 0, 800.0f, kGround, 0.0f, 0.0f);
+    Vehicle* leaving = leaves->vehicle;
+    stays->vehicle->linkedVehicle = leaving;
+    stays->vehicle->partner = leaving;
+    TheObjectWorldState.playerEntry = leaves;
+    TheObjectWorldState.excludedEntry = leaves;
+    TheObjectWorldState.blockingVehicle = leaving;
+    AddDelayedDamage(10, 0.5f, nullptr, leaves, {}, {});
+    AddDelayedDamage(20, 0.5f, nullptr, stays, {}, {});
+    World().vehicleEntries.Remove(leaves);
+    EXPECT_EQ(World().vehicleEntries.count, 1u);
+    EXPECT_EQ(stays->vehicle->linkedVehicle, nullptr);
+    EXPECT_EQ(stays->vehicle->partner, nullptr);
+    EXPECT_EQ(TheObjectWorldState.playerEntry, nullptr);
+    EXPECT_EQ(TheObjectWorldState.excludedEntry, nullptr);
+    EXPECT_EQ(TheObjectWorldState.blockingVehicle, nullptr);
+    ASSERT_EQ(TheDelayedDamage.count, 1u);
+    EXPECT_EQ(TheDelayedDamage.head->entry, stays);
+    // The cells are refilled from the list: nothing of the removed entry.
+    World().FillVehicleCells();
+    for (uint32_t row = 0; row < World().Rows(); ++row)
+        for (uint32_t column = 0; column < World().Columns(); ++column)
+            for (VehicleEntry* entry : World().VehicleCellAt(column, row).entries) EXPECT_EQ(entry, stays);
+}
+
+}  // namespace
+}  // namespace objects_tests
