@@ -22,6 +22,7 @@ class ModelInstance;
 class ObjectsFileCursor;
 struct EmitterChain;
 struct Route;
+struct SoldierList;
 
 // The state of a destroyed vehicle; every other value is a live one.
 constexpr uint32_t kVehicleWreckState = 3;
@@ -90,6 +91,15 @@ struct Vehicle {
     // of it for steps of +1 and -1; a step of 1 or more turns one way, any
     // other step (0 included) the other.
     void RotateHeading(int32_t step);
+
+    // One frame of the vehicle; 1 when the entry is to be removed (an
+    // aircraft that has flown off the battlefield).
+    uint32_t Update();
+    void Draw();
+    // Health lost to a hit, a blast or burning, with the phosphorus share.
+    void TakeDamage(float amount, float phShare, uint8_t byPlayer = 0);
+    // The water check of each frame against the level's sea level.
+    void CheckDrowning(float waterLevel);
 
     // --- Identity and pose ---
     uint32_t type = 0;
@@ -233,6 +243,7 @@ struct Vehicle {
     uint8_t revealed = 0;
     float blindTimer = 0.0f;
     uint8_t blindFlag = 0;
+    SoldierList* passengers = nullptr;  // troops aboard a transport; null until the first boarding
 
     // --- Air strike ---
     float clearance = 0.0f;
