@@ -33,3 +33,9 @@ void ObjectiveList::OnMapObjectDestroyed(const MapObject*) {}
 void ObjectiveList::RemoveByTarget(const MapObject*) {}
 
 void ObjectiveList::RemoveByTarget(const VehicleEntry*) {}
+
+void ObjectiveList::OnZoneReached(int32_t, float, float, float, Vehicle*) { ++zoneReachedCalls; }
+
+void ObjectiveList::OnDefendZoneEntered(int32_t, float, float, float) { ++defendZoneCalls; }
+
+void ObjectiveList::OnSupplyTaken(MapObject*) { ++supplyTakenCalls; }

@@ -1,13 +1,15 @@
 // The mission's objectives, in numbered groups.
 //
-// Stand-in until the objectives land: the list is empty, and its loader
-// reads only an empty block.
+// Stand-in until the objectives land: the list is empty, its loader reads
+// only an empty block, and the hooks that the battlefield calls only count
+// their calls.
 #pragma once
 
 #include <cstdint>
 
 class ObjectsFileCursor;
 struct MapObject;
+struct Vehicle;
 struct VehicleEntry;
 
 class ObjectiveList {
@@ -30,6 +32,22 @@ public:
     // Will unlink and delete the first objective aimed at the target.
     void RemoveByTarget(const MapObject* object);
     void RemoveByTarget(const VehicleEntry* entry);
+
+    // An Allied vehicle at the point: will complete the group's Go To
+    // objectives whose zone holds it and whose zone kind the vehicle meets.
+    void OnZoneReached(int32_t group, float x, float y, float z, Vehicle* vehicle);
+    // A German vehicle at the point: will mark the group's Defend objectives
+    // whose zone holds it done and set the failed flag.
+    void OnDefendZoneEntered(int32_t group, float x, float y, float z);
+    // The player's vehicle took the pick-up: will give the first Get Supply
+    // objective aimed at it its first completion.
+    void OnSupplyTaken(MapObject* object);
+
+    // Until the objectives act on them, the hooks' calls are counted so that
+    // their callers can be checked; the objectives drop these.
+    uint32_t zoneReachedCalls = 0;
+    uint32_t defendZoneCalls = 0;
+    uint32_t supplyTakenCalls = 0;
 };
 
 extern ObjectiveList TheObjectives;
