@@ -109,13 +109,20 @@ clase arbusto01{
 )";
 }
 
-// The battle's bank, synthesised once per test program (it takes a while
-// under the sanitizers), on the manual device: nothing plays unless pulled,
-// so a started channel stays.
+// A bank of the battle's 70 samples, each a short run of its own number
+// (the battle's real sounds take seconds to synthesise under the
+// sanitizers), on the manual device: nothing plays unless pulled, so a
+// started channel stays.
 class ShotAudio {
 public:
+    static constexpr uint32_t kSamples = 70;
     void Start() {
-        static const std::vector<uint8_t> bytes = WriteSoundBank(BattleSounds()).bytes;
+        static const std::vector<uint8_t> bytes = [] {
+            std::vector<SoundBankSample> samples;
+            for (uint32_t i = 0; i < kSamples; ++i)
+                samples.push_back(Sample8(std::vector<int8_t>(256, static_cast<int8_t>(i))));
+            return WriteSoundBank(samples).bytes;
+        }();
         dsound_testing::UseManualDevice(true);
         ASSERT_EQ(InitAudio(nullptr), 0);
         bank_ = SoundBank::FromBytes(bytes);
