@@ -4,3 +4,7 @@
 void ClearBazookaMen() {}
 
 void RestartSoldierPaths() {}
+
+void UpdateSoldiers() {}
+
+void UpdateBazookaMen() {}

@@ -2,3 +2,5 @@
 #include "battle/simulation/objects/DelayedDamage.h"
 
 void ClearDelayedDamage() {}
+
+void UpdateDelayedDamage() {}

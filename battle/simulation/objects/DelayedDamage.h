@@ -5,3 +5,6 @@
 
 // Will free every node of the delayed-damage list (level start).
 void ClearDelayedDamage();
+// Will age every delayed damage by the frame time and apply and free those
+// whose delay has run out; once a frame while the game is not paused.
+void UpdateDelayedDamage();

@@ -90,6 +90,34 @@ struct Vehicle {
     // of it for steps of +1 and -1; a step of 1 or more turns one way, any
     // other step (0 included) the other.
     void RotateHeading(int32_t step);
+    // Writes the position into out and returns it.
+    Vector3& GetPosition(Vector3& out) const;
+
+    // The drive model's command controllers, run once a frame before the
+    // drive (VehicleDrive.cpp): drive power from forward and back, the
+    // instantaneous turn, the hull's turn from left and right.
+    void UpdateDrivePower();
+    void UpdateInstantTurn();
+    void UpdateHullTurn();
+    // Fire the selected shell, or one machine-gun round, when allowed
+    // (VehicleWeapons.cpp).
+    void FireCannon();
+    void FireMachineGun();
+    // Aiming (VehicleAiming.cpp): one step of the turret or gun toward the
+    // target, true once it is reached (snap jumps there); turns by a delta
+    // within the limits.
+    bool RotateTurretToward(float target, uint8_t snap);
+    void RotateTurretBy(float delta);
+    bool ElevateGunToward(float target, uint8_t snap);
+    void RotateMachineGunBy(float delta);
+    void ElevateMachineGunBy(float delta);
+    // The current camera mode's zoom, and the view of a camera mode of the
+    // player's vehicle (VehicleAiming.cpp).
+    void AdjustCameraZoom(float delta);
+    void PlaceCamera(int32_t mode);
+    // The detailed model's turret and gun-base nodes posed at a turret angle
+    // and gun elevation (VehicleUpdate.cpp).
+    void PoseTurretNodes(float turretAngle, float gunElevation);
 
     // --- Identity and pose ---
     uint32_t type = 0;
