@@ -39,8 +39,9 @@ public:
         if (texts && record < kMissionTextRecords) texts->queue.Push(&texts->records[record], texts->font, texts->bank);
     }
 
-    void AddAircraft(float x, float z, float heading, int32_t number) override {
-        if (TheObjectWorld) TheObjectWorld->AddVehicle(0, kAircraftType, number, x, kAircraftHeight, z, heading);
+    VehicleEntry* AddAircraft(float x, float z, float heading, int32_t number) override {
+        if (!TheObjectWorld) return nullptr;
+        return TheObjectWorld->AddVehicle(0, kAircraftType, number, x, kAircraftHeight, z, heading);
     }
     void CentreCursor() override {
         SetCursorPos(static_cast<int>(TheDisplay.width / 2), static_cast<int>(TheDisplay.height / 2));

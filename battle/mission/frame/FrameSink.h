@@ -8,6 +8,8 @@
 
 #include "engine/geometry/MathTypes.h"
 
+struct VehicleEntry;
+
 class FrameSink {
 public:
     virtual ~FrameSink() = default;
@@ -31,8 +33,9 @@ public:
     virtual void QueueTextRecord(uint32_t record) = 0;
 
     // An aircraft of the air-strike type added to the world at the ground
-    // point, at the strike height, with the aircraft counter as its number.
-    virtual void AddAircraft(float x, float z, float heading, int32_t number) = 0;
+    // point, at the strike height, with the aircraft counter as its number:
+    // its entry, or null.
+    virtual VehicleEntry* AddAircraft(float x, float z, float heading, int32_t number) = 0;
     // The pointer back to the screen's centre.
     virtual void CentreCursor() = 0;
     // The level starts again.
