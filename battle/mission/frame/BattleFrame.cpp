@@ -111,9 +111,11 @@ void DrawSky(MissionState& state, Vehicle* player, float ms) {
     SetDepthMode(DepthModeWBufferIfSupported);
     if (models.skyInstance) models.skyInstance->DrawTree(NodeWalkChildren);
     SetDepthFunc(CompareLessEqual);
-    // A sky without the cloud layer or its material skips their motion.
+    // A sky without the cloud layer or its material skips their motion. The
+    // layer spins about its own z axis, which stands vertical: a turn about
+    // the parent's z would tilt it further every frame.
     if (models.skyInstance && models.skyInstance->NodeCount() > static_cast<uint32_t>(kCloudNode)) {
-        RotateMatrixWorldZ(models.skyInstance->nodes[kCloudNode]->local_matrix, kCloudTurnPerMs * ms);
+        RotateMatrixZ(models.skyInstance->nodes[kCloudNode]->local_matrix, kCloudTurnPerMs * ms);
     }
     if (models.sky && models.sky->MaterialCount() > static_cast<uint32_t>(kCloudMaterial)) {
         models.sky->EnableMaterialTextureTransform(kCloudMaterial);

@@ -167,6 +167,8 @@ protected:
     void SetUp() override {
         vehicle_fixtures::BattleVehicleTest::SetUp();
         ResetBattleState();
+        // As a level without "Time" starts.
+        TheMissionState.timeLimit = -1;
         scope_ = std::make_unique<SinkScope>(sink_);
         // A tank with turret, gun and machine gun.
         InstallModels(kTank, Own(vehicle_fixtures::NamedNodes({"torreta", "canyonbase", "canyon", "machinegunsoporte",
