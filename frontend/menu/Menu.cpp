@@ -11,6 +11,7 @@
 #include "engine/text/Font.h"
 #include "frontend/FrontEndMain.h"
 #include "frontend/menu/MainMenu.h"
+#include "frontend/menu/MenuMachine.h"
 #include "frontend/pages/CreditsText.h"
 #include "frontend/scores/HighScores.h"
 #include "frontend/slots/LevelHandOver.h"
@@ -38,13 +39,6 @@ MenuSession::MenuSession() {
     LoadOptions();
     if (!intro) OfferTopTenEntry();
 }
-
-namespace {
-
-constexpr const char* kIntroMusic = "FICHAS/SFX/MENU.XM";
-constexpr const char* kMenuMusic = "FICHAS/SFX/MENU2.XM";
-
-}  // namespace
 
 bool MenuSession::ApplyCommandLine(const char* line) {
     // The whole line, byte for byte: "intro " or "INTRO" is not the

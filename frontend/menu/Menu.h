@@ -193,6 +193,9 @@ public:
     // One frame of the machine: the frame's start, the current screen, the
     // frame's end. False once the session ends, with its result in *result.
     bool RunMenuFrame(int32_t* result);
+    // The current screen alone, between the frame's start and end; true when
+    // it ends the session, with its result in *result.
+    bool RunMenuScreen(int32_t* result);
 
     // The start as the command line asks: exactly "intro" (the launcher's
     // first start) shows the intro and starts a new campaign in memory;
@@ -318,9 +321,7 @@ public:
     MenuMachineLocals Machine = {};
 
 private:
-    // The screens; a screen that ends the session returns true and its
-    // result.
-    bool RunMenuScreen(int32_t* result);
+    // The screens.
     void RunIntroScreen();
     void RunIntroLogo();
     void RunIntroText();

@@ -7,14 +7,13 @@
 #include "engine/sound/SoundOutput.h"
 #include "engine/text/TextStyle.h"
 #include "frontend/menu/Menu.h"
+#include "frontend/menu/MenuMachine.h"
 #include "frontend/widgets/MenuDrawing.h"
 #include "frontend/widgets/TextPages.h"
 
 namespace {
 
 constexpr uint32_t kEscapeKey = 1;
-constexpr const char* kIntroTextFile = "./fichas/txt/Korvale intro.txt";
-constexpr const char* kMenuMusic = "FICHAS/SFX/MENU2.XM";
 constexpr uint32_t kIntroLogoSteps = 4;
 constexpr uint32_t kIntroTextStep = 4;
 

@@ -5,17 +5,13 @@
 #include "engine/display/FramePresentation.h"
 #include "frontend/menu/MainMenu.h"
 #include "frontend/menu/Menu.h"
+#include "frontend/menu/MenuMachine.h"
 #include "frontend/scores/HighScores.h"
 #include "frontend/vehicles/VehicleFiles.h"
 #include "frontend/widgets/MenuDrawing.h"
 
 namespace {
 
-// The doors' closing on arrival: one value a frame, not scaled by time.
-constexpr float kArrivalDoorTable[] = {0.041f,  0.082f,  0.123f,  0.164f,  0.205f,  0.246f,
-                                       0.287f,  0.328f,  0.3646f, 0.3969f, 0.4248f, 0.4483f,
-                                       0.4675f, 0.4823f, 0.4923f, 0.4993f, 0.5003f};
-constexpr uint32_t kArrivalDoorSteps = sizeof(kArrivalDoorTable) / sizeof(kArrivalDoorTable[0]);
 constexpr float kFrameSlideRate = 0.0008f;  // per millisecond
 constexpr float kFrameAtRest = 0.2f;
 constexpr float kDoorsShut = 0.5f;
@@ -58,6 +54,14 @@ bool IsPageScreen(uint32_t screen) {
         case ScreenVehicleFile:
         case ScreenTopTen: return true;
         default: return false;
+    }
+}
+
+// The doors have closed on arrival: the buttons come out.
+void ToggleButtonsVisible() {
+    MainMenuButtonTables& t = MainMenuButtons;
+    for (uint32_t b = 0; b < kMainMenuButtonRoom; ++b) {
+        if (t.Exists[b]) t.Visible[b] = !t.Visible[b];
     }
 }
 
@@ -115,11 +119,13 @@ void MenuSession::DrawPassiveMainMenu() {
     DrawMainMenu(*this, Machine.FrameInset, true);
 }
 
-// The frame slides in, then the doors close, each in its own frames.
+// The frame slides in, then the doors close, each in its own frames. The
+// main menu takes over from the frame after the doors have closed.
 void MenuSession::RunArrivalScreen() {
     MenuMachineLocals& m = Machine;
     BeginMenuDrawing(255.0f);
     DrawIntroBackdrop();
+    bool arrived = false;
     if (m.Phase == 0) {
         m.FrameInset += static_cast<float>(GetFrameTime()) * kFrameSlideRate;
         if (m.FrameInset >= kFrameAtRest) {
@@ -129,19 +135,19 @@ void MenuSession::RunArrivalScreen() {
     } else if (m.Phase == 1) {
         m.DoorOffset = kArrivalDoorTable[m.DoorTableIndex < kArrivalDoorSteps ? m.DoorTableIndex : 0];
         ++m.DoorTableIndex;
-        if (m.DoorOffset > kDoorsShut) {
-            MenuScreen = ScreenMainMenu;
-            for (uint8_t& visible : MainMenuButtons.Visible) visible = !visible;
-            m.DoorOffset = kDoorsShut;
-            m.DoorTableIndex = 0;
-            OpenMainMenuButton(MenuMachine.MenuButtonOnArrival);
-        }
+        arrived = m.DoorOffset > kDoorsShut;
     }
     DrawIntroText();
     DrawDoors(m.DoorOffset);
     DrawFrame(m.FrameInset);
     DrawMainMenu(*this, m.FrameInset, true);
     EndMenuDrawing();
+    if (!arrived) return;
+    MenuScreen = ScreenMainMenu;
+    ToggleButtonsVisible();
+    m.DoorOffset = kDoorsShut;
+    m.DoorTableIndex = 0;
+    OpenMainMenuButton(MenuMachine.MenuButtonOnArrival);
 }
 
 void MenuSession::RunMainMenuScreen() {
