@@ -86,3 +86,10 @@ void MenuSession::ResetAudioOptions() {}
 void MenuSession::ResetMouseOptions() {}
 void MenuSession::ResetGameOptions() {}
 void MenuSession::ResetKeyBindings() {}
+
+// Stand-ins: the session keeps the values it starts with, and the key page
+// shows nothing. The real ones read section "KQ" and the bindings of
+// "DEFKEYS" of "./conf.ini", and draw and run the redefine-keys page.
+void MenuSession::LoadOptions() {}
+void MenuSession::LoadKeyBindings() {}
+void MenuSession::RunKeyPage() {}

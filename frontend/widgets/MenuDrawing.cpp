@@ -73,14 +73,14 @@ void DrawMenuQuadAdditive(IDirectDrawSurface7* texture, float x, float y, float 
     DrawCell(texture, x, y, width, height, cell, colour, BlendOne);
 }
 
-void DrawMenuText(Font* font, const char* text, float x, float y, float width, float height,
-                  const MenuTextLook& look) {
-    if (!font || !text) return;
+float DrawMenuText(Font* font, const char* text, float x, float y, float width, float height,
+                   const MenuTextLook& look) {
+    if (!font || !text) return y;
     TextStyle& style = font->style;
     style.alignment = look.alignment;
     style.color = look.colour;
     style.interline = look.interline;
     style.SetHeight(look.height, font->cell_fraction);
     style.SetSpacing(look.spacing);
-    font->DrawTextBox(text, x, y, width, height);
+    return font->DrawTextBox(text, x, y, width, height);
 }
