@@ -23,7 +23,9 @@ MenuSession::MenuSession() {
     for (int32_t& marker : PageTextMarkers) marker = -1;
     // The other start values are the members' own.
     JoinCreditsText();
+    LoadKeyBindings();
     LoadMenuArt();
+    LoadOptions();
 }
 
 MenuSession::~MenuSession() {
