@@ -121,6 +121,10 @@ void AssignKeyBinding(KeyBinding& b, uint32_t device, uint32_t code) {
     }
 }
 
+int64_t WheelMovement(int32_t total_now, int32_t total_then) {
+    return static_cast<int32_t>(static_cast<uint32_t>(total_now) - static_cast<uint32_t>(total_then));
+}
+
 KeyCapture FindKeyCapture(const KeyCaptureInput& input, const KeyBinding& action) {
     if (input.keys) {
         for (uint32_t code = kFirstCapturedKey; code <= kLastCapturedKey; ++code) {

@@ -52,6 +52,10 @@ bool UnbindKey(KeyBinding* table, uint32_t device, uint32_t code);
 // the primary's place (the old primary is dropped).
 void AssignKeyBinding(KeyBinding& binding, uint32_t device, uint32_t code);
 
+// The wheel's movement from one total to another. The total wraps rather
+// than overflows, so the difference is taken modulo 2^32.
+int64_t WheelMovement(int32_t total_now, int32_t total_then);
+
 // What one frame of capture sees and finds.
 struct KeyCaptureInput {
     const uint8_t* keys;      // the 256-byte keyboard state, a key down when its top bit is set

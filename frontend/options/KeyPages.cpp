@@ -99,7 +99,7 @@ void MenuSession::CaptureKeyBinding(int32_t first) {
     input.keys = TheKeyboard ? TheKeyboard->keyState : nullptr;
     input.took_event = took_event;
     input.event_code = event.code;
-    input.wheel_movement = static_cast<int64_t>(mouse.wheel) - static_cast<int64_t>(KeyWheelAtSelection);
+    input.wheel_movement = WheelMovement(mouse.wheel, KeyWheelAtSelection);
     const KeyCapture capture = FindKeyCapture(input, KeyBindings[action]);
     switch (capture.kind) {
         case KeyCaptureKind::Nothing: return;

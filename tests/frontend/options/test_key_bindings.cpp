@@ -295,3 +295,11 @@ TEST(KeyCapture, TheWheelOnlyClearsWhenTheActionHoldsTheOtherDirection) {
     // The same direction already held binds again (it is unbound first).
     EXPECT_TRUE(Binds(Capture().Wheel(120).Find(kDefaults[PreviousShellType]), 2, 3));
 }
+
+TEST(KeyCapture, TheWheelMovementSurvivesTheTotalsWrapping) {
+    EXPECT_EQ(WheelMovement(480, 360), 120);
+    EXPECT_EQ(WheelMovement(-240, -120), -120);
+    EXPECT_EQ(WheelMovement(INT32_MIN + 59, INT32_MAX - 60), 120);
+    EXPECT_EQ(WheelMovement(INT32_MAX - 60, INT32_MIN + 59), -120);
+    EXPECT_EQ(WheelMovement(0, 0), 0);
+}
