@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/sound/SoundOutput.h"
 #include "frontend/options/OptionRules.h"
@@ -168,4 +170,17 @@ TEST_F(OptionPages, ValuesOutOfRangeAreDrawnWithoutCaptions) {
     EXPECT_EQ(session->Options.Difficulty, 2);
     session->ChangeOption(RowFiltering, -1);
     EXPECT_EQ(session->Options.TextureFiltering, 2);
+}
+
+TEST_F(OptionPages, AFailedSettingsWriteIsOneLineOnStandardError) {
+    Start("");
+    ASSERT_EQ(mkdir(folder->Path("conf.ini").c_str(), 0755), 0);  // never replaced
+    ::testing::internal::CaptureStderr();
+    session->SaveOptions();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "can't write ./conf.ini\n");
+    ASSERT_EQ(rmdir(folder->Path("conf.ini").c_str()), 0);
+    ::testing::internal::CaptureStderr();
+    session->SaveOptions();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(folder->Exists("conf.ini"));
 }
