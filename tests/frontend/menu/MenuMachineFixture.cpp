@@ -3,6 +3,7 @@
 #include "engine/shell/AppShell.h"
 #include "engine/sound/SoundBank.h"
 #include "engine/sound/SoundOutput.h"
+#include "frontend/FrontEndMain.h"
 
 namespace front_end_test {
 
@@ -29,6 +30,15 @@ void MenuMachineTest::Click(Place place) {
     Step(2);
     ReleaseLeft();
     Step(1);
+}
+
+void MenuMachineTest::NewSession() {
+    session.reset();
+    const FrontEndGlobals display = FrontEnd;
+    ResetAllFrontEndGlobals();
+    FrontEnd = display;
+    ended = false;
+    result = -1;
 }
 
 void MenuMachineTest::Arrive() {

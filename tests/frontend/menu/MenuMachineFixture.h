@@ -42,6 +42,9 @@ protected:
     void At(Place place);
     // Moves, presses for two frames, releases and runs one more.
     void Click(Place place);
+    // Drops the session and every global of the menus, as a new process
+    // would start them, on the same display.
+    void NewSession();
     // A session started without "intro", stepped through the arrival.
     void Arrive();
     // The buttons shown and the File menu open on the main menu, as the
