@@ -8,7 +8,7 @@
 #include "battle/simulation/effects/Effect.h"
 #include "engine/geometry/MathTypes.h"
 
-class Vehicle;
+struct Vehicle;
 
 // A projectile in flight, carried by an emitter whose first particle it is.
 struct ShotRecord {
