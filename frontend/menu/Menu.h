@@ -247,16 +247,28 @@ public:
     void RunTopTenPage();
 
     // --- Options and key bindings ---
+    // The settings of section "KQ" of "./conf.ini", read when the session
+    // starts and written back, all thirty in one replacement, when it ends.
     void LoadOptions();
-    void LoadKeyBindings();
-    void RunKeyPage();
-    void ChangeOption(OptionRow row, int32_t direction);
     void SaveOptions();
+    void ChangeOption(OptionRow row, int32_t direction);
     void ResetVideoOptions();
     void ResetAudioOptions();
     void ResetMouseOptions();
     void ResetGameOptions();
+    // The bindings of section "DEFKEYS", read when the session starts and
+    // never written.
+    void LoadKeyBindings();
     void ResetKeyBindings();
+    // The key page shown while ControlsPage is 1: labels, bindings, the
+    // selection and capture, the page arrows.
+    void RunKeyPage();
+    // The rows of actions first .. last - 1.
+    void DrawKeyBindings(int32_t first, int32_t last);
+    void SelectKeyBindingRow(int32_t first, int32_t last);
+    void CaptureKeyBinding(int32_t first);
+    void UnbindKey(uint32_t device, uint32_t code);
+    void AssignKeyBinding(int32_t first, uint32_t device, uint32_t code);
 
     // --- Save slots and high scores ---
     void ScanSaveSlots();
@@ -282,6 +294,9 @@ public:
     int32_t PageTextMarkers[PageTextMarkerCount] = {};
     uint8_t ExitConfirmed = 0;
     int32_t SelectedKeyRow = -1;
+    // The wheel total when the key row was selected: the capture counts the
+    // wheel's movement from there.
+    int32_t KeyWheelAtSelection = 0;
     float CreditsScroll = 0.0f;
     IDirectDrawSurface7* Pictures[MenuPictureCount] = {};
     IDirectDrawSurface7* Schematics[kViewerVehicleCount] = {};

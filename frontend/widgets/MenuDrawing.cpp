@@ -82,5 +82,11 @@ float DrawMenuText(Font* font, const char* text, float x, float y, float width, 
     style.interline = look.interline;
     style.SetHeight(look.height, font->cell_fraction);
     style.SetSpacing(look.spacing);
-    return font->DrawTextBox(text, x, y, width, height);
+    // The glyphs take the text's colour from their vertices; the menus'
+    // drawing state (texture times the white texture factor) would show
+    // every text white. The alpha stage, and so any fade, is left as it is.
+    SetColorStage(0, TextureArgTexture, D3DTOP_MODULATE, TextureArgDiffuse);
+    const float bottom = font->DrawTextBox(text, x, y, width, height);
+    SetColorStage(0, TextureArgTexture, D3DTOP_MODULATE, TextureArgTextureFactor);
+    return bottom;
 }
