@@ -28,3 +28,7 @@ void SoldierList::DrawPassengers(Vehicle&) {}
 void ClearBazookaMen() { TheBazookaMen.DeleteAll(); }
 
 void RestartSoldierPaths() {}
+
+void UpdateSoldiers() {}
+
+void UpdateBazookaMen() {}

@@ -17,3 +17,9 @@ extern uint32_t SimulationSwitch;
 void ClearBazookaMen();
 // Will put every soldier of the level's infantry back on its path.
 void RestartSoldierPaths();
+// Will update (and draw) every soldier of the level's infantry, deleting
+// those whose update ends them; once a frame.
+void UpdateSoldiers();
+// Will draw and update every bazooka man, deleting those whose update ends
+// them; once a frame.
+void UpdateBazookaMen();
