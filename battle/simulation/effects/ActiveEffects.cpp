@@ -1,5 +1,8 @@
 #include "battle/simulation/effects/ActiveEffects.h"
 
+#include "battle/simulation/effects/ParticleEmitter.h"
+#include "battle/simulation/effects/ShotImpacts.h"
+
 ActiveEffectList TheActiveEffects;
 
 namespace {
@@ -59,10 +62,26 @@ void UpdateActiveEffects(uint8_t paused) {
                 continue;
             }
             effect->finished = 1;
+        } else if (shotInFlight) {
+            // Only an emitter carries a projectile as its first particle.
+            auto* carrier = dynamic_cast<ParticleEmitter*>(effect);
+            if (carrier && !ResolveShot(*effect->shot, *carrier)) {
+                // The shot ended: the carrier goes with it, and the entry
+                // moved into slot i comes next.
+                RemoveActiveEffect(i);
+                continue;
+            }
         }
-        // A shot still in flight is resolved here against the battlefield;
-        // until then it simply flies on.
         ++i;
+    }
+}
+
+void ForgetShooter(const Vehicle* vehicle) {
+    if (!vehicle) return;
+    ActiveEffectList& list = TheActiveEffects;
+    for (uint32_t i = 0; i < list.count; ++i) {
+        ShotRecord* shot = list.slots[i] ? list.slots[i]->shot : nullptr;
+        if (shot && shot->state == 0 && shot->shooter == vehicle) shot->shooter = nullptr;
     }
 }
 

@@ -40,8 +40,12 @@ void RemoveActiveEffect(uint32_t slot);
 void RemoveAllActiveEffects();
 // Runs every effect's update. While paused, effects that carry a shot in
 // flight stand still. An ended effect is removed when it has auto-delete,
-// else marked finished.
+// else marked finished. A shot that flies on is resolved against the
+// battlefield, and its carrier removed when it ends there.
 void UpdateActiveEffects(uint8_t paused);
+// The vehicle is going away: its shots in flight fly on without a shooter
+// (the default shooter's values).
+void ForgetShooter(const Vehicle* vehicle);
 // One shared scratch word, the owner slot of effects whose owner keeps no
 // field for them. Every index gives the same word.
 Effect** GetEffectSlot(int32_t index);

@@ -5,8 +5,6 @@
 
 #include "battle/simulation/common/ObjectsFileCursor.h"
 
-SoldierList TheLevelSoldiers;
-SoldierList TheBazookaMen;
 uint32_t SimulationSwitch = 1;
 
 bool SoldierList::Load(ObjectsFileCursor& file) {
@@ -26,8 +24,6 @@ bool SoldierList::Load(ObjectsFileCursor& file) {
 }
 
 void SoldierList::DrawPassengers(Vehicle&) {}
-
-Soldier* SpawnSoldier(SoldierList&, const Vector3&, int32_t, const Vector3&, MapObject*) { return nullptr; }
 
 void ClearBazookaMen() { TheBazookaMen.DeleteAll(); }
 

@@ -1,5 +1,11 @@
 #include "battle/simulation/objects/DelayedDamage.h"
 
+#include "battle/simulation/common/MissionState.h"
+#include "battle/simulation/objects/MapObject.h"
+#include "battle/simulation/objects/VehicleEntry.h"
+#include "battle/simulation/vehicles/Vehicle.h"
+#include "engine/display/FramePresentation.h"
+
 LinkedList<DelayedDamage> TheDelayedDamage;
 
 namespace {
@@ -43,6 +49,45 @@ void ForgetDelayedDamage(const MapObject* building) { ForgetTarget(building, &De
 
 void ForgetDelayedDamage(const VehicleEntry* entry) { ForgetTarget(entry, &DelayedDamage::entry); }
 
-// Stand-in until the damage model's update lands: it will age every delayed
-// damage by the frame time and apply and free those whose delay has run out.
-void UpdateDelayedDamage() {}
+void ApplyDelayedDamage(const DelayedDamage& node) {
+    const float amount = static_cast<float>(node.amount);
+    if (node.building) {
+        node.building->TakeDamage(amount, node.point, node.direction, amount, 0.0f, 0);
+    } else if (node.entry && node.entry->vehicle) {
+        node.entry->vehicle->TakeDamage(amount, 0.0f);
+    }
+}
+
+void UpdateDelayedDamage() {
+    if (TheMissionState.paused) return;
+    const float seconds = static_cast<float>(GetFrameTime()) * 0.001f;
+    // Applying a node may destroy a building whose blast adds nodes: the
+    // walk runs over a detached list, so that nothing is unlinked from a
+    // list that changes under it.
+    DelayedDamage* pending = TheDelayedDamage.head;
+    TheDelayedDamage.head = nullptr;
+    TheDelayedDamage.count = 0;
+    DelayedDamage* survivors = nullptr;
+    DelayedDamage** survivorsTail = &survivors;
+    uint32_t surviving = 0;
+    while (pending) {
+        DelayedDamage* node = pending;
+        pending = node->next;
+        node->next = nullptr;
+        node->delay -= seconds;
+        if (node->delay < 0.0f) {
+            ApplyDelayedDamage(*node);
+            delete node;
+        } else {
+            *survivorsTail = node;
+            survivorsTail = &node->next;
+            ++surviving;
+        }
+    }
+    // The survivors, in their order, go behind the nodes added meanwhile
+    // (the newest).
+    DelayedDamage** tail = &TheDelayedDamage.head;
+    while (*tail) tail = &(*tail)->next;
+    *tail = survivors;
+    TheDelayedDamage.count += surviving;
+}

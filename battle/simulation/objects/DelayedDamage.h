@@ -30,10 +30,14 @@ void AddDelayedDamage(int32_t amount, float delay, MapObject* building, VehicleE
                       const Vector3& direction);
 // Frees every node (level start).
 void ClearDelayedDamage();
+// Once a frame: every node's delay loses the frame time in seconds, and a
+// node whose delay falls below 0 is applied and freed. Nothing ages while
+// the battle is paused. Nodes that the applications add (a building's
+// blast) age from the next frame.
+void UpdateDelayedDamage();
+// The node's damage to its building, else to its entry's vehicle.
+void ApplyDelayedDamage(const DelayedDamage& node);
 // Frees the nodes aimed at a target that is about to be deleted, so that no
 // node outlives what it points at.
 void ForgetDelayedDamage(const MapObject* building);
 void ForgetDelayedDamage(const VehicleEntry* entry);
-// Will age every delayed damage by the frame time and apply and free those
-// whose delay has run out; once a frame while the game is not paused.
-void UpdateDelayedDamage();

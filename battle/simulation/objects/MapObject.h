@@ -140,6 +140,12 @@ struct MapObject {
     GridCellRange grid;
 
 private:
+    // The end of its health: the blast, the sound, the explosion systems
+    // and the score of its definition, then Destroy.
+    void Explode(const Vector3& point, const Vector3& direction, float energy);
+    // A building below half health: the fire's sound and its smoke at every
+    // smoke node, kept on the smoke chain.
+    void CatchFire();
     void FreeShadow();
     void RebuildShadow();
     Model* CollisionModel() const;

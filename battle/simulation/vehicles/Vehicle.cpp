@@ -6,6 +6,7 @@
 #include "battle/simulation/ai/Route.h"
 #include "battle/simulation/common/BattleTerrain.h"
 #include "battle/simulation/common/TypeModels.h"
+#include "battle/simulation/effects/ActiveEffects.h"
 #include "battle/simulation/effects/EffectDefinitions.h"
 #include "battle/simulation/effects/ParticleEmitter.h"
 #include "battle/simulation/vehicles/VehicleCatalogue.h"
@@ -115,6 +116,7 @@ Vehicle::Vehicle(uint32_t vehicleType, int32_t /*ignored*/, float px, float py, 
 }
 
 Vehicle::~Vehicle() {
+    ForgetShooter(this);
     delete detailedModel;
     delete lowDetailModel;
     delete wreckModel;
