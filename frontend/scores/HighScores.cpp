@@ -128,6 +128,12 @@ bool IsHighScoreNameCharacter(uint8_t c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '.' || c == ' ';
 }
 
+bool StepCursorBlink(float* blink, float seconds) {
+    *blink += seconds;
+    if (*blink > kCursorPeriod) *blink = 0.0f;
+    return *blink < kCursorShown;
+}
+
 void MenuSession::DrawHighScores() {
     char place[8];
     for (uint32_t row = 0; row < kHighScoreRows; ++row) {
@@ -152,7 +158,6 @@ void MenuSession::EditHighScoreName(int32_t row) {
             take_character = false;  // nothing left to delete: no typing this frame
         }
     }
-    HighScores.CursorBlink += static_cast<float>(GetFrameTime()) / 1000.0f;
     if (take_character && TheKeyboard) {
         const uint8_t c = TheKeyboard->PopChar();
         if (IsHighScoreNameCharacter(c) && length + 1 < kHighScoreNameSize && FontB) {
@@ -163,8 +168,7 @@ void MenuSession::EditHighScoreName(int32_t row) {
     }
     const float y = RowY(static_cast<uint32_t>(row));
     DrawMenuText(FontB, name, kNameX, y, kNameWidth, kRowHeight, TableLook(TextAlignLeft));
-    if (HighScores.CursorBlink > kCursorPeriod) HighScores.CursorBlink = 0.0f;
-    if (HighScores.CursorBlink < kCursorShown && FontB) {
+    if (StepCursorBlink(&HighScores.CursorBlink, static_cast<float>(GetFrameTime()) / 1000.0f) && FontB) {
         const float x = kNameX + NameWidth(*FontB, name);
         DrawMenuText(FontB, "|", x, y, kNameWidth, kRowHeight, TableLook(TextAlignLeft));
     }

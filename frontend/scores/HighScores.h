@@ -42,5 +42,8 @@ int32_t FindHighScorePlace();
 // place the hand-over score with an empty name; nothing for a place outside
 // the table.
 void InsertHighScore(int32_t place);
+// Advances the cursor's blink by the frame's seconds; true while the cursor
+// shows (0.3 s of every 0.4 s).
+bool StepCursorBlink(float* blink, float seconds);
 // True for a character the name entry takes: digits, letters, "." and a blank.
 bool IsHighScoreNameCharacter(uint8_t c);
