@@ -206,6 +206,11 @@ void MenuSession::RunVehicleFilePage() {
     if (ShouldRunPageArrows(DoorState, &ArrowFades[ArrowFadeVehicleLeft])) RunVehicleArrows();
 }
 
+void AdvanceViewerClock(uint32_t milliseconds) {
+    VehicleFiles.ViewerClock += milliseconds;
+    if (VehicleFiles.ViewerClock > kViewerTurnMilliseconds) VehicleFiles.ViewerClock -= kViewerTurnMilliseconds;
+}
+
 Matrix4 BuildVehicleViewMatrix(int32_t vehicle, bool side_view, uint32_t clock) {
     Matrix4 m;
     SetIdentityMatrix(m);
@@ -255,8 +260,7 @@ void DrawVehicleModel(MenuSession& s, int32_t vehicle, bool side_view) {
         EnableLight(k, 1);
     }
     SetCullMode(1);
-    VehicleFiles.ViewerClock += GetFrameTime();
-    if (VehicleFiles.ViewerClock > kViewerTurnMilliseconds) VehicleFiles.ViewerClock -= kViewerTurnMilliseconds;
+    AdvanceViewerClock(GetFrameTime());
     // The sheet's pictures lie nearer than the model: without this they
     // would hide it.
     ClearTargets(ClearDepth);

@@ -33,6 +33,9 @@ int32_t ReadVehicleCount();
 // description, twelve values) or its testimony (title, two testimonies).
 void ReadVehicleSheet(int32_t vehicle);
 void ReadVehicleTestimony(int32_t vehicle);
+// The viewer's clock after a frame of that many milliseconds: past 10000 it
+// drops by 10000, so the turn keeps its speed whatever the frame rate.
+void AdvanceViewerClock(uint32_t milliseconds);
 // The model matrix of the viewer: the turning view at the clock's angle, or
 // the side view.
 Matrix4 BuildVehicleViewMatrix(int32_t vehicle, bool side_view, uint32_t clock);
