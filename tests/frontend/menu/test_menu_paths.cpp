@@ -175,17 +175,30 @@ TEST_F(MenuPagePaths, TheCreditsScrollUpAndStartAgain) {
     session->CreditsScroll = 1.0f;
     Step();
     EXPECT_GT(session->CreditsScroll, 1.0f);
-    float highest = session->CreditsScroll;
-    int frames = 0;
-    while (session->CreditsScroll >= highest && frames < 20000) {
-        highest = session->CreditsScroll;
+    // Where the credits start again: the scroll at which the last line has
+    // gone up to 0.1 of the screen, found by halving instead of scrolling
+    // the whole text frame by frame. Below it the text runs on, above it a
+    // frame puts the scroll back to 0.
+    const auto restarts_from = [&](float scroll) {
+        session->CreditsScroll = scroll;
         Step();
-        ++frames;
+        return session->CreditsScroll < scroll;
+    };
+    float running = 1.0f;
+    float restarting = 100.0f;
+    ASSERT_FALSE(restarts_from(running));
+    ASSERT_TRUE(restarts_from(restarting));
+    EXPECT_LT(session->CreditsScroll, 0.01f);
+    while (restarting - running > 0.005f) {
+        const float middle = 0.5f * (running + restarting);
+        (restarts_from(middle) ? restarting : running) = middle;
     }
     // Back to the start once the last line is above 0.1 of the screen: the
     // text is longer than the screen, so that takes a while.
-    EXPECT_LT(frames, 20000);
-    EXPECT_GT(highest, 1.0f);
+    EXPECT_GT(running, 1.0f);
+    EXPECT_FALSE(restarts_from(running));
+    EXPECT_GT(session->CreditsScroll, running);
+    EXPECT_TRUE(restarts_from(restarting));
     EXPECT_LT(session->CreditsScroll, 0.01f);
     EXPECT_EQ(Screen(), static_cast<uint32_t>(ScreenCredits));
 }

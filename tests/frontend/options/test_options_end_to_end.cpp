@@ -20,6 +20,9 @@ ProgramRunResult RunFrontEnd(const LinkedGameFolder& folder, const char* script)
     options.program = "KR.VKX";
     options.frame_ms = 41;
     options.input_script = Script(script);
+    // A longer tour of the pages takes minutes of wall time on a loaded
+    // machine under the sanitizers; the clock the run sees is fixed anyway.
+    options.timeout_ms = 300000;
     return RunProgram(folder, options);
 }
 
