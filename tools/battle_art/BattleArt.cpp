@@ -112,20 +112,6 @@ bool HudPicture(const std::string& path, uint32_t accent) {
     return hud.WriteTga(path);
 }
 
-bool TreeShadowPicture(const std::string& path) {
-    MenuCanvas shadow(64, 64, 32, 0);
-    shadow.FillEllipse({0.05f, 0.05f, 0.95f, 0.95f}, kTreeShadow);
-    return shadow.WriteTga(path);
-}
-
-bool BushPicture(const std::string& path, float spread) {
-    MenuCanvas bush(128, 128, 32, 0);
-    bush.FillEllipse({0.5f - spread, 0.3f, 0.5f + spread, 1.0f}, kBush);
-    bush.FillEllipse({0.2f, 0.15f, 0.6f, 0.7f}, Mix(kBush, 0xFF000000u, 0.2f));
-    bush.FillEllipse({0.45f, 0.1f, 0.85f, 0.65f}, kBush);
-    return bush.WriteTga(path);
-}
-
 // One frame of a soldier, 64 x 64: legs apart by the step of the frame, and
 // the bazooka man's tube over his shoulder.
 bool SoldierFrame(const std::string& path, uint32_t frame, bool bazooka) {
@@ -167,9 +153,6 @@ bool WriteBattleArt(const std::string& game_folder, std::string* error) {
         {"miscelanea/indicaobjetivo.tga", [&] { return MarkerPicture(root + "miscelanea/indicaobjetivo.tga"); }},
         {"miscelanea/Hud01.tga", [&] { return HudPicture(root + "miscelanea/Hud01.tga", 0xFFAA9966u); }},
         {"miscelanea/Hud02.tga", [&] { return HudPicture(root + "miscelanea/Hud02.tga", 0xFF9999AAu); }},
-        {"miscelanea/Sombra arbol.tga", [&] { return TreeShadowPicture(root + "miscelanea/Sombra arbol.tga"); }},
-        {"plants/arbustos.tga", [&] { return BushPicture(root + "plants/arbustos.tga", 0.45f); }},
-        {"plants/arbustos02.tga", [&] { return BushPicture(root + "plants/arbustos02.tga", 0.3f); }},
         {"characters/soldado carnedecanyon 64x64/",
          [&] { return SoldierFrames(root + "characters/soldado carnedecanyon 64x64/", "soldado64_", 142, false); }},
         {"characters/soldado gran bazoka 64/",

@@ -61,6 +61,13 @@ uint32_t ModelBuilder::Material(const std::string& name, const char* texture) {
     return static_cast<uint32_t>(materials_.size() - 1);
 }
 
+uint32_t ModelBuilder::Material(const Model3dbMaterial& material) {
+    for (size_t i = 0; i < materials_.size(); ++i)
+        if (materials_[i].name == material.name) return static_cast<uint32_t>(i);
+    materials_.push_back(material);
+    return static_cast<uint32_t>(materials_.size() - 1);
+}
+
 void ModelBuilder::Box(int node, Vector3 min, Vector3 max, uint32_t material, uint32_t skipFaces) {
     AppendMesh(nodes_[node].node, MakeBoxNode("", min, max, material, skipFaces));
 }

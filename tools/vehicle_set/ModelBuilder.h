@@ -35,6 +35,8 @@ public:
     // A material of that name, textured with the file in slot 1 (null: none);
     // its index.
     uint32_t Material(const std::string& name, const char* texture);
+    // A material given whole (colours, slots), found by its name too.
+    uint32_t Material(const Model3dbMaterial& material);
 
     // Meshes in model-space coordinates.
     void Box(int node, Vector3 min, Vector3 max, uint32_t material, uint32_t skipFaces = 0);

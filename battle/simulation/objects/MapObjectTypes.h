@@ -23,10 +23,48 @@ constexpr uint32_t kMapObjectClassCount = 7;  // class 0 has no types
 // The first type index of each class; the last entry closes class 6.
 constexpr uint32_t kMapObjectClassBase[kMapObjectClassCount + 1] = {0, 0, 28, 67, 113, 168, 175, 184};
 
-// The mine (class 3, index 44) and the tree line that the damage model
-// plants (class 4, index 13).
+// The number of types of each class.
+constexpr uint32_t kMapObjectClassSize[kMapObjectClassCount] = {0, 28, 39, 46, 55, 7, 9};
+
+// The mine (class 3, index 44), the tree line that the damage model plants
+// (class 4, index 13) and the mission editor's marker (class 2, index 3).
 constexpr uint32_t kMineObjectIndex = 44;
 constexpr uint32_t kPlantedTreeLineObjectIndex = 13;
+constexpr uint32_t kEditorMarkerObjectIndex = 3;
+
+// The 32-bit type code of a map object: the class in the high 16 bits, the
+// index within the class in the low 16 bits.
+using ObjectId = uint32_t;
+
+constexpr ObjectId MakeObjectId(uint32_t objectClass, uint32_t index) { return objectClass << 16 | (index & 0xFFFFu); }
+constexpr uint32_t ObjectIdClass(ObjectId id) { return id >> 16; }
+constexpr uint32_t ObjectIdIndex(ObjectId id) { return id & 0xFFFFu; }
+
+// Valid when the class is 1 to 6 and the index lies below the class size:
+// only then does the id select a type of the tables.
+constexpr bool IsValidObjectId(ObjectId id) {
+    const uint32_t objectClass = ObjectIdClass(id);
+    return objectClass >= MapObjectClassBuilding && objectClass <= MapObjectClassBush &&
+           ObjectIdIndex(id) < kMapObjectClassSize[objectClass];
+}
+
+// The type index (0..183) of a valid id.
+constexpr uint32_t ObjectTypeIndex(ObjectId id) { return kMapObjectClassBase[ObjectIdClass(id)] + ObjectIdIndex(id); }
+
+constexpr ObjectId kMineObjectId = MakeObjectId(MapObjectClassProp, kMineObjectIndex);
+constexpr ObjectId kTreeLineObjectId = MakeObjectId(MapObjectClassPlant, kPlantedTreeLineObjectIndex);
+constexpr ObjectId kEditorMarkerObjectId = MakeObjectId(MapObjectClassWall, kEditorMarkerObjectIndex);
+
+// The types drawn alpha-tested under the level's plant light: trees, tree
+// lines, hedges and hay of class 4 (indexes 0 to 16, 18 to 49 and 54) and
+// every bush; everything else is opaque.
+constexpr bool IsAlphaTestedObjectId(ObjectId id) {
+    const uint32_t objectClass = ObjectIdClass(id);
+    const uint32_t index = ObjectIdIndex(id);
+    if (objectClass == MapObjectClassBush) return true;
+    if (objectClass != MapObjectClassPlant) return false;
+    return index <= 16 || (index >= 18 && index <= 49) || index == 54;
+}
 
 constexpr const char* kMapObjectTypeNames[kMapObjectTypeCount] = {
     // Class 1: buildings.
@@ -66,5 +104,13 @@ constexpr const char* kMapObjectTypeNames[kMapObjectTypeCount] = {
 };
 
 static_assert(kMapObjectClassBase[kMapObjectClassCount] == kMapObjectTypeCount);
+static_assert(kMapObjectClassBase[MapObjectClassBush] + kMapObjectClassSize[MapObjectClassBush] == kMapObjectTypeCount);
 static_assert(kMapObjectClassBase[MapObjectClassPlant + 1] - kMapObjectClassBase[MapObjectClassPlant] ==
               kPlantTypeCount);
+
+constexpr bool ClassSizesMatchBases() {
+    for (uint32_t c = 0; c < kMapObjectClassCount; ++c)
+        if (kMapObjectClassBase[c] + kMapObjectClassSize[c] != kMapObjectClassBase[c + 1]) return false;
+    return true;
+}
+static_assert(ClassSizesMatchBases());
