@@ -46,7 +46,9 @@ TEST(MapObjectTypes, IdsAtTheClassBoundaries) {
     for (const Case& c : cases) {
         const ObjectId id = MakeObjectId(c.objectClass, c.index);
         EXPECT_EQ(IsValidObjectId(id), c.valid) << c.objectClass << "/" << c.index;
-        if (c.valid) EXPECT_EQ(ObjectTypeIndex(id), c.type);
+        if (c.valid) {
+            EXPECT_EQ(ObjectTypeIndex(id), c.type);
+        }
     }
     EXPECT_FALSE(IsValidObjectId(0x00010000u | 0x8000u));
     EXPECT_STREQ(kMapObjectTypeNames[ObjectTypeIndex(kMineObjectId)], "mina");

@@ -46,8 +46,9 @@ TEST(ObjectSampleData, EveryTypeHasItsModelsWithTheirNodes) {
             std::snprintf(name, sizeof name, "humochimenea%04u", k);
             EXPECT_GE(detailed->FindNode(name), 0) << path << " " << name;
         }
-        if (object_models::MakeLowDetailModel(type))
+        if (object_models::MakeLowDetailModel(type)) {
             EXPECT_NE(LoadGameModel(object_models::LowDetailModelPath(type)), nullptr) << type;
+        }
         if (row.remains != object_models::Remains::None) {
             const std::string destroyedPath = object_models::DestroyedModelPath(type);
             const auto destroyed = LoadGameModel(destroyedPath);
@@ -58,10 +59,12 @@ TEST(ObjectSampleData, EveryTypeHasItsModelsWithTheirNodes) {
             EXPECT_EQ(destroyed->FindNode("fijo") >= 0, row.remains == object_models::Remains::Standing)
                 << destroyedPath;
         }
-        if (object_models::MakeCollisionModel(type))
+        if (object_models::MakeCollisionModel(type)) {
             EXPECT_NE(LoadGameModel(object_models::CollisionModelPath(type)), nullptr) << type;
-        if (object_models::MakeCameraCollisionModel(type))
+        }
+        if (object_models::MakeCameraCollisionModel(type)) {
             EXPECT_NE(LoadGameModel(object_models::CameraCollisionModelPath(type)), nullptr) << type;
+        }
     }
     for (const char* texture : {"plants/arbustos.tga", "plants/arbustos02.tga", "miscelanea/Sombra arbol.tga"})
         EXPECT_FALSE(ReadGameFile(texture).empty()) << texture;
