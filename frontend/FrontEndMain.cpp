@@ -15,6 +15,8 @@
 #include "frontend/menu/Menu.h"
 #include "frontend/pages/CreditsText.h"
 #include "frontend/scores/HighScores.h"
+#include "frontend/slots/SaveSlots.h"
+#include "frontend/vehicles/VehicleFiles.h"
 #include "frontend/slots/LevelHandOver.h"
 #include "frontend/widgets/OptionRows.h"
 #include "frontend/widgets/PageButtons.h"
@@ -36,6 +38,8 @@ void ResetAllFrontEndGlobals() {
     ResetCreditsText();
     ResetLevelHandOver();
     ResetHighScoreGlobals();
+    ResetSaveSlotGlobals();
+    ResetVehicleFileGlobals();
 }
 
 namespace {

@@ -8,7 +8,6 @@
 #include "frontend/menu/Menu.h"
 #include "frontend/slots/LevelHandOver.h"
 #include "frontend/widgets/MenuDrawing.h"
-#include "platform/messagebox.h"
 
 namespace {
 
@@ -262,8 +261,8 @@ bool HandOverAndStartBattle(MenuSession& s) {
         return true;
     }
     // A battle on a stale hand-over would be the wrong battle: the player
-    // stays in the menu, and the File menu replaces a pending Play.
-    MessageBoxA(MainWindow, "Can't write leveldata.txt", "Error", MB_OK);
+    // (told by the writer) stays in the menu, and the File menu replaces a
+    // pending Play.
     s.MenuScreen = ScreenMainMenu;
     OpenMainMenuButton(kFileButton);
     return false;

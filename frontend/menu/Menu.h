@@ -8,6 +8,7 @@
 
 #include "engine/shell/AppShell.h"
 #include "frontend/menu/MenuArt.h"
+#include "frontend/slots/SaveSlots.h"
 #include "platform/ddraw.h"
 
 class Font;
@@ -274,8 +275,15 @@ public:
     void ScanSaveSlots();
     void SaveToSlot();
     void LoadFromSlot();
+    // Accept on the Top Ten: the table written, the entry ended, the
+    // hand-over reset to a new campaign and written.
     void AcceptHighScoreEntry();
+    // Back or Escape on the Top Ten: the entry ends and the table is read
+    // again, dropping a row that was not accepted.
     void LeaveHighScores();
+    void DrawHighScores();
+    // The typing of the name of the row, one character a frame.
+    void EditHighScoreName(int32_t row);
 
     // The pointer as fractions of the screen, from the mouse state read at
     // the frame's start.
@@ -283,12 +291,9 @@ public:
     float PointerY() const;
 
     // --- Members ---
-    uint32_t SlotDates[kSaveSlotCount][6] = {};  // day, month, year, hour, minute, second
     OptionValues Options = {};
     KeyBinding KeyBindings[kKeyBindingCount] = {};
-    int32_t SlotMissions[kSaveSlotCount] = {};
-    int32_t SlotScores[kSaveSlotCount] = {};
-    int32_t SlotPresent[kSaveSlotCount] = {};
+    SaveSlot SaveSlots[kSaveSlotCount] = {};
     Font* ShadowFont = nullptr;  // page, intro and credits texts
     Font* FontB = nullptr;       // headings, overview, vehicle sheets, Top Ten
     int32_t PageTextMarkers[PageTextMarkerCount] = {};

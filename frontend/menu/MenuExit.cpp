@@ -80,8 +80,10 @@ void MenuSession::RunNewGameScreen() {
     } else {
         const int32_t choice = RunNewGameChooser(*this);
         if (choice == 0 || choice == 1) {
+            const LevelHandOverValues before = LevelHandOver;
             LevelHandOver = LevelHandOverValues{choice == 0 ? kFirstMission : kTrainingMission, 0, OutcomeLeft};
-            HandOverAndStartBattle(*this);
+            // A choice that could not be handed over is no choice.
+            if (!HandOverAndStartBattle(*this)) LevelHandOver = before;
         }
     }
     EndMenuDrawing();

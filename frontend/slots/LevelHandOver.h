@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class MenuSession;
 
@@ -27,11 +28,21 @@ struct LevelHandOverValues {
 extern LevelHandOverValues LevelHandOver;
 void ResetLevelHandOver();
 
-// Reads "./leveldata.txt" into LevelHandOver; a missing file leaves it.
+// The file's text before the line ends become CR LF: the three values, one
+// a line, no line end after the last.
+std::string FormatLevelHandOver(const LevelHandOverValues& values);
+
+// Reads "./leveldata.txt" into LevelHandOver. A missing file (or a folder of
+// that name) leaves the record as it was, and so does every value after the
+// first one that cannot be read.
 void ReadLevelHandOver();
-// Writes LevelHandOver to "./leveldata.txt"; false when the file could not
-// be written, so that the menu never asks for a battle on a stale file.
+// Replaces "./leveldata.txt" whole with LevelHandOver. When that fails the
+// player is told and the result is false, so that the menu never asks for a
+// battle on a stale file.
 bool WriteLevelHandOver();
+// The chooser's item under the point (screen fractions): 0 campaign, 1
+// training, -1 none.
+int32_t FindNewGameItem(float x, float y);
 // Screen 101's chooser, once a frame: 0 the campaign, 1 the training
-// mission, -1 no choice yet.
+// mission, -1 no choice yet. Only a left press taken this frame chooses.
 int32_t RunNewGameChooser(MenuSession& session);

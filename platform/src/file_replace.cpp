@@ -80,6 +80,33 @@ bool ReplaceFile(const std::string& target, std::string_view bytes, bool had_fil
 
 namespace crt {
 
+namespace {
+AtomicWriteHook atomic_write_hook = nullptr;
+}  // namespace
+
+void SetAtomicWriteHookForTesting(AtomicWriteHook hook) { atomic_write_hook = hook; }
+
+int mkdir(const char* name) {
+    if (!name || !*name) {
+        errno = ENOENT;
+        return -1;
+    }
+    struct ::stat st;
+    if (crt::stat(name, &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return 0;
+        errno = EEXIST;
+        return -1;
+    }
+    ResolveResult resolved = ResolvePath(name, ResolvePurpose::Create);
+    if (!resolved.ok) {
+        errno = resolved.error ? resolved.error : ENOENT;
+        return -1;
+    }
+    if (::mkdir(resolved.path.c_str(), 0777) != 0) return -1;
+    platform_internal::ForgetFolderListingOf(resolved.path);
+    return 0;
+}
+
 bool write_file_atomically(const char* name, std::string_view bytes, bool text_mode) {
     if (!name) return false;
     ResolveResult resolved = ResolvePath(name, ResolvePurpose::Create);
@@ -95,14 +122,14 @@ bool write_file_atomically(const char* name, std::string_view bytes, bool text_m
     } else if (errno != ENOENT) {
         return false;
     }
-    if (!text_mode) return platform_internal::ReplaceFile(target, bytes, had_file, mode);
+    if (!text_mode) return platform_internal::ReplaceFile(target, bytes, had_file, mode, atomic_write_hook);
     std::string text;
     text.reserve(bytes.size() + bytes.size() / 8);
     for (char c : bytes) {
         if (c == '\n') text += '\r';
         text += c;
     }
-    return platform_internal::ReplaceFile(target, text, had_file, mode);
+    return platform_internal::ReplaceFile(target, text, had_file, mode, atomic_write_hook);
 }
 
 }  // namespace crt

@@ -28,4 +28,15 @@ int open_read(const char* name);
 // is never replaced.
 bool write_file_atomically(const char* name, std::string_view bytes, bool text_mode = true);
 
+// For tests: called by every write_file_atomically once the new contents
+// are in the temporary file and synced, before it replaces the old file.
+typedef void (*AtomicWriteHook)(const char* temporary_path);
+void SetAtomicWriteHookForTesting(AtomicWriteHook hook);
+
+// The C runtime's _mkdir: the parent is resolved as for any open and the
+// last component is made as given (0777 under the umask). 0 when it is made
+// or a folder of that name, in any case, already exists; -1 with errno
+// otherwise (EEXIST when a file holds the name).
+int mkdir(const char* name);
+
 }  // namespace crt

@@ -286,11 +286,15 @@ TEST_F(NewGameWait, ASingleClickEndsTheWaitWithItsRelease) {
     Step();
     EXPECT_EQ(session->NewGameWait, 0);
     EXPECT_EQ(WaitingEvents(), 0);
-    // From now on the chooser has the clicks: the ring is no longer emptied.
+    // From now on the chooser has the clicks, one a frame: the ring is no
+    // longer emptied. A click beside its items chooses nothing.
+    At(places::kNowhere);
     PressLeft();
     ReleaseLeft();
-    Step(2);
-    EXPECT_EQ(WaitingEvents(), 2);
+    Step();
+    EXPECT_EQ(WaitingEvents(), 1);
+    Step();
+    EXPECT_EQ(WaitingEvents(), 0);
     EXPECT_EQ(Screen(), static_cast<uint32_t>(ScreenNewGame));
 }
 

@@ -63,7 +63,8 @@ void ExpectCleanEnd(const MenuRun& m, int exit_code) {
     EXPECT_TRUE(m.run.ended) << "still running when the time ran out";
     EXPECT_EQ(m.run.exit_code, exit_code) << m.run.error_output;
     EXPECT_FALSE(m.run.sanitizer_report) << m.run.error_output;
-    EXPECT_FALSE(m.folder->Exists("leveldata.txt")) << "the stand-in writer writes no hand-over";
+    // The hand-over is written only when the session asks for a battle.
+    EXPECT_EQ(m.folder->Exists("leveldata.txt"), exit_code == 1);
 }
 
 uint32_t LastFrameNumber(const ProgramRunResult& run) {
@@ -129,6 +130,7 @@ TEST_F(MenuProgram, TheQuitRunGivesTheSameFramesEveryTime) {
 TEST_F(MenuProgram, TheIntroSkippedByAClickLeadsToTheArrivalAndContinueEndsWithOne) {
     const MenuRun m = Run({"intro"}, "intro_continue.txt", "8,12-30,50");
     ExpectCleanEnd(m, 1);
+    EXPECT_EQ(m.folder->ReadFile("leveldata.txt").value_or(""), "1\r\n0\r\n0");  // a new campaign
     const CapturedFrame intro = m.run.Frame(8);
     ASSERT_TRUE(intro.Ok());
     EXPECT_TRUE(Near(intro.AtFraction(0.05f, 0.1f), menu_art::kIntroBackdrop[0]));
@@ -151,7 +153,10 @@ TEST_F(MenuProgram, TheIntroSkippedByAClickLeadsToTheArrivalAndContinueEndsWithO
 }
 
 TEST_F(MenuProgram, PlayWithoutAHandOverEndsWithOne) {
-    ExpectCleanEnd(Run({}, "play.txt", ""), 1);
+    const MenuRun m = Run({}, "play.txt", "");
+    ExpectCleanEnd(m, 1);
+    // Mission 0 is not the first mission: play hands it on as it is.
+    EXPECT_EQ(m.folder->ReadFile("leveldata.txt").value_or(""), "0\r\n0\r\n0");
 }
 
 TEST_F(MenuProgram, ATourOfTheMenusEndsWithZero) {

@@ -207,11 +207,11 @@ TEST_F(KeyPages, ARowKeptSelectedAcrossAPageTurnBindsNothingOutsideTheTable) {
     Page();
     SelectRow(10);
     int32_t missions[kSaveSlotCount];
-    for (uint32_t k = 0; k < kSaveSlotCount; ++k) missions[k] = session->SlotMissions[k];
+    for (uint32_t k = 0; k < kSaveSlotCount; ++k) missions[k] = session->SaveSlots[k].mission;
     ClickAt(559, 241);  // the press turns the page; the release would bind Mouse1
     EXPECT_EQ(session->KeyPage, 1);
     EXPECT_EQ(session->SelectedKeyRow, -1);
-    for (uint32_t k = 0; k < kSaveSlotCount; ++k) EXPECT_EQ(session->SlotMissions[k], missions[k]);
+    for (uint32_t k = 0; k < kSaveSlotCount; ++k) EXPECT_EQ(session->SaveSlots[k].mission, missions[k]);
     EXPECT_EQ(Text(Shoot), "<Mouse1> <RControl> ");
     // A row that names an action of the second page is kept, as it was.
     ClickAt(80, 241);

@@ -1,0 +1,66 @@
+#include "frontend/slots/NumberScan.h"
+
+#include <cstdio>
+
+#include "platform/crt.h"
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+int32_t DigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return 99;
+}
+
+// One "%i" field from text[*at]; false, with *at unchanged in meaning, when
+// no digit follows.
+bool ScanOneNumber(const char* text, size_t size, size_t* at, int32_t* out) {
+    size_t i = *at;
+    while (i < size && IsBlank(text[i])) ++i;
+    bool negative = false;
+    if (i < size && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    uint32_t base = 10;
+    if (i + 2 < size && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
+        DigitValue(text[i + 2]) < 16) {
+        base = 16;
+        i += 2;
+    } else if (i < size && text[i] == '0') {
+        base = 8;
+    }
+    const size_t first_digit = i;
+    uint32_t value = 0;
+    while (i < size && static_cast<uint32_t>(DigitValue(text[i])) < base) {
+        value = value * base + static_cast<uint32_t>(DigitValue(text[i]));
+        ++i;
+    }
+    if (i == first_digit) return false;
+    if (negative) value = 0u - value;
+    *out = static_cast<int32_t>(value);
+    *at = i;
+    return true;
+}
+
+}  // namespace
+
+uint32_t ScanNumbers(const char* text, size_t size, int32_t* fields, uint32_t count) {
+    if (!text || !fields) return 0;
+    size_t at = 0;
+    uint32_t read = 0;
+    while (read < count && ScanOneNumber(text, size, &at, &fields[read])) ++read;
+    return read;
+}
+
+int32_t ScanNumberFile(const char* name, int32_t* fields, uint32_t count) {
+    FILE* file = crt::fopen(name, "rt");
+    if (!file) return -1;
+    char text[kNumberFileReadLimit];
+    const size_t size = std::fread(text, 1, sizeof text, file);
+    std::fclose(file);
+    return static_cast<int32_t>(ScanNumbers(text, size, fields, count));
+}

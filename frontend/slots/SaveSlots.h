@@ -1,0 +1,39 @@
+// The twelve save slots: "./SAVE/slot%02u.sav", each the hand-over's mission
+// and score, listed with the date and time of the file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/windows_types.h"
+
+// One slot as the grid shows it; all zero for a slot without a file.
+struct SaveSlot {
+    uint32_t day, month, year, hour, minute, second;  // the file's last write, local time
+    int32_t mission;
+    int32_t score;
+    int32_t present;  // 1 when both numbers could be read
+};
+
+struct SaveSlotGlobals {
+    int32_t SelectedSlot = 0;     // kept across the session
+    int32_t SlotForSaveLoad = 0;  // the slot the save and load buttons act on
+    int32_t HoveredSlot = -1;     // -1 none
+};
+extern SaveSlotGlobals SaveSlotState;
+void ResetSaveSlotGlobals();
+
+// "SAVE/slot%02u.sav" of the slot.
+std::string SaveSlotFileName(uint32_t slot);
+// The slot file's text before the line end becomes CR LF.
+std::string FormatSaveSlot(int32_t mission, int32_t score);
+// Reads the slot's two numbers; false, with both untouched, unless both
+// were read.
+bool ReadSaveSlotFile(uint32_t slot, int32_t* mission, int32_t* score);
+// A file time as a local calendar date: day, month, full year, hour,
+// minute, second. False when it cannot be turned into one; out is then
+// untouched.
+bool SlotFileTimeToDate(const FILETIME& time, uint32_t out[6]);
+// The slot whose inner rectangle holds the point (screen fractions,
+// strictly inside), -1 none. Slot k is column k mod 4 of row k / 4.
+int32_t FindSaveSlot(float x, float y);

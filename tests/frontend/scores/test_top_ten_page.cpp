@@ -1,0 +1,133 @@
+// The Top Ten page in-process with the real fonts: the typing of a name, the
+// cursor, and what accept, back and Escape leave in the files.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/shell/AppShell.h"
+#include "engine/shell/Input.h"
+#include "engine/text/Font.h"
+#include "frontend/menu/MenuMachineFixture.h"
+#include "frontend/scores/HighScores.h"
+#include "frontend/slots/LevelHandOver.h"
+#include "platform/window.h"
+
+namespace front_end_test {
+namespace {
+
+constexpr uint8_t kBackKey = 14;
+constexpr uint8_t kEscapeKey = 1;
+
+class TopTenPage : public MenuMachineTest {
+protected:
+    void SetUp() override {
+        MenuMachineTest::SetUp();
+        MakeSession();
+        HighScores.TopTenPlace = 0;
+    }
+    static void Type(const std::string& text) {
+        for (const char c : text) MainWindowProc(MainWindow, WM_CHAR, static_cast<uint8_t>(c), 1);
+    }
+    void EditFrames(int frames) {
+        for (int k = 0; k < frames; ++k) RunFrame([&] { session->EditHighScoreName(0); }, false);
+    }
+    static std::string Name() { return HighScores.HighScoreTable[0].name; }
+    void ClearName() { HighScores.HighScoreTable[0].name[0] = '\0'; }
+    static void DropTypedText() {
+        while (TheKeyboard->PopChar() != 0) {
+        }
+    }
+    // How many of the character fit.
+    size_t FitCount(char c) {
+        ClearName();
+        DropTypedText();
+        Type(std::string(40, c));
+        EditFrames(40);
+        DropTypedText();
+        return Name().size();
+    }
+};
+
+TEST_F(TopTenPage, TypingTakesOneAllowedCharacterAFrameAndBackDeletesOne) {
+    Type("Ann");
+    EditFrames(1);
+    EXPECT_EQ(Name(), "A");
+    EditFrames(2);
+    EXPECT_EQ(Name(), "Ann");
+    Type(std::string("=;[\xE9") + "b");
+    EditFrames(5);
+    EXPECT_EQ(Name(), "Annb");
+
+    SetKey(kBackKey, true);
+    EditFrames(3);
+    EXPECT_EQ(Name(), "A");
+    EditFrames(1);
+    EXPECT_EQ(Name(), "");
+    // Nothing left to delete: the typed character waits.
+    Type("z");
+    EditFrames(1);
+    EXPECT_EQ(Name(), "");
+    SetKey(kBackKey, false);
+    EditFrames(1);
+    EXPECT_EQ(Name(), "z");
+}
+
+TEST_F(TopTenPage, ThePrintedWidthLimitsTheNameAndAFontWithoutPagesStopsAt29) {
+    const size_t dots = FitCount('.');
+    const size_t wide = FitCount('W');
+    EXPECT_GT(dots, wide);
+    EXPECT_GT(wide, 0u);
+    Font* real = session->FontB;
+    Font empty("no such font", 30, 22, 0.03f, 16.0f);
+    session->FontB = &empty;
+    EXPECT_EQ(FitCount('W'), 29u);
+    session->FontB = real;
+}
+
+TEST_F(TopTenPage, EscapeAndBackDropTheRowAndLeaveTheFileAndAcceptWritesBoth) {
+    const std::string settings = "[SCORES]\r\nName01=Bob\r\nScore01=900\r\n";
+    ASSERT_TRUE(folder->WriteFile("conf.ini", settings));
+    LevelHandOver = LevelHandOverValues{4, 5000, 2};
+    for (const bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "escape" : "back");
+        LoadHighScores();
+        HighScores.TopTenPlace = FindHighScorePlace();
+        InsertHighScore(HighScores.TopTenPlace);
+        ASSERT_EQ(HighScores.TopTenPlace, 0);
+        session->MenuScreen = ScreenTopTen;
+        session->DoorState = DoorsStill;
+        Type("Ann");
+        Step(3);
+        EXPECT_EQ(Name(), "Ann");
+        if (escape) {
+            SetKey(kEscapeKey, true);
+            Step(1);
+            SetKey(kEscapeKey, false);
+        } else {
+            Click(places::kBack);
+        }
+        EXPECT_EQ(HighScores.TopTenPlace, -1);
+        EXPECT_EQ(Name(), "Bob");
+        EXPECT_EQ(folder->ReadFile("conf.ini").value_or(""), settings);
+        Step(kPageDoorFrames + 2);
+    }
+
+    NewSession();
+    MakeSession();
+    LevelHandOver = LevelHandOverValues{4, 5000, 2};
+    HighScores.TopTenPlace = FindHighScorePlace();
+    InsertHighScore(HighScores.TopTenPlace);
+    session->MenuScreen = ScreenTopTen;
+    session->DoorState = DoorsStill;
+    Type("Ann");
+    Step(3);
+    Click(places::kSlot[2]);
+    EXPECT_EQ(HighScores.TopTenPlace, -1);
+    const std::string written = folder->ReadFile("conf.ini").value_or("");
+    EXPECT_NE(written.find("Name01=Ann\r\nScore01=5000\r\nName02=Bob\r\nScore02=900\r\n"), std::string::npos)
+        << written;
+    EXPECT_EQ(folder->ReadFile("leveldata.txt").value_or(""), "1\r\n0\r\n2");
+}
+
+}  // namespace
+}  // namespace front_end_test

@@ -1,0 +1,72 @@
+// high_scores_fuzz_seeds FOLDER: writes the seed inputs of fuzz_high_scores:
+// settings files written by the Top Ten's own writer from tables (empty,
+// full, ties, the widest names and scores, negatives), beside the "KQ"
+// section the options write.
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "frontend/menu/Menu.h"
+#include "frontend/options/OptionValues.h"
+#include "frontend/scores/HighScores.h"
+
+namespace {
+
+std::string ReadBytes(const char* path) {
+    std::string bytes;
+    FILE* file = std::fopen(path, "rb");
+    if (!file) return bytes;
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) bytes += static_cast<char>(c);
+    std::fclose(file);
+    return bytes;
+}
+
+void SetRow(uint32_t row, const std::string& name, const std::string& score) {
+    HighScoreEntry& entry = HighScores.HighScoreTable[row];
+    std::snprintf(entry.name, sizeof entry.name, "%s", name.c_str());
+    std::snprintf(entry.score, sizeof entry.score, "%s", score.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: high_scores_fuzz_seeds FOLDER\n");
+        return 2;
+    }
+    const std::string folder = argv[1];
+    char scratch[] = "/tmp/korvale-score-seeds-XXXXXX";
+    if (!mkdtemp(scratch) || chdir(scratch) != 0) return 1;
+    std::vector<std::string> seeds;
+    for (int table = 0; table < 6; ++table) {
+        std::remove("conf.ini");
+        ResetHighScoreGlobals();
+        if (table == 5) SaveOptions(DefaultOptionValues());
+        for (uint32_t row = 0; row < kHighScoreRows; ++row) {
+            switch (table) {
+                case 0: break;  // empty
+                case 1: SetRow(row, "Player " + std::to_string(row), std::to_string(10000 - 1000 * row)); break;
+                case 2: SetRow(row, "Tie", "500"); break;
+                case 3: SetRow(row, std::string(29, static_cast<char>('a' + row)), "-2147483648"); break;
+                case 4: SetRow(row, "N" + std::to_string(row), row % 2 ? "2147483647" : "-7"); break;
+                case 5: SetRow(row, "Ann", std::to_string(row * 3)); break;
+            }
+        }
+        if (!SaveHighScores()) return 1;
+        seeds.push_back(ReadBytes("conf.ini"));
+    }
+    std::remove("conf.ini");
+    rmdir(scratch);
+    int index = 0;
+    for (const std::string& seed : seeds) {
+        const std::string path = folder + "/seed" + std::to_string(index++);
+        FILE* file = std::fopen(path.c_str(), "wb");
+        if (!file) return 1;
+        std::fwrite(seed.data(), 1, seed.size(), file);
+        std::fclose(file);
+    }
+    return 0;
+}
