@@ -3,3 +3,10 @@
 #include "battle/simulation/vehicles/Vehicle.h"
 
 void Vehicle::UpdateRecoilAndTimers() {}
+
+// Will fire the selected shell when the gun is loaded and the vehicle is no
+// wreck.
+void Vehicle::FireCannon() {}
+
+// Will fire one machine-gun round when the machine gun is ready.
+void Vehicle::FireMachineGun() {}
