@@ -85,7 +85,18 @@ protected:
     Vehicle& Add(uint32_t type, float x, float z, float heading = 0.0f) {
         VehicleEntry* entry = world_->AddVehicle(nextKey_++, type, 0, x, 0.0f, z, heading);
         EXPECT_NE(entry, nullptr);
+        Orient(*entry->vehicle);
+        entry->UpdateBoxes();
         return *entry->vehicle;
+    }
+    // The orientation of level ground at the vehicle's heading, as the frame
+    // update makes it: the third row (sin h, 0, cos h).
+    static void Orient(Vehicle& v) {
+        SetIdentityMatrix(v.orientation);
+        v.orientation.m[0] = std::cos(v.heading);
+        v.orientation.m[2] = -std::sin(v.heading);
+        v.orientation.m[8] = std::sin(v.heading);
+        v.orientation.m[10] = std::cos(v.heading);
     }
     // Places the vehicle and its entry's boxes.
     void Move(Vehicle& v, float x, float z) {
