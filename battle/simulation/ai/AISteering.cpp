@@ -28,9 +28,9 @@ float ObstacleProbe(const Vehicle& vehicle, float bearing) {
     TheObjectWorldState.blockingVehicle = nullptr;
     if (!TheObjectWorld) return 0.0f;
     const float width = kProbeWidthFactor * vehicle.hullBox.half_size[2];
-    const float fraction = TheObjectWorld->SweepAhead(vehicle.x, vehicle.z, std::cos(bearing), -std::sin(bearing),
-                                                      width, kProbeLength, &vehicle);
-    return 1.0f - fraction;
+    // The sweep gives 1 minus the travelled fraction at the first obstacle.
+    return TheObjectWorld->SweepAhead(vehicle.x, vehicle.z, std::cos(bearing), -std::sin(bearing), width, kProbeLength,
+                                      &vehicle);
 }
 
 bool ApproachAngle(float* angle, float* target, float rate) {
