@@ -377,7 +377,9 @@ TEST_F(AIStates, HandlerTable) {
         } else {
             EXPECT_EQ(v.goalX, goalBefore);
         }
-        if (k.kind == AIMessageOigoDisparo && v.searchMode != 0) EXPECT_EQ(v.lastKnownX, k.x);
+        if (k.kind == AIMessageOigoDisparo && v.searchMode != 0) {
+            EXPECT_EQ(v.lastKnownX, k.x);
+        }
     }
 }
 

@@ -211,11 +211,15 @@ TEST_F(NavGridRoute, Table) {
                                                        float(k.goal.r), 1, k.testGoal);
         if (!k.expectRoute) {
             EXPECT_EQ(route, nullptr);
-            if (k.testGoal) EXPECT_EQ(grid_.lastSearch.popped, 0u);
+            if (k.testGoal) {
+                EXPECT_EQ(grid_.lastSearch.popped, 0u);
+            }
             continue;
         }
         ASSERT_TRUE(route);
-        if (!k.exact.empty()) EXPECT_EQ(nav_fixtures::CellsOf(*route), k.exact);
+        if (!k.exact.empty()) {
+            EXPECT_EQ(nav_fixtures::CellsOf(*route), k.exact);
+        }
         nav_fixtures::CheckRoute(grid_, k.start, k.goal, *route);
         if (k.passes.c >= 0) {
             std::unique_ptr<Route> raw = grid_.SearchCells(k.start.c, k.start.r, k.goal.c, k.goal.r);
@@ -371,8 +375,12 @@ TEST(OpenList, SiftDownTieRules) {
         EXPECT_EQ(list.Slot(1)->f, k.slot1);
         EXPECT_EQ(list.Slot(2)->f, k.slot2);
         EXPECT_EQ(list.Slot(3)->f, k.slot3);
-        if (k.root == k.left && k.left == k.right) EXPECT_EQ(list.Slot(1)->c, 1);
-        if (k.left == k.right && k.root > k.left) EXPECT_EQ(list.Slot(1)->c, 2);
+        if (k.root == k.left && k.left == k.right) {
+            EXPECT_EQ(list.Slot(1)->c, 1);
+        }
+        if (k.left == k.right && k.root > k.left) {
+            EXPECT_EQ(list.Slot(1)->c, 2);
+        }
     }
 }
 
@@ -384,8 +392,12 @@ TEST(OpenList, HeapifyGivesAHeap) {
         for (uint32_t i = 0; i < n; ++i) list.Push(new SearchNode{0, float(random() % 20)});
         list.Heapify();
         for (uint32_t i = 1; i <= list.Count(); ++i) {
-            if (2 * i <= list.Count()) ASSERT_LE(list.Slot(i)->f, list.Slot(2 * i)->f) << run;
-            if (2 * i + 1 <= list.Count()) ASSERT_LE(list.Slot(i)->f, list.Slot(2 * i + 1)->f) << run;
+            if (2 * i <= list.Count()) {
+                ASSERT_LE(list.Slot(i)->f, list.Slot(2 * i)->f) << run;
+            }
+            if (2 * i + 1 <= list.Count()) {
+                ASSERT_LE(list.Slot(i)->f, list.Slot(2 * i + 1)->f) << run;
+            }
         }
     }
 }
