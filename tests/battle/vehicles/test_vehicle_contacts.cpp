@@ -108,7 +108,9 @@ TEST_F(VehicleContacts, AHouseStopsTheVehicleAndPushesItBack) {
         const float z = v.z;
         Frame(v);
         EXPECT_NEAR(v.repulsionSpeed, expected, 1e-6f);
-        if (expected != 0.0f) EXPECT_GT(v.z, z) << "backwards";
+        if (expected != 0.0f) {
+            EXPECT_GT(v.z, z) << "backwards";
+        }
         EXPECT_EQ(v.speed, 0.0f);
     }
 }
