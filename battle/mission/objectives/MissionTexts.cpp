@@ -8,3 +8,7 @@ uint32_t TextRecord::Draw(const Font*) const { return displayTime; }
 MissionTextSet::MissionTextSet(const char*, Font* font, SoundBank* bank) : bank(bank), font(font) {}
 
 void MissionTextSet::DrawTitle(uint32_t) const {}
+
+void MessageQueue::Push(const TextRecord*, Font*, SoundBank*) {}
+
+void MessageQueue::Update() {}

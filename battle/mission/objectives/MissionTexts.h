@@ -20,6 +20,18 @@ struct TextRecord {
     uint32_t Draw(const Font* font) const;
 };
 
+// The messages waiting to be shown, one at a time, each for its record's
+// display time.
+class MessageQueue {
+public:
+    // Will append a message of the record; when it is the only one, its
+    // sound plays at once.
+    void Push(const TextRecord* record, Font* font, SoundBank* bank);
+    // Will draw the oldest message and age it by the frame time; a message
+    // whose time runs out is removed and the next one's sound plays.
+    void Update();
+};
+
 constexpr uint32_t kMissionTextRecords = 355;
 constexpr uint32_t kBriefingRecord = 0;
 
@@ -34,6 +46,7 @@ public:
     TextRecord records[kMissionTextRecords];
     SoundBank* bank;
     Font* font;
+    MessageQueue queue;
 };
 
 // The level's set, created by the level setup when the level has a mission

@@ -39,3 +39,9 @@ void ObjectiveList::OnZoneReached(int32_t, float, float, float, Vehicle*) { ++zo
 void ObjectiveList::OnDefendZoneEntered(int32_t, float, float, float) { ++defendZoneCalls; }
 
 void ObjectiveList::OnSupplyTaken(MapObject*) { ++supplyTakenCalls; }
+uint32_t ObjectiveList::IsFailed(int32_t) const { return 0; }
+
+Objective* ObjectiveList::FindNearestOpen(int32_t, float, float, float, int32_t* markerKind) const {
+    if (markerKind) *markerKind = 2;
+    return nullptr;
+}
