@@ -150,6 +150,43 @@ std::vector<uint8_t> TexturePixels(const std::vector<uint8_t>& levels, uint32_t 
     return pixels;
 }
 
+std::vector<uint8_t> RoadTypes(const std::vector<uint8_t>& levels, uint32_t columns, uint32_t rows, uint32_t block) {
+    const uint32_t width = columns * block, height = rows * block;
+    std::vector<uint8_t> types(size_t(width) * height, RoadMapField);
+    double roadColumns = double(kColumns - 1) / double(columns - 1), roadRows = double(kRows - 1) / double(rows - 1);
+    const double centre = (double(block) - 1.0) * 0.5;
+    for (uint32_t y = 0; y < height; ++y) {
+        double row = std::clamp((y - centre) / block, 0.0, double(rows - 1));
+        for (uint32_t x = 0; x < width; ++x) {
+            double column = std::clamp((x - centre) / block, 0.0, double(columns - 1));
+            double h = Bilinear(levels, columns, rows, column, row);
+            uint8_t type = Patches(column * roadColumns, row * roadRows) > 0.72 ? RoadMapWoods : RoadMapField;
+            // The texture turns to mud below level 27 and to water below 22,
+            // each fully over five levels: the type is the colour that
+            // dominates.
+            if (h < 24.5) type = RoadMapBank;
+            if (h < 19.5) type = RoadMapWater;
+            if (DistanceToRoads(column * roadColumns, row * roadRows) < kRoadHalfWidth) type = RoadMapRoad;
+            types[size_t(y) * width + x] = type;
+        }
+    }
+    return types;
+}
+
+bool WriteRoadMapGif(const std::string& path, const std::vector<uint8_t>& levels, uint32_t columns, uint32_t rows) {
+    image_writers::IndexedPicture picture;
+    picture.width = columns * kBlock;
+    picture.height = rows * kBlock;
+    picture.indices = RoadTypes(levels, columns, rows);
+    // A colour per type for looking at the file: water, bank, woods, -,
+    // field, -, road, and black for the rest.
+    static const uint8_t kColours[8][3] = {{40, 70, 160}, {120, 95, 60},  {30, 100, 30}, {0, 0, 0},
+                                           {130, 190, 70}, {0, 0, 0},     {200, 180, 140}, {0, 0, 0}};
+    for (const auto& colour : kColours) picture.palette.insert(picture.palette.end(), colour, colour + 3);
+    picture.palette.resize(256 * 3, 0);  // a full 8-bit table
+    return image_writers::WriteFile(path, image_writers::WriteGif(picture));
+}
+
 bool WriteHeightmapGif(const std::string& path, const std::vector<uint8_t>& levels, uint32_t columns, uint32_t rows) {
     std::vector<uint8_t> pixels = ExpandHeightmap(levels, columns, rows);
     image_writers::IndexedPicture picture = image_writers::GreyPicture(columns * kBlock, rows * kBlock, pixels);
@@ -180,7 +217,8 @@ bool WriteSampleTerrainSet(const std::string& gameFolder) {
            WriteTextureTga(gameFolder + "/" + kTextureName,
                            TexturePixels(levels, kColumns, kRows, kTextureWidth, kTextureHeight), kTextureWidth,
                            kTextureHeight) &&
-           WriteFilterFile(gameFolder + "/" + kFilterName, kernel.data());
+           WriteFilterFile(gameFolder + "/" + kFilterName, kernel.data()) &&
+           WriteRoadMapGif(gameFolder + "/" + kRoadMapName, levels, kColumns, kRows);
 }
 
 }  // namespace terrain_set

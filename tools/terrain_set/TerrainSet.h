@@ -5,11 +5,16 @@
 //                              its 5 x 5 pixel block, grey-ramp palette
 //   TerrainData/terrain01.tga  1008 x 2016, 24-bit
 //   TerrainData/filter01.txt   the binomial kernel 1 4 6 4 1 x 1 4 6 4 1, sum 256
+//   TerrainData/carretera.gif  645 x 1285, 8-bit: the road map, each pixel's
+//                              palette index the terrain type of the ground
+//                              the texture draws there (0 water, 1 the muddy
+//                              bank, 2 woods, 4 fields, 6 roads)
 //
 // The level files' section "Terrain" that goes with it:
 //   HMap=TerrainData/hmap01.gif
 //   Texture=TerrainData/terrain01.tga
 //   Filter=TerrainData/filter01.txt
+//   Carretera=TerrainData/carretera.gif
 //   Scale=250
 //   YScale=8
 //   TexOrigin=0,0
@@ -39,6 +44,16 @@ constexpr uint32_t kHardwareTextureSize = 128;
 constexpr const char* kHeightmapName = "TerrainData/hmap01.gif";
 constexpr const char* kTextureName = "TerrainData/terrain01.tga";
 constexpr const char* kFilterName = "TerrainData/filter01.txt";
+constexpr const char* kRoadMapName = "TerrainData/carretera.gif";
+
+// The terrain types of the road map.
+enum RoadMapType : uint8_t {
+    RoadMapWater = 0,
+    RoadMapBank = 1,
+    RoadMapWoods = 2,
+    RoadMapField = 4,
+    RoadMapRoad = 6,
+};
 
 // Levels 0..255 of a grid, row-major, row 0 north. At the default size most
 // ground lies above the default sea level (level 25), a river valley runs
@@ -73,13 +88,21 @@ constexpr float kRoadHalfWidth = 0.35f;  // in cells
 std::vector<uint8_t> TexturePixels(const std::vector<uint8_t>& levels, uint32_t columns, uint32_t rows,
                                    uint32_t width, uint32_t height);
 
+// The road map's palette indices, row-major, row 0 north, block pixels per
+// vertex like the heightmap: each pixel classified as TexturePixels colours
+// the ground there, so that what the player sees is what the AI pays.
+std::vector<uint8_t> RoadTypes(const std::vector<uint8_t>& levels, uint32_t columns, uint32_t rows,
+                               uint32_t block = kBlock);
+// The road map as an 8-bit GIF with a distinct colour per type.
+bool WriteRoadMapGif(const std::string& path, const std::vector<uint8_t>& levels, uint32_t columns, uint32_t rows);
+
 // The heightmap of the levels as an 8-bit GIF with a grey-ramp palette, each
 // level over its 5 x 5 block.
 bool WriteHeightmapGif(const std::string& path, const std::vector<uint8_t>& levels, uint32_t columns, uint32_t rows);
 // The texture as a 24-bit TGA.
 bool WriteTextureTga(const std::string& path, const std::vector<uint8_t>& bgr, uint32_t width, uint32_t height);
 
-// The three files of the sample set into the game folder's "TerrainData/".
+// The four files of the sample set into the game folder's "TerrainData/".
 bool WriteSampleTerrainSet(const std::string& gameFolder);
 
 }  // namespace terrain_set

@@ -324,7 +324,7 @@ int BattleMain() {
     StartLevel();
     battle.screenCentreX = static_cast<float>(TheDisplay.width) * 0.5f;
     battle.screenCentreY = static_cast<float>(TheDisplay.height) * 0.5f;
-    TheNavGrid.Build(TheLevel.terrain.Scale, TheLevel.road.c_str());
+    TheNavGrid.Build(TheLevel.terrain.Scale, TheLevel.road.c_str(), TheLevel.terrainGrid);
     WaitForButton();
     StartAmbientLoop();
     state.cameraMode = InitialCameraMode(TheLevel.initialCamera);

@@ -1,9 +1,12 @@
-// The AI controller that every vehicle embeds, and its pending messages.
-// The records and their file form live here; what the states and messages
-// do belongs to the AI's update.
+// The AI controller that every vehicle embeds, and its pending messages:
+// the records and their file form, the message queue with its randomised
+// delays, the state switch with its entry actions, the handling of each
+// message kind and the skill factors. What each state does frame by frame
+// belongs to the AI's update.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "battle/simulation/ai/AIState.h"
 
@@ -52,4 +55,53 @@ struct AIController {
     // Stand-in until the AI's behaviour lands: it sets no command.
     void Update();
     uint32_t MessageCount() const;
+
+    // Switches state: the start timer is zeroed (but for "Artilleria"), an
+    // ambulance that gives up its run releases a waiting patient, then the
+    // new state's entry action runs.
+    void SetState(AIState newState);
+    // Logs the message and links it at the head; the list takes it.
+    void Post(AIMessage* message);
+    // A message of the kind with the delay scaled by a random factor
+    // between 0.7 and 1.3 (one draw, also for 0 s, which stays 0); its
+    // point and sender are left unset.
+    void PostDelayed(int32_t kind, float delay);
+    // Once a frame: ages the messages from the head and handles the first
+    // whose delay has become negative; the walk ends there.
+    void AgeMessages();
+    // The event handler of one message (already unlinked by the caller).
+    void HandleMessage(AIMessage& message);
+    // Unlinks and deletes every pending message of the kind.
+    void DropMessages(int32_t kind);
+    bool HasMessage(int32_t kind) const;
+
+    // The skill factors: seconds of reaction delay, the factor of the shot
+    // interval and the factor of the aiming error.
+    float ReactionDelay() const;
+    float FireRateFactor() const;
+    float AimErrorFactor() const;
+
+private:
+    // Plans a route to the point and drives it as an answer ("Destino").
+    void GoAnswering(float x, float z);
+    void HandleSighting();
+    void HandleHeardPoint(const AIMessage& message, bool consultSearchAndLeash);
+    void EnterState();
 };
+
+// The skill table lookup: index skill + 1, one less at difficulty 0 and one
+// more at 2; an index outside 0..4 gives 3.0.
+float SkillFactor(const float table[5], int32_t skill);
+
+// The name of a state or a message kind ("Parado", "Oigo Disparo"), or its
+// number when the value is outside the table.
+std::string AIStateLabel(int32_t state);
+std::string AIMessageLabel(int32_t kind);
+
+// The AI's program-wide values, in one record so that tests start clean.
+struct AIGlobals {
+    // Numbers the passenger records of a loading transport.
+    int32_t passengerCounter = 0;
+};
+extern AIGlobals TheAIGlobals;
+void ResetAIGlobals();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 class ObjectsFileCursor;
 
@@ -24,7 +25,25 @@ struct Route {
     void Clear();
     // A new waypoint after the last.
     void Append(float wx, float wz);
+    // A new waypoint before the first.
+    void PushFront(float wx, float wz);
+    // Deletes the first waypoint, if any.
+    void PopFront();
+    // Inserts after the waypoint of that 0-based index (after the last when
+    // the index is past the end; as the only waypoint of an empty route,
+    // index 0); the new waypoint's index.
+    uint32_t InsertAt(uint32_t index, float wx, float wz);
+    // Deletes the waypoint of that index: 1, or 0 when there is none.
+    uint32_t RemoveAt(uint32_t index);
     uint32_t Count() const;
+    // The last waypoint's x or z; 0 for an empty route.
+    float LastX() const;
+    float LastZ() const;
+    // Every waypoint becomes (scale x + ox, scale z + oz).
+    void Transform(float ox, float oz, uint32_t scale);
+    // A new route with the waypoints in reverse order; the given route is
+    // consumed (its nodes move into the new one).
+    static std::unique_ptr<Route> Reversed(std::unique_ptr<Route> route);
     // The node k steps after this one: k = 0 gives this, null past the end;
     // on the sentinel k = 1 is the first waypoint.
     Route* Advance(uint32_t k);

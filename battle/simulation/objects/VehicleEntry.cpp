@@ -136,6 +136,11 @@ void VehicleEntry::ForgetVehicle(const VehicleEntry* other) {
     if (!vehicle || !other || !other->vehicle) return;
     if (vehicle->linkedVehicle == other->vehicle) vehicle->linkedVehicle = nullptr;
     if (vehicle->partner == other->vehicle) vehicle->partner = nullptr;
+    // A vehicle can leave the world (an air-strike aircraft that has flown
+    // off): nothing may keep pointing at it.
+    if (vehicle->target == other->vehicle) vehicle->target = nullptr;
+    for (AIMessage* message = vehicle->ai.messages; message; message = message->next)
+        if (message->sender == other->vehicle) message->sender = nullptr;
 }
 
 void VehicleEntry::Release() {

@@ -160,6 +160,39 @@ struct Vehicle {
     // Poses the detailed model's turret (yaw) and gun base (pitch).
     void PoseTurretNodes(float turret, float elevation);
 
+    // Poses the detailed model's machine-gun support (yaw) and base (pitch).
+    void PoseMachineGunNodes(float rotation, float elevation);
+
+    // --- AI primitives (ai/AISteering.cpp, AISensing.cpp, AIAiming.cpp) ---
+    // Steers toward the point with obstacle avoidance; true (and no
+    // command) once the point is within 250. A speed cap of -1 is none.
+    bool DriveTo(float px, float pz, float speedCap);
+    // Sets left or right to turn to the heading; the target wrapped to
+    // within half a turn of the heading.
+    float TurnToHeading(float target);
+    // Turret and gun toward an angle (wrapped into [-pi, pi]), no snap;
+    // true once reached.
+    bool AimTurretAt(float angle);
+    bool AimGunElevation(float angle);
+    // True when an enemy is visible; sets target.
+    bool SearchForEnemy();
+    bool CanSee(const Vehicle& other) const;
+    bool CanSeeAlong(const Vehicle& other, float lookBearing) const;
+    // The view distance along a look that makes the angle g with the other.
+    float ViewDistance(float g) const;
+    bool HasLineOfFire(const Vehicle& targetVehicle, uint8_t machineGun);
+    float SolveTurretAngle(const Vehicle& targetVehicle, uint8_t machineGun);
+    float SolveGunElevation(const Vehicle& targetVehicle, uint8_t machineGun);
+    float ArtilleryElevation(const Vehicle& targetVehicle) const;
+    void AimGunAt(const Vehicle& targetVehicle);
+    void AimMachineGunAt(const Vehicle& targetVehicle);
+    void AimArtilleryAt(const Vehicle& targetVehicle);
+    void AIFireCannon();
+    void AIFireMachineGun();
+    void ApplyAimError();
+    // The help call of a vehicle engaged with an enemy (the vehicle alerts).
+    void CallForHelp();
+
     // --- Drawing (VehicleDraw.cpp) ---
     void Draw();
     // This vehicle's track scroll, moving-track frame and hull number into

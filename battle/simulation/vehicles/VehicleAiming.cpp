@@ -1,15 +1,39 @@
 // Stand-in bodies until the vehicle aiming and cameras land: the turret and
-// gun do not move and report the aim reached; the view stays as it is.
-#include "battle/simulation/vehicles/Vehicle.h"
+// gun turn at the type's speeds straight toward the target (without the
+// limits, the turret sound or the hull alignment), the manual turns do
+// nothing and the view stays as it is.
+#include <cmath>
 
-// Will turn the turret one step toward the target.
-bool Vehicle::RotateTurretToward(float, uint8_t) { return true; }
+#include "battle/simulation/vehicles/VehicleMotion.h"
+
+namespace {
+
+// Moves value toward target by at most step; true once it stands there.
+bool StepToward(float& value, float target, float step, uint8_t snap) {
+    if (snap || std::fabs(target - value) <= step) {
+        value = target;
+        return true;
+    }
+    value += target > value ? step : -step;
+    return false;
+}
+
+}  // namespace
+
+// Will turn the turret one step toward the target within the limits.
+bool Vehicle::RotateTurretToward(float target, uint8_t snap) {
+    const float step = vehicle_motion::PhysicsOf(*this).VelocidadTorreta * vehicle_motion::FrameSeconds();
+    return StepToward(turretAngle, target, step, snap);
+}
 
 // Will add the delta to the turret angle within the limits.
 void Vehicle::RotateTurretBy(float) {}
 
-// Will move the gun one step toward the target elevation.
-bool Vehicle::ElevateGunToward(float, uint8_t) { return true; }
+// Will move the gun one step toward the target elevation within the limits.
+bool Vehicle::ElevateGunToward(float target, uint8_t snap) {
+    const float step = vehicle_motion::PhysicsOf(*this).VelocidadCanyon * vehicle_motion::FrameSeconds();
+    return StepToward(gunElevation, target, step, snap);
+}
 
 // Will turn and raise the machine gun within its limits.
 void Vehicle::RotateMachineGunBy(float) {}
