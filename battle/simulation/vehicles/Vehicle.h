@@ -23,6 +23,7 @@ class ObjectsFileCursor;
 struct EmitterChain;
 struct Route;
 struct SoldierList;
+struct VehicleEntry;
 
 // The state of a destroyed vehicle; every other value is a live one.
 constexpr uint32_t kVehicleWreckState = 3;
@@ -100,6 +101,10 @@ struct Vehicle {
     void TakeDamage(float amount, float phShare, uint8_t byPlayer = 0);
     // The water check of each frame against the level's sea level.
     void CheckDrowning(float waterLevel);
+    // What a fired trigger zone asks of this vehicle: 0 take the vehicle
+    // that set it off as target (a gun in state "Artilleria"), 1 drive to
+    // where it stands. Ignored when that vehicle is a wreck.
+    void HandleTriggerAction(int32_t action, const VehicleEntry* from);
 
     // --- Identity and pose ---
     uint32_t type = 0;
