@@ -91,9 +91,9 @@ struct Fixture {
             set.fijoNode = set.destroyed->FindNode("fijo");
             if (set.cachoNode >= 0) set.destroyed->nodes[size_t(set.cachoNode)]->enabled = 0;
         }
-        if (type >= 67 && type < 67 + kPlantTypeCount && type % 2 == 0) {
-            TheTypeModels.plantCollision[type - 67] = Box(10.0f, 3.0f * half);
-            if (type % 4 == 0) TheTypeModels.plantCameraCollision[type - 67] = Box(half, 3.0f * half);
+        if (type >= kMapObjectClassBase[4] && type < kMapObjectClassBase[5] && type % 2 == 0) {
+            TheTypeModels.plantCollision[type - kMapObjectClassBase[4]] = Box(10.0f, 3.0f * half);
+            if (type % 4 == 0) TheTypeModels.plantCameraCollision[type - kMapObjectClassBase[4]] = Box(half, 3.0f * half);
         }
         if (type % 5 != 4) {
             definitions.push_back(std::make_unique<DebrisDef>());

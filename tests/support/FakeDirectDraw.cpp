@@ -293,7 +293,10 @@ HRESULT FakeDevice::SetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix)
     return result;
 }
 
-HRESULT FakeDevice::SetMaterial(D3DMATERIAL7*) { return owner_->Answer("Device.SetMaterial"); }
+HRESULT FakeDevice::SetMaterial(D3DMATERIAL7* material) {
+    if (material) materials.push_back(*material);
+    return owner_->Answer("Device.SetMaterial");
+}
 
 HRESULT FakeDevice::SetLight(DWORD index, D3DLIGHT7*) {
     return owner_->Answer("Device.SetLight " + std::to_string(index));

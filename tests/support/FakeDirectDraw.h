@@ -131,6 +131,8 @@ public:
         size_t VertexCount(size_t vertex_size) const { return vertices.size() / vertex_size; }
     };
     std::vector<DrawnPrimitive> drawn;
+    // Every material set, in order: the n-th "Device.SetMaterial" call's.
+    std::vector<D3DMATERIAL7> materials;
     D3DVIEWPORT7 viewport{};
     DWORD passes = 1;  // what ValidateDevice answers
 

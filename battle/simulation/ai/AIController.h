@@ -48,5 +48,8 @@ struct AIController {
     void Read(ObjectsFileCursor& cursor, Vehicle* vehicle);
     // Deletes every pending message.
     void FreeMessages();
+    // One frame of the vehicle's AI: sets its four drive commands.
+    // Stand-in until the AI's behaviour lands: it sets no command.
+    void Update();
     uint32_t MessageCount() const;
 };

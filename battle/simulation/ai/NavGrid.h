@@ -2,10 +2,13 @@
 // and the route search of the AI.
 //
 // Stand-in until the navigation grid lands: nothing is built and the road
-// image is not opened.
+// image is not opened. The cell size and the terrain-type image are the
+// grid's own fields; the vehicles' track dust reads them (tests fill them).
 #pragma once
 
 #include <cstdint>
+
+class Image;
 
 class NavGrid {
 public:
@@ -14,6 +17,8 @@ public:
     // Will free the arrays and the image.
     void Free();
 
+    Image* typeImage = nullptr;  // the terrain-type image: one palette index per pixel
+    uint32_t cellSize = 0;       // world units per cell
     uint8_t built = 0;
 };
 

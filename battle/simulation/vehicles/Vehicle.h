@@ -19,6 +19,8 @@
 
 class Effect;
 class ModelInstance;
+struct ContactRecord;
+struct MapObject;
 class ObjectsFileCursor;
 struct EmitterChain;
 struct Route;
@@ -93,14 +95,71 @@ struct Vehicle {
     // other step (0 included) the other.
     void RotateHeading(int32_t step);
 
-    // One frame of the vehicle; 1 when the entry is to be removed (an
-    // aircraft that has flown off the battlefield).
+    // --- Drive (VehicleDrive.cpp) ---
+    // The three controllers of the drive commands, run once a frame in this
+    // order before the drive step: drive power from forward and back, the
+    // instantaneous turn the AI's steering reads, the turn value from left
+    // and right (with the roll target).
+    void UpdateDrivePower();
+    void UpdateInstantTurn();
+    void UpdateHullTurn();
+    // One frame of the force model: speed, slip, suspension, the move along
+    // the vehicle's axes and this frame's yaw, added to the heading.
+    void Drive();
+    // The sprung body: pitch toward the target of the acceleration and the
+    // slope, roll toward the roll target, on the "base" node of both models.
+    void UpdatePitchSuspension(float acceleration);
+    void UpdateRollSuspension();
+    // Unless a wreck: this frame's yaw grows by the turn rate times amount.
+    void AddHullTurn(float amount);
+    // One step of turning a tracked hull the short way to the turret's
+    // bearing, the turret keeping its bearing in the world.
+    void AlignHullToTurret();
+
+    // --- Frame update (VehicleUpdate.cpp, VehicleContacts.cpp) ---
+    // One frame of the vehicle; 1 when an aircraft has flown so far from the
+    // player's vehicle that its entry is to be removed, else 0.
     uint32_t Update();
+    // This frame's distance travelled by each track's surface (negative
+    // forward), with the moving flags; the frame update clamps them after
+    // the wheels have turned by them.
+    void ComputeTrackValues(float& rightValue, float& leftValue);
+    // The front wheels, the steering wheel, the other wheels and the track
+    // offsets by this frame's track values, which leave clamped to +-3.5.
+    void AnimateWheelsAndTracks(float& rightValue, float& leftValue);
+    // The orientation from the ground under the four corners of the model's
+    // bounds; a tracked vehicle turning while it drives pivots about its
+    // inner track first.
+    void FollowGround(float oldHeading);
+    // A new record for the first map object or vehicle that the hull box,
+    // placed by the world matrix, touches; null when none (the caller frees
+    // the record).
+    ContactRecord* ProbeContacts();
+    void UpdateEngineSound();
+    // Places the dust emitters by the ground under each dust node and the
+    // exhaust emitters, with their emission for this frame.
+    void UpdateTrackDust(float rightValue, float leftValue);
+    // Poses the detailed model's turret (yaw) and gun base (pitch).
+    void PoseTurretNodes(float turret, float elevation);
+
+    // --- Drawing (VehicleDraw.cpp) ---
     void Draw();
-    // Health lost to a hit, a blast or burning, with the phosphorus share.
+    // This vehicle's track scroll, moving-track frame and hull number into
+    // the materials of its type's shared models, right before it draws.
+    void SetModelTextureOffsets();
+
+    // --- Weapons and damage ---
+    // The recoil's return and the weapon timers of one frame.
+    void UpdateRecoilAndTimers();
+    // Health lost to a hit, a blast, burning, a collision, a mine or the
+    // water, with the phosphorus share.
     void TakeDamage(float amount, float phShare, uint8_t byPlayer = 0);
     // The water check of each frame against the level's sea level.
     void CheckDrowning(float waterLevel);
+    // Renews the damage smoke for the current health.
+    void UpdateDamageSmoke();
+    // The emitters attached to the hull follow it; spent ones are dropped.
+    void UpdateAttachedEffects();
     // What a fired trigger zone asks of this vehicle: 0 take the vehicle
     // that set it off as target (a gun in state "Artilleria"), 1 drive to
     // where it stands. Ignored when that vehicle is a wreck.
@@ -256,6 +315,21 @@ struct Vehicle {
     int32_t shotsFired = 0;
 
 private:
+    // The contact's consequence (VehicleContacts.cpp); false when it ends
+    // this frame's update (a mine).
+    // What the frame began with: a blocked move restores it.
+    struct FrameStart {
+        float aimYaw, turretAngle, heading;
+        float x, y, z;
+    };
+    bool ResolveContact(const ContactRecord& contact, const FrameStart& old);
+    void TakePickup(MapObject& object, const Vector3& point);
+    void DriveOverMine(MapObject& object, const Vector3& point);
+    bool CrushObject(MapObject& object, const Vector3& point);
+    void BlockedBy(const ContactRecord& contact, const FrameStart& old);
+    void DrawShadow(float cameraDistance);
+    void PoseWreckNodes();
+
     void SetAIDefaults();
     void ResetWorkingState();
     void CreateModelInstances();
@@ -272,6 +346,11 @@ private:
     void ReadAISightGroup(ObjectsFileCursor& file);
     void PoseReadInstances();
 };
+
+// The kind of ground at (x, z) from the navigation grid's terrain-type image
+// (its palette index there), which chooses the track dust; 0 outside the
+// image or without one.
+uint8_t GroundKindAt(float x, float z);
 
 // A vehicle read from the file, or null (the vehicle deleted) when the
 // record fails; the reason stays on the cursor.
