@@ -14,6 +14,8 @@
 #include "frontend/menu/MainMenuButtons.h"
 #include "frontend/menu/Menu.h"
 #include "frontend/pages/CreditsText.h"
+#include "frontend/scores/HighScores.h"
+#include "frontend/slots/LevelHandOver.h"
 #include "frontend/widgets/OptionRows.h"
 #include "frontend/widgets/PageButtons.h"
 #include "frontend/widgets/TextPages.h"
@@ -32,6 +34,8 @@ void ResetAllFrontEndGlobals() {
     ResetPageButtonLatches();
     ResetOptionRowInput();
     ResetCreditsText();
+    ResetLevelHandOver();
+    ResetHighScoreGlobals();
 }
 
 namespace {

@@ -21,6 +21,8 @@ struct Vector2 {
     void Scale(float factor);
     // result may be this or other.
     Vector2& Minus(Vector2& result, const Vector2& other) const;
+    // result = this * factor; result may be this.
+    Vector2& Scaled(Vector2& result, float factor) const;
 };
 
 struct Vector3 {
@@ -37,6 +39,8 @@ struct Vector3 {
     // result may be this or other.
     Vector3& Scaled(Vector3& result, float factor) const;
     Vector3& Minus(Vector3& result, const Vector3& other) const;
+    // result = this + other; result may be this or other.
+    Vector3& Plus(const Vector3& other, Vector3& result) const;
     // (x, z): the point on the ground plane.
     Vector2& ToVector2(Vector2& result) const;
 };
@@ -119,6 +123,8 @@ inline Vector2& Vector2::Minus(Vector2& result, const Vector2& other) const {
     return result.Set(x - other.x, y - other.y);
 }
 
+inline Vector2& Vector2::Scaled(Vector2& result, float factor) const { return result.Set(x * factor, y * factor); }
+
 inline Vector3& Vector3::Set(float a, float b, float c) {
     x = a;
     y = b;
@@ -138,6 +144,10 @@ inline Vector3& Vector3::Scaled(Vector3& result, float factor) const {
 
 inline Vector3& Vector3::Minus(Vector3& result, const Vector3& other) const {
     return result.Set(x - other.x, y - other.y, z - other.z);
+}
+
+inline Vector3& Vector3::Plus(const Vector3& other, Vector3& result) const {
+    return result.Set(x + other.x, y + other.y, z + other.z);
 }
 
 inline Vector2& Vector3::ToVector2(Vector2& result) const { return result.Set(x, z); }

@@ -1,5 +1,7 @@
 #include "frontend/menu/Menu.h"
 
+#include <cstring>
+
 #include "engine/display/FramePresentation.h"
 #include "engine/images/TextureCache.h"
 #include "engine/models/Model.h"
@@ -8,8 +10,13 @@
 #include "engine/sound/SoundOutput.h"
 #include "engine/text/Font.h"
 #include "frontend/FrontEndMain.h"
+#include "frontend/menu/MainMenu.h"
+#include "frontend/menu/MenuMachine.h"
 #include "frontend/pages/CreditsText.h"
+#include "frontend/scores/HighScores.h"
+#include "frontend/slots/LevelHandOver.h"
 #include "frontend/widgets/MenuDrawing.h"
+#include "platform/kernel.h"
 
 MenuMachineGlobals MenuMachine;
 
@@ -22,11 +29,49 @@ MenuSession::MenuSession() {
     FontB = new Font("miscelanea/fuenteB", 30, 22, 0.03f, 16.0f);
     for (int32_t& marker : PageTextMarkers) marker = -1;
     // The other start values are the members' own.
+    MainMenu = new MainMenuController(this);
     JoinCreditsText();
+    LoadKeyBindings();
     LoadMenuArt();
+    LoadHighScores();
+    ReadLevelHandOver();
+    const bool intro = ApplyCommandLine(GetCommandLineA());
+    LoadOptions();
+    if (!intro) OfferTopTenEntry();
+}
+
+bool MenuSession::ApplyCommandLine(const char* line) {
+    // The whole line, byte for byte: "intro " or "INTRO" is not the
+    // launcher's first start.
+    const bool intro = line && std::strcmp(line, "intro") == 0;
+    MenuMachine.MenuButtonOnArrival = kFileButton;
+    StopMusic();
+    if (intro) {
+        MenuScreen = ScreenIntro;
+        IntroStep = 0;
+        // The first session after the launcher starts always begins a new
+        // campaign; the file is written only when a battle is asked for.
+        LevelHandOver = LevelHandOverValues{kFirstMission, 0, OutcomeLeft};
+        PlayMusic(kIntroMusic);
+    } else {
+        MenuScreen = ScreenMenuArrival;
+        PlayMusic(kMenuMusic);
+    }
+    return intro;
+}
+
+// A completed campaign whose score enters the Top Ten gets its row made
+// ready, and the Top Ten opens as soon as the doors have closed.
+void MenuSession::OfferTopTenEntry() {
+    if (LevelHandOver.Outcome != OutcomeCampaignComplete || !IsNewHighScore()) return;
+    HighScores.TopTenPlace = FindHighScorePlace();
+    InsertHighScore(HighScores.TopTenPlace);
+    MenuMachine.MenuButtonOnArrival = kTopTenButton;
 }
 
 MenuSession::~MenuSession() {
+    delete MainMenu;
+    MainMenu = nullptr;
     delete ShadowFont;
     delete FontB;
     // The models' materials point into the texture cache: they go first.

@@ -167,6 +167,20 @@ struct OptionRowPlace {
     OptionRow row;
 };
 
+// What the menu machine keeps from frame to frame for the whole session,
+// zero when the session is made.
+struct MenuMachineLocals {
+    float Level;          // the intro's fade, 0..255
+    float Hold;           // seconds the intro's picture has been held
+    uint32_t Phase;       // 0 in, 1 hold, 2 out; the doors' phase too
+    float Scroll;         // how far the intro text has scrolled, in screen heights
+    float EndTimer;       // grows once the intro text has scrolled up
+    float FrameInset;     // 0..0.2: how far the frame has slid in
+    float DoorOffset;     // 0..0.5: 0 doors apart, 0.5 shut
+    uint32_t DoorTableIndex;  // into the arrival's door table
+    uint32_t FarewellTime;    // milliseconds of the closing picture
+};
+
 class MenuSession {
 public:
     MenuSession();
@@ -176,6 +190,17 @@ public:
 
     // Runs until the session ends: 1 start the battle program, 0 quit.
     int32_t RunMenuMachine();
+    // One frame of the machine: the frame's start, the current screen, the
+    // frame's end. False once the session ends, with its result in *result.
+    bool RunMenuFrame(int32_t* result);
+    // The current screen alone, between the frame's start and end; true when
+    // it ends the session, with its result in *result.
+    bool RunMenuScreen(int32_t* result);
+
+    // The start as the command line asks: exactly "intro" (the launcher's
+    // first start) shows the intro and starts a new campaign in memory;
+    // anything else starts at the arrival. True for the intro.
+    bool ApplyCommandLine(const char* line);
 
     // The frame's start (input, scene, depth cleared) and end (the pointer,
     // the scene's end, the present and the black fill).
@@ -216,14 +241,34 @@ public:
     void RunOverviewPage();
     void RunInterfaceHelpPage();
 
+    void RunCreditsPage();
+    void DrawSaveSlots();
+    void RunVehicleFilePage();
+    void RunTopTenPage();
+
     // --- Options and key bindings ---
-    void ChangeOption(OptionRow row, int32_t direction);
+    // The settings of section "KQ" of "./conf.ini", read when the session
+    // starts and written back, all thirty in one replacement, when it ends.
+    void LoadOptions();
     void SaveOptions();
+    void ChangeOption(OptionRow row, int32_t direction);
     void ResetVideoOptions();
     void ResetAudioOptions();
     void ResetMouseOptions();
     void ResetGameOptions();
+    // The bindings of section "DEFKEYS", read when the session starts and
+    // never written.
+    void LoadKeyBindings();
     void ResetKeyBindings();
+    // The key page shown while ControlsPage is 1: labels, bindings, the
+    // selection and capture, the page arrows.
+    void RunKeyPage();
+    // The rows of actions first .. last - 1.
+    void DrawKeyBindings(int32_t first, int32_t last);
+    void SelectKeyBindingRow(int32_t first, int32_t last);
+    void CaptureKeyBinding(int32_t first);
+    void UnbindKey(uint32_t device, uint32_t code);
+    void AssignKeyBinding(int32_t first, uint32_t device, uint32_t code);
 
     // --- Save slots and high scores ---
     void ScanSaveSlots();
@@ -249,6 +294,9 @@ public:
     int32_t PageTextMarkers[PageTextMarkerCount] = {};
     uint8_t ExitConfirmed = 0;
     int32_t SelectedKeyRow = -1;
+    // The wheel total when the key row was selected: the capture counts the
+    // wheel's movement from there.
+    int32_t KeyWheelAtSelection = 0;
     float CreditsScroll = 0.0f;
     IDirectDrawSurface7* Pictures[MenuPictureCount] = {};
     IDirectDrawSurface7* Schematics[kViewerVehicleCount] = {};
@@ -282,8 +330,29 @@ public:
     float ArrowFades[ArrowFadeCount] = {};
     float PictureFade = 0.0f;
     MainMenuController* MainMenu = nullptr;
+    // Set by the main menu's ways into screen 101: the click that chose the
+    // new game is still held, or its events still wait in the ring.
+    uint8_t NewGameWait = 0;
+    MenuMachineLocals Machine = {};
 
 private:
+    // The screens.
+    void RunIntroScreen();
+    void RunIntroLogo();
+    void RunIntroText();
+    void EndIntro();
+    float DrawIntroText() const;
+    void RunArrivalScreen();
+    void RunMainMenuScreen();
+    void RunPageScreen();
+    void RunPageContents();
+    void RunExitScreen();
+    bool RunFarewellScreen();
+    void RunNewGameScreen();
+    void WaitForNewGameClick();
+    void DrawPassiveMainMenu();
+    void OfferTopTenEntry();
+
     // One family behind the four arrow pairs: value within 0 .. count - 1,
     // the pair's two fades, and the text marker to set (or null).
     void RunPageArrows(int32_t* value, int32_t count, float* fades, int32_t* marker);

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "engine/text/TextStyle.h"
-#include "frontend/options/Options.h"
+#include "frontend/options/OptionRules.h"
 #include "frontend/widgets/MenuDrawing.h"
 #include "frontend/widgets/TextPages.h"
 

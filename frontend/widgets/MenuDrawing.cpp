@@ -73,14 +73,20 @@ void DrawMenuQuadAdditive(IDirectDrawSurface7* texture, float x, float y, float 
     DrawCell(texture, x, y, width, height, cell, colour, BlendOne);
 }
 
-void DrawMenuText(Font* font, const char* text, float x, float y, float width, float height,
-                  const MenuTextLook& look) {
-    if (!font || !text) return;
+float DrawMenuText(Font* font, const char* text, float x, float y, float width, float height,
+                   const MenuTextLook& look) {
+    if (!font || !text) return y;
     TextStyle& style = font->style;
     style.alignment = look.alignment;
     style.color = look.colour;
     style.interline = look.interline;
     style.SetHeight(look.height, font->cell_fraction);
     style.SetSpacing(look.spacing);
-    font->DrawTextBox(text, x, y, width, height);
+    // The glyphs take the text's colour from their vertices; the menus'
+    // drawing state (texture times the white texture factor) would show
+    // every text white. The alpha stage, and so any fade, is left as it is.
+    SetColorStage(0, TextureArgTexture, D3DTOP_MODULATE, TextureArgDiffuse);
+    const float bottom = font->DrawTextBox(text, x, y, width, height);
+    SetColorStage(0, TextureArgTexture, D3DTOP_MODULATE, TextureArgTextureFactor);
+    return bottom;
 }

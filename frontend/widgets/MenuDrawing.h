@@ -41,6 +41,7 @@ struct MenuTextLook {
 };
 
 // Sets the font's style to the look and draws the text word-wrapped into the
-// box; nothing for a null font or text.
-void DrawMenuText(Font* font, const char* text, float x, float y, float width, float height,
-                  const MenuTextLook& look);
+// box; nothing for a null font or text. Returns the y at which a next line
+// would start (y itself when nothing is drawn), the text's bottom.
+float DrawMenuText(Font* font, const char* text, float x, float y, float width, float height,
+                   const MenuTextLook& look);

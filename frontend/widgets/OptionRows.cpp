@@ -2,7 +2,7 @@
 
 #include "engine/text/TextStyle.h"
 #include "frontend/menu/Menu.h"
-#include "frontend/options/Options.h"
+#include "frontend/options/OptionRules.h"
 #include "frontend/widgets/MenuDrawing.h"
 
 OptionRowInput OptionRowState;

@@ -199,6 +199,47 @@ std::string WithoutLeadingBlanks(const char* text) {
     return text;
 }
 
+// Deleting keys and sections is not offered; line breaks would add lines.
+bool IsWritable(const ProfileWrite& write) {
+    if (!write.section || !write.key || !write.value) return false;
+    return !HasLineBreak(write.section) && !HasLineBreak(write.key) && !HasLineBreak(write.value);
+}
+
+// The writes applied in order to the file's contents in memory, then the
+// file replaced once. Every entry is checked before anything is read, so a
+// refused one leaves the file untouched.
+bool WriteProfileEntries(const ProfileWrite* writes, size_t count, LPCSTR file_name) {
+    if (!file_name) return false;
+    for (size_t k = 0; k < count; ++k) {
+        if (!IsWritable(writes[k])) return false;
+    }
+    if (count == 0) return true;
+
+    std::lock_guard<std::mutex> guard(ProfileLock());
+    ResolveResult resolved = ResolvePath(file_name, ResolvePurpose::Create);
+    std::string target;
+    if (!resolved.ok || !platform_internal::FollowLinks(resolved.path, &target)) return false;
+
+    std::string bytes;
+    bool had_file = false;
+    mode_t mode = 0;
+    int fd = open(target.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        struct stat st;
+        bool complete = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ReadWholeFile(fd, &bytes);
+        close(fd);
+        if (!complete) return false;
+        had_file = true;
+        mode = st.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        return false;
+    }
+    for (size_t k = 0; k < count; ++k) {
+        bytes = Rewrite(bytes, Trim(writes[k].section), Trim(writes[k].key), WithoutLeadingBlanks(writes[k].value));
+    }
+    return platform_internal::ReplaceFile(target, bytes, had_file, mode, write_hook.load());
+}
+
 }  // namespace
 
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR default_value, LPSTR buffer, DWORD size,
@@ -234,31 +275,13 @@ UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT default_value, LPCSTR
 }
 
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file_name) {
-    // Deleting keys and sections is not offered; line breaks would add lines.
-    if (!section || !key || !value || !file_name) return FALSE;
-    if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) return FALSE;
+    const ProfileWrite write = {section, key, value};
+    return WriteProfileEntries(&write, 1, file_name) ? TRUE : FALSE;
+}
 
-    std::lock_guard<std::mutex> guard(ProfileLock());
-    ResolveResult resolved = ResolvePath(file_name, ResolvePurpose::Create);
-    std::string target;
-    if (!resolved.ok || !platform_internal::FollowLinks(resolved.path, &target)) return FALSE;
-
-    std::string old;
-    bool had_file = false;
-    mode_t mode = 0;
-    int fd = open(target.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        struct stat st;
-        bool complete = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ReadWholeFile(fd, &old);
-        close(fd);
-        if (!complete) return FALSE;
-        had_file = true;
-        mode = st.st_mode & 07777;
-    } else if (errno != ENOENT) {
-        return FALSE;
-    }
-    std::string bytes = Rewrite(old, Trim(section), Trim(key), WithoutLeadingBlanks(value));
-    return platform_internal::ReplaceFile(target, bytes, had_file, mode, write_hook.load()) ? TRUE : FALSE;
+BOOL crt::write_profile_batch(const ProfileWrite* writes, size_t count, LPCSTR file_name) {
+    if (count > 0 && !writes) return FALSE;
+    return WriteProfileEntries(writes, count, file_name) ? TRUE : FALSE;
 }
 
 void SetProfileWriteHookForTesting(ProfileWriteHook hook) { write_hook = hook; }

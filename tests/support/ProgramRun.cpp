@@ -88,6 +88,24 @@ LinkedGameFolder::LinkedGameFolder(const std::set<std::string>& left_out, const 
     const std::string game = root_ + "/game";
     logs_ = root_ + "/logs";
     if (chmod(root_.c_str(), 0755) != 0 || mkdir(game.c_str(), 0755) != 0 || mkdir(logs_.c_str(), 0755) != 0) return;
+    if (Fill(game, left_out, source)) game_ = game;
+}
+
+LinkedGameFolder::LinkedGameFolder(const KeptAt& kept, const std::set<std::string>& left_out,
+                                   const std::string& source) {
+    std::error_code error;
+    const std::string logs = kept.path + "-logs";
+    fs::remove_all(kept.path, error);
+    fs::remove_all(logs, error);
+    if (!fs::create_directories(kept.path, error) || !fs::create_directories(logs, error)) return;
+    const std::string game = fs::canonical(kept.path, error).string();
+    if (error) return;
+    logs_ = fs::canonical(logs, error).string();
+    if (!error && Fill(game, left_out, source)) game_ = game;
+}
+
+bool LinkedGameFolder::Fill(const std::string& game, const std::set<std::string>& left_out,
+                            const std::string& source) {
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(source, error)) {
         const std::string name = entry.path().filename().string();
@@ -95,10 +113,9 @@ LinkedGameFolder::LinkedGameFolder(const std::set<std::string>& left_out, const 
         const std::string target = game + "/" + name;
         const bool ok = WrittenNames().count(name) ? CopyEntry(entry.path().string(), target)
                                                    : symlink(entry.path().c_str(), target.c_str()) == 0;
-        if (!ok) return;
+        if (!ok) return false;
     }
-    if (error) return;
-    game_ = game;
+    return !error;
 }
 
 LinkedGameFolder::~LinkedGameFolder() {

@@ -27,6 +27,16 @@ public:
     // copied instead of linked (when `source` has them).
     explicit LinkedGameFolder(const std::set<std::string>& left_out = {},
                               const std::string& source = BuiltGameFolder());
+    // The same folder made at `path` (whatever was there is removed first,
+    // the logs go beside it in `path` + "-logs"), and kept when the object
+    // is gone, so that the run can be looked at or repeated by hand. The
+    // names left out are not defaulted here: a lone braced list stays the
+    // first constructor's.
+    struct KeptAt {
+        std::string path;
+    };
+    LinkedGameFolder(const KeptAt& kept, const std::set<std::string>& left_out,
+                     const std::string& source = BuiltGameFolder());
     ~LinkedGameFolder();
     LinkedGameFolder(const LinkedGameFolder&) = delete;
     LinkedGameFolder& operator=(const LinkedGameFolder&) = delete;
@@ -52,7 +62,9 @@ public:
     std::vector<std::string> RealFiles() const;
 
 private:
-    std::string root_;
+    bool Fill(const std::string& game, const std::set<std::string>& left_out, const std::string& source);
+
+    std::string root_;  // removed with the object; empty for a kept folder
     std::string game_;
     std::string logs_;
 };

@@ -64,6 +64,30 @@ TEST_F(ProgramRunHelper, LinksEntriesCopiesWrittenOnesAndLeavesOutTheRest) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(original), {}), "1");
 }
 
+TEST_F(ProgramRunHelper, AKeptFolderOutlivesItsObjectAndStartsAfreshEachTime) {
+    const std::string kept = source_ + "-kept";
+    {
+        LinkedGameFolder folder(LinkedGameFolder::KeptAt{kept}, {"launcher"}, source_);
+        ASSERT_TRUE(folder.Ok());
+        EXPECT_EQ(folder.Game(), fs::canonical(kept).string());
+        EXPECT_EQ(folder.Logs(), fs::canonical(kept + "-logs").string());
+        EXPECT_TRUE(fs::is_symlink(folder.Path("data")));
+        EXPECT_FALSE(folder.Exists("launcher"));
+        ASSERT_TRUE(folder.WriteFile("leveldata.txt", "1\r\n0\r\n3"));
+    }
+    // Still there, with what the run left; the source is untouched.
+    EXPECT_TRUE(fs::exists(kept + "/leveldata.txt"));
+    EXPECT_FALSE(fs::exists(source_ + "/leveldata.txt"));
+    {
+        LinkedGameFolder again(LinkedGameFolder::KeptAt{kept}, {}, source_);
+        ASSERT_TRUE(again.Ok());
+        EXPECT_FALSE(again.Exists("leveldata.txt"));
+        EXPECT_TRUE(again.Exists("launcher"));
+    }
+    fs::remove_all(kept);
+    fs::remove_all(kept + "-logs");
+}
+
 TEST_F(ProgramRunHelper, CollectsExitCodeErrorOutputWrittenFilesAndFrames) {
     LinkedGameFolder folder({}, source_);
     ASSERT_TRUE(folder.Ok());

@@ -121,6 +121,8 @@ void LoadSkyGhostAndSea() {
     m.sky = NewModel("environment/" + ReadLevelText("Sky", "cielo.3db", TheLevel.levelPath), "environment/", 0);
     m.skyInstance = CreateModelInstance(m.sky);
     m.aimingGhost = NewModel("miscelanea/puntomira canyon.3db", "miscelanea/", 0);
+    // The ghost's texture plays at 8 frames a second.
+    if (!m.aimingGhost->materials.empty()) m.aimingGhost->materials[0]->SetAnimationRate(8);
     LoadNumberedTextures(m.soldierFrames, "characters/soldado carnedecanyon 64x64/", "soldado64_", kSoldierFrameCount);
     LoadNumberedTextures(m.bazookaFrames, "characters/soldado gran bazoka 64/", "soldadogranbazoka_",
                          kBazookaFrameCount);

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "battle/mission/editor/MissionEditor.h"
+#include "battle/mission/frame/BattleFrame.h"
 #include "battle/mission/level/LevelModels.h"
 #include "battle/mission/level/LevelRendering.h"
 #include "battle/mission/level/LevelSetup.h"
@@ -264,8 +266,10 @@ void ResetBattleState() {
     ResetTypeModels();
     ResetMenuState();
     ResetFreeCamera();
+    ResetFrameLoop();
+    ResetBattleFrame();
+    ResetMissionEditor();
     TheBattle = BattleObjects{};
-    FrameMouse = MouseMotion{};
 }
 
 int BattleMain() {

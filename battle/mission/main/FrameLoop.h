@@ -1,21 +1,49 @@
-// The battle's frame loop: input, the frame's render and logic, the in-game
-// menu and the present, until the quit flag is set.
+// The battle's frame loop: input, the player's controls and typed keys, the
+// frame's render and logic, the mission clock, the in-game menu and the
+// present, until the quit flag is set.
 #pragma once
 
 #include <cstdint>
 
-#include "engine/shell/Input.h"
+struct FrameInput;
+struct MissionState;
 
 // The menu closes this long before the mouse buttons count again.
 constexpr int32_t kMenuCooldownMs = 500;
 
-// The mouse's motion and buttons of the current frame, as the controls read
-// them (the buttons 0 during the menu's cooldown).
-extern MouseMotion FrameMouse;
+// The loop's own record: whether the menu, open now, has already decided
+// to keep the camera modes (it saves them only when it opened on a game
+// that was not paused; a pause that came first saved them itself).
+struct FrameLoopState {
+    int32_t menuModesKept = 0;
+};
+
+extern FrameLoopState TheFrameLoop;
+
+void ResetFrameLoop();
 
 void RunFrameLoop();
-// One frame of it.
+// One frame of it: the input, the steps and the present.
 void RunFrame();
+
+// The frame's input from the devices: the mouse's motion (its buttons
+// released during the menu's cooldown, which runs down), Escape, which
+// opens the menu and holds the frame until it is let go, the keyboard, the
+// pointer, the typed characters and the queued mouse events.
+FrameInput ReadFrameInput();
+// Everything of a frame between the input and the present: the controls or
+// the free camera, Ctrl+R, the typed keys, the delayed damage, the last
+// mission's raid, the frame's render and logic, the war ambience, the
+// editor's click, the mission clock and the menu.
+void RunFrameSteps(const FrameInput& input);
+
+// The mission clock for dt ms: while the game runs and there is a limit,
+// whole seconds come off it as the pool of milliseconds empties; the HUD
+// shows it.
+void RunMissionClock(MissionState& state, int32_t dt);
+// The menu's frame while it is open: the camera modes kept on its first
+// frame unless the game was already paused, and the game paused.
+void PauseForMenu(MissionState& state);
 // The in-game menu's result applied to the mission state (a restart starts
 // the level again).
 void ApplyMenuChoice(int32_t choice);

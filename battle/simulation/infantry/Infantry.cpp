@@ -32,3 +32,7 @@ Soldier* SpawnSoldier(SoldierList&, const Vector3&, int32_t, const Vector3&, Map
 void ClearBazookaMen() { TheBazookaMen.DeleteAll(); }
 
 void RestartSoldierPaths() {}
+
+void UpdateSoldiers() {}
+
+void UpdateBazookaMen() {}

@@ -46,3 +46,9 @@ Soldier* SpawnSoldier(SoldierList& list, const Vector3& position, int32_t walk, 
 void ClearBazookaMen();
 // Will put every soldier of the level's infantry back on its path.
 void RestartSoldierPaths();
+// Will update (and draw) every soldier of the level's infantry, deleting
+// those whose update ends them; once a frame.
+void UpdateSoldiers();
+// Will draw and update every bazooka man, deleting those whose update ends
+// them; once a frame.
+void UpdateBazookaMen();

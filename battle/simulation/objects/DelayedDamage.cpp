@@ -42,3 +42,7 @@ void ClearDelayedDamage() { TheDelayedDamage.DeleteAll(); }
 void ForgetDelayedDamage(const MapObject* building) { ForgetTarget(building, &DelayedDamage::building); }
 
 void ForgetDelayedDamage(const VehicleEntry* entry) { ForgetTarget(entry, &DelayedDamage::entry); }
+
+// Stand-in until the damage model's update lands: it will age every delayed
+// damage by the frame time and apply and free those whose delay has run out.
+void UpdateDelayedDamage() {}

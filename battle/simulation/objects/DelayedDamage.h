@@ -34,3 +34,6 @@ void ClearDelayedDamage();
 // node outlives what it points at.
 void ForgetDelayedDamage(const MapObject* building);
 void ForgetDelayedDamage(const VehicleEntry* entry);
+// Will age every delayed damage by the frame time and apply and free those
+// whose delay has run out; once a frame while the game is not paused.
+void UpdateDelayedDamage();

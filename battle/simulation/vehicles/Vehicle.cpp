@@ -364,3 +364,5 @@ void Vehicle::RotateHeading(int32_t step) {
     if (heading >= kTwoPi) heading -= kTwoPi;
     else if (heading < 0.0f) heading += kTwoPi;
 }
+
+Vector3& Vehicle::GetPosition(Vector3& out) const { return out.Set(x, y, z); }

@@ -94,6 +94,25 @@ struct Vehicle {
     // of it for steps of +1 and -1; a step of 1 or more turns one way, any
     // other step (0 included) the other.
     void RotateHeading(int32_t step);
+    // Writes the position into out and returns it.
+    Vector3& GetPosition(Vector3& out) const;
+
+    // Fire the selected shell, or one machine-gun round, when allowed
+    // (VehicleWeapons.cpp).
+    void FireCannon();
+    void FireMachineGun();
+    // Aiming (VehicleAiming.cpp): one step of the turret or gun toward the
+    // target, true once it is reached (snap jumps there); turns by a delta
+    // within the limits.
+    bool RotateTurretToward(float target, uint8_t snap);
+    void RotateTurretBy(float delta);
+    bool ElevateGunToward(float target, uint8_t snap);
+    void RotateMachineGunBy(float delta);
+    void ElevateMachineGunBy(float delta);
+    // The current camera mode's zoom, and the view of a camera mode of the
+    // player's vehicle (VehicleAiming.cpp).
+    void AdjustCameraZoom(float delta);
+    void PlaceCamera(int32_t mode);
 
     // --- Drive (VehicleDrive.cpp) ---
     // The three controllers of the drive commands, run once a frame in this

@@ -1,6 +1,6 @@
 // The launcher's chain through the real battle program: a stand-in front end
-// asks for a battle, the battle program plays it and leaves through its
-// menu, the front end runs again and quits.
+// asks for a battle, the battle program plays it (leaving through its menu,
+// or winning it and so starting again), the front end runs again and quits.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,9 +17,13 @@ namespace {
 namespace fs = std::filesystem;
 
 // Links to every data entry of the game folder: not the programs, nor the
-// files the programs write.
-bool LinkGameData(const GameFolder& folder) {
-    const std::set<std::string> left_out = {"launcher", "KR.VKX", "KRMAP.vkx", "leveldata.txt", "conf.ini", "SAVE"};
+// files the programs write; with `levels`, data/ links to that folder instead.
+bool LinkGameData(const GameFolder& folder, const std::string& levels = "") {
+    std::set<std::string> left_out = {"launcher", "KR.VKX", "KRMAP.vkx", "leveldata.txt", "conf.ini", "SAVE"};
+    if (!levels.empty()) {
+        left_out.insert("data");
+        if (symlink(levels.c_str(), (folder.Game() + "/data").c_str()) != 0) return false;
+    }
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(KORVALE_GAME_FOLDER, error)) {
         const std::string name = entry.path().filename().string();
@@ -61,7 +65,44 @@ TEST(BattleChain, TheLauncherRunsTheBattleProgramBetweenTwoFrontEnds) {
     EXPECT_EQ(log[2].fields.at("cmd"), "\"\"");
     EXPECT_EQ(log[3].kind, "end");
     EXPECT_EQ(log[3].code, "0");
-    EXPECT_EQ(ReadWhole(folder.Game() + "/leveldata.txt"), "1\r\n0\r\n0");
+    // The sample level, without objectives, is won at once; the menu's quit
+    // during the countdown keeps the outcome but not the next mission.
+    EXPECT_EQ(ReadWhole(folder.Game() + "/leveldata.txt"), "1\r\n0\r\n3");
+    const std::string errors = launcher.ErrorOutput();
+    EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors;
+}
+
+// On a level won at once: the battle program ends with 1 after the
+// countdown, the launcher starts it again for the next mission, which is past
+// the campaign's one level, and the front end comes back.
+TEST(BattleChainFrame, AWonBattleStartsTheBattleAgainAndTheCompleteCampaignReturnsToTheFrontEnd) {
+    GameFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    ASSERT_TRUE(folder.InstallStub("KR.VKX"));
+    ASSERT_TRUE(folder.WriteScript("KR.VKX 1 0\n"));
+    ASSERT_TRUE(LinkGameData(folder, std::string(KORVALE_E2E_SCRIPTS) + "/levels"));
+    LaunchOptions options;
+    options.environment = {"KORVALE_FIXED_FRAME_MS=50",
+                           std::string("KORVALE_INPUT_SCRIPT=") + KORVALE_E2E_SCRIPTS + "/click_only.txt",
+                           "ASAN_OPTIONS=exitcode=97", "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=97"};
+    LauncherProcess launcher;
+    ASSERT_TRUE(launcher.Start(folder, options));
+    ASSERT_TRUE(launcher.Wait(400000)) << launcher.ErrorOutput();
+    EXPECT_EQ(launcher.ExitCode(), 0) << launcher.ErrorOutput();
+
+    // Only the front end logs: its two runs, around the two battles.
+    const std::vector<StubEntry> log = folder.ReadLog();
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[0].kind, "start");
+    EXPECT_EQ(log[0].fields.at("cmd"), "\"intro\"");
+    EXPECT_EQ(log[1].kind, "end");
+    EXPECT_EQ(log[1].code, "1");
+    EXPECT_EQ(log[2].kind, "start");
+    EXPECT_EQ(log[2].number, 2);
+    EXPECT_EQ(log[3].kind, "end");
+    EXPECT_EQ(log[3].code, "0");
+    EXPECT_EQ(ReadWhole(folder.Game() + "/leveldata.txt"), "2\r\n0\r\n2");
     const std::string errors = launcher.ErrorOutput();
     EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << errors;
     EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors;

@@ -33,7 +33,11 @@ bool AllBlack(const CapturedFrame& frame) {
     return true;
 }
 
-ProgramRunResult RunFrontEnd(const LinkedGameFolder& folder, const std::string& frames = "1-6") {
+// The frame after the arrival: three black frames, then the frame slides in
+// and the doors close.
+constexpr uint32_t kMenuShown = 30;
+
+ProgramRunResult RunFrontEnd(const LinkedGameFolder& folder, const std::string& frames = "1-3,30") {
     ProgramRunOptions options;
     options.program = "KR.VKX";
     options.frame_ms = 41;
@@ -42,7 +46,7 @@ ProgramRunResult RunFrontEnd(const LinkedGameFolder& folder, const std::string& 
     return RunProgram(folder, options);
 }
 
-TEST(FrontEndProgram, WithoutSettingsItShowsTheShutDoorsUntilItsWindowCloses) {
+TEST(FrontEndProgram, WithoutSettingsTheMenuArrivesAndRunsUntilItsWindowCloses) {
     LinkedGameFolder folder({"conf.ini"});
     ASSERT_TRUE(folder.Ok());
     const ProgramRunResult run = RunFrontEnd(folder);
@@ -50,7 +54,7 @@ TEST(FrontEndProgram, WithoutSettingsItShowsTheShutDoorsUntilItsWindowCloses) {
     EXPECT_EQ(run.exit_code, 0) << run.error_output;
     EXPECT_FALSE(run.sanitizer_report) << run.error_output;
     EXPECT_EQ(run.error_output.find("DirectX Error"), std::string::npos) << run.error_output;
-    ASSERT_EQ(run.frames.size(), 6u);
+    ASSERT_EQ(run.frames.size(), 4u);
     for (uint32_t n = 1; n <= 3; ++n) {
         const CapturedFrame frame = run.Frame(n);
         ASSERT_TRUE(frame.Ok()) << n;
@@ -58,11 +62,11 @@ TEST(FrontEndProgram, WithoutSettingsItShowsTheShutDoorsUntilItsWindowCloses) {
         EXPECT_EQ(frame.height, 480u);
         EXPECT_TRUE(AllBlack(frame)) << "frame " << n;
     }
-    const CapturedFrame shut = run.Frame(6);
+    const CapturedFrame shut = run.Frame(kMenuShown);
     ASSERT_TRUE(shut.Ok());
     EXPECT_FALSE(AllBlack(shut));
-    EXPECT_TRUE(Near(shut.AtFraction(0.45f, 0.7f), menu_art::kLeftDoor));
-    EXPECT_TRUE(Near(shut.AtFraction(0.55f, 0.7f), menu_art::kRightDoor));
+    EXPECT_TRUE(Near(shut.AtFraction(0.25f, 0.5f), menu_art::kLeftDoor));
+    EXPECT_TRUE(Near(shut.AtFraction(0.75f, 0.5f), menu_art::kRightDoor));
     EXPECT_TRUE(Near(shut.AtFraction(0.01f, 0.5f), menu_art::kFrameLeft));
     EXPECT_TRUE(Near(shut.AtFraction(0.99f, 0.5f), menu_art::kFrameRight));
     EXPECT_TRUE(Near(shut.AtFraction(0.25f, 0.01f), menu_art::kFrameTopLeft));
@@ -104,14 +108,14 @@ TEST(FrontEndProgram, TheSettingsWidthSetsTheDisplay) {
         LinkedGameFolder folder({"conf.ini"});
         ASSERT_TRUE(folder.Ok());
         ASSERT_TRUE(folder.WriteFile("conf.ini", c.settings));
-        const ProgramRunResult run = RunFrontEnd(folder, "6");
+        const ProgramRunResult run = RunFrontEnd(folder, std::to_string(kMenuShown));
         ASSERT_TRUE(run.started && run.ended) << run.error_output;
         EXPECT_EQ(run.exit_code, 0) << run.error_output;
-        const CapturedFrame frame = run.Frame(6);
+        const CapturedFrame frame = run.Frame(kMenuShown);
         ASSERT_TRUE(frame.Ok());
         EXPECT_EQ(frame.width, c.width);
         EXPECT_EQ(frame.height, c.height);
-        EXPECT_TRUE(Near(frame.AtFraction(0.45f, 0.7f), menu_art::kLeftDoor));
+        EXPECT_TRUE(Near(frame.AtFraction(0.25f, 0.5f), menu_art::kLeftDoor));
     }
 }
 

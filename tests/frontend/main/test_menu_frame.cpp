@@ -41,7 +41,7 @@ TEST_F(MenuFrame, ASessionStartsFromItsStartValues) {
     EXPECT_EQ(s.DoorState, DoorsStill);
     EXPECT_EQ(s.ExitConfirmed, 0);
     EXPECT_EQ(s.CreditsScroll, 0.0f);
-    EXPECT_EQ(s.MenuScreen, 0u);
+    EXPECT_EQ(s.MenuScreen, static_cast<uint32_t>(ScreenMenuArrival));  // no "intro" on this command line
     EXPECT_EQ(s.MenuResult, 0);
     EXPECT_EQ(CreditsText, std::string(CreditsFirstHalf) + CreditsSecondHalf);
 }

@@ -73,7 +73,7 @@ TEST_F(OptionRows, AReleaseAfterAPressElsewhereDoesNothing) {
     ReleaseLeft();
     Rows(3);
     EXPECT_EQ(Music(), 5);
-    EXPECT_EQ(session->Options.FxVolume, 0);
+    EXPECT_EQ(session->Options.FxVolume, 10);  // as read: no settings file
 }
 
 TEST_F(OptionRows, QueuedClicksAreTakenOneEventAFrame) {

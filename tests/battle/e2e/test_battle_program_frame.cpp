@@ -1,0 +1,123 @@
+// KRMAP.vkx played to its end on a level with nothing on it ("vacio", the
+// fixture levels of this folder as the run's data/): won in its first frame,
+// the countdown, Space and the menu's quit during it, then the campaign's end.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "support/ProgramRun.h"
+
+namespace {
+
+using test_support::CapturedFrame;
+using test_support::LinkedGameFolder;
+using test_support::ProgramRunOptions;
+using test_support::ProgramRunResult;
+
+const std::string kScripts = KORVALE_E2E_SCRIPTS;
+// The won run's folder is kept here, so that it can be run again by hand.
+const std::string kKeptFolder = std::string(KORVALE_E2E_RUNS) + "/vacio_game";
+
+// The run folder's data/ is the fixture level list.
+bool UseFixtureLevels(const LinkedGameFolder& folder) {
+    const std::string levels = kScripts + "/levels";
+    return folder.Ok() && symlink(levels.c_str(), folder.Path("data").c_str()) == 0;
+}
+
+ProgramRunResult RunBattle(const LinkedGameFolder& folder, const std::string& script, const std::string& frames) {
+    ProgramRunOptions options;
+    options.program = "KRMAP.vkx";
+    options.frame_ms = 50;
+    options.input_script = script.empty() ? "" : kScripts + "/" + script;
+    options.capture_frames = frames;
+    options.timeout_ms = 400000;  // a whole countdown under the sanitizers on a busy machine
+    ProgramRunResult run = RunProgram(folder, options);
+    EXPECT_TRUE(run.started && run.ended) << run.error_output;
+    EXPECT_FALSE(run.sanitizer_report) << run.error_output;
+    return run;
+}
+
+bool Dark(uint32_t c) { return (c >> 16) < 0x50 && ((c >> 8) & 0xFF) < 0x50 && (c & 0xFF) < 0x50; }
+
+// The dark pixels in a rectangle: the texts' shadows, which the pale sky and
+// fog of the sample level never show.
+int DarkPixels(const CapturedFrame& frame, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
+    int count = 0;
+    for (uint32_t y = y0; y < y1; ++y) {
+        for (uint32_t x = x0; x < x1; ++x) count += Dark(frame.At(x, y)) ? 1 : 0;
+    }
+    return count;
+}
+
+std::string FrameBytes(const LinkedGameFolder& folder, const ProgramRunResult& run, size_t index) {
+    if (index >= run.frames.size()) return "";
+    return folder.ReadFile(run.frames[index].substr(folder.Game().size() + 1)).value_or("");
+}
+
+// Three black frames, the loading screen up to frame 10, the click, the
+// doors opening; frame 100 is well inside the countdown, and the countdown's
+// last presented frame is 214.
+constexpr uint32_t kInsideTheCountdown = 100;
+const std::string kWonFrames = "100,214";
+
+TEST(BattleProgramFrame, WonByTheCountdownThenTheCampaignIsCompleteAndTheSameInputGivesTheSameRun) {
+    LinkedGameFolder folder(LinkedGameFolder::KeptAt{kKeptFolder}, {"data"});
+    ASSERT_TRUE(UseFixtureLevels(folder));
+    ASSERT_FALSE(folder.Exists("leveldata.txt"));
+
+    const ProgramRunResult won = RunBattle(folder, "click_only.txt", kWonFrames);
+    EXPECT_EQ(won.exit_code, 1) << won.error_output;
+    EXPECT_EQ(folder.ReadFile("leveldata.txt"), "2\r\n0\r\n3");
+    ASSERT_EQ(won.frames.size(), 2u) << "the countdown ended early or late";
+    const CapturedFrame frame = won.Frame(kInsideTheCountdown);
+    ASSERT_TRUE(frame.Ok());
+    // "MISSION ACCOMPLISHED" at (240, 211), nothing beside or under it;
+    // "Objective 0/0" at (157, 17), "MISSION: 1" and the score line at the top.
+    EXPECT_GT(DarkPixels(frame, 240, 211, 430, 231), 80);
+    EXPECT_LT(DarkPixels(frame, 20, 211, 230, 231), 10);
+    EXPECT_LT(DarkPixels(frame, 440, 211, 630, 231), 10);
+    EXPECT_LT(DarkPixels(frame, 240, 240, 430, 260), 10);
+    EXPECT_GT(DarkPixels(frame, 157, 17, 260, 36), 60);
+    EXPECT_LT(DarkPixels(frame, 157, 45, 260, 64), 10);
+    EXPECT_GT(DarkPixels(frame, 269, 20, 340, 40), 10);
+    EXPECT_GT(DarkPixels(frame, 530, 20, 640, 40), 60);
+    const std::string frames[2] = {FrameBytes(folder, won, 0), FrameBytes(folder, won, 1)};
+
+    // The next mission is past the one-level list: the campaign is complete.
+    const ProgramRunResult complete = RunBattle(folder, "", "");
+    EXPECT_EQ(complete.exit_code, 0) << complete.error_output;
+    EXPECT_EQ(folder.ReadFile("leveldata.txt"), "2\r\n0\r\n2");
+
+    // The first run once more, from the same start: the same frames and bytes.
+    ASSERT_TRUE(folder.Remove("leveldata.txt"));
+    const ProgramRunResult again = RunBattle(folder, "click_only.txt", kWonFrames);
+    EXPECT_EQ(again.exit_code, 1) << again.error_output;
+    EXPECT_EQ(folder.ReadFile("leveldata.txt"), "2\r\n0\r\n3");
+    ASSERT_EQ(again.frames.size(), 2u);
+    EXPECT_FALSE(frames[0].empty());
+    EXPECT_EQ(FrameBytes(folder, again, 0), frames[0]);
+    EXPECT_EQ(FrameBytes(folder, again, 1), frames[1]);
+}
+
+TEST(BattleProgramFrame, SpaceEndsTheCountdownAtOnce) {
+    LinkedGameFolder folder({"data"});
+    ASSERT_TRUE(UseFixtureLevels(folder));
+    const ProgramRunResult run = RunBattle(folder, "space_after_click.txt", "50,100");
+    EXPECT_EQ(run.exit_code, 1) << run.error_output;
+    EXPECT_EQ(folder.ReadFile("leveldata.txt"), "2\r\n0\r\n3");
+    // Frame 50 is inside the countdown; the run ends before frame 100.
+    ASSERT_EQ(run.frames.size(), 1u);
+    EXPECT_TRUE(run.Frame(50).Ok());
+    EXPECT_FALSE(run.Frame(100).Ok());
+}
+
+TEST(BattleProgramFrame, QuitDuringTheCountdownKeepsTheOutcomeButNotTheNextMission) {
+    LinkedGameFolder folder({"data"});
+    ASSERT_TRUE(UseFixtureLevels(folder));
+    const ProgramRunResult run = RunBattle(folder, "menu_quit.txt", "");
+    EXPECT_EQ(run.exit_code, 0) << run.error_output;
+    EXPECT_EQ(folder.ReadFile("leveldata.txt"), "1\r\n0\r\n3");
+}
+
+}  // namespace

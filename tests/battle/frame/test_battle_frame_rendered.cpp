@@ -1,0 +1,386 @@
+// The battle's frame drawn headless on the OpenGL platform with the sample
+// pictures and models of the game folder, read back and compared with their
+// key colours: the sky, the scrolls, the objective markers, the aim
+// crosshair and the mission's texts. A failing case writes its frame as a
+// TGA file beside the test's log.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "BattleArt.h"
+#include "BattleArtColours.h"
+#include "ImageWriters.h"
+#include "MenuArtColours.h"
+#include "battle/frame/frame_test_support.h"
+#include "battle/mission/frame/BattleFrame.h"
+#include "battle/mission/frame/FrameSink.h"
+#include "battle/mission/level/LevelRendering.h"
+#include "battle/mission/main/FreeCamera.h"
+#include "battle/mission/play/EditorCamera.h"
+#include "battle/simulation/common/LevelGlobals.h"
+#include "battle/simulation/common/TypeModels.h"
+#include "engine/display/DisplayDevice.h"
+#include "engine/display/FramePresentation.h"
+#include "engine/images/Material.h"
+#include "engine/images/TextureCache.h"
+#include "engine/models/Model.h"
+#include "engine/pipeline/MatrixMath.h"
+#include "engine/pipeline/RenderStateCache.h"
+#include "engine/pipeline/TransformPipeline.h"
+#include "engine/shell/AppShell.h"
+#include "engine/text/Font.h"
+#include "engine/text/ScreenFont.h"
+#include "platform/kernel.h"
+#include "support/HeadlessWindow.h"
+#include "support/ProgramRun.h"
+
+namespace {
+
+constexpr uint32_t kWidth = 640, kHeight = 480;
+constexpr float kPi = std::numbers::pi_v<float>;
+
+struct Frame {
+    std::vector<uint32_t> rgb;  // 0xRRGGBB, top row first
+    uint32_t Pixel(int x, int y) const {
+        x = std::clamp(x, 0, int(kWidth) - 1);
+        y = std::clamp(y, 0, int(kHeight) - 1);
+        return rgb[size_t(y) * kWidth + size_t(x)];
+    }
+    // Pixels in the rectangle whose every channel is at least `level`.
+    int Bright(int x0, int y0, int x1, int y1, int level = 0xE0) const {
+        int count = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const uint32_t c = Pixel(x, y);
+                if (int(c >> 16) >= level && int((c >> 8) & 0xFF) >= level && int(c & 0xFF) >= level) ++count;
+            }
+        }
+        return count;
+    }
+};
+
+int Red(uint32_t c) { return int(c >> 16); }
+int Green(uint32_t c) { return int((c >> 8) & 0xFF); }
+int Blue(uint32_t c) { return int(c & 0xFF); }
+
+::testing::AssertionResult Near(uint32_t actual, uint32_t expected, int tolerance) {
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int a = int((actual >> shift) & 0xFF), e = int((expected >> shift) & 0xFF);
+        if (std::abs(a - e) > tolerance) {
+            char text[64];
+            snprintf(text, sizeof text, "%06X is not near %06X", actual & 0xFFFFFFu, expected & 0xFFFFFFu);
+            return ::testing::AssertionFailure() << text;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+class BattleFrameRendered : public frame_test::PlayerFrameTest {
+protected:
+    void SetUp() override {
+        frame_test::PlayerFrameTest::SetUp();
+        folder_ = std::make_unique<test_support::LinkedGameFolder>();
+        ASSERT_TRUE(folder_->Ok());
+        start_ = getcwd(nullptr, 0);
+        ASSERT_EQ(chdir(folder_->Game().c_str()), 0);
+        MainWindow = test_support::HeadlessTestWindow();
+        ASSERT_NE(MainWindow, nullptr);
+        InitMouseInput();
+        ASSERT_EQ(InitDisplayDevice(nullptr), 1);
+        ASSERT_EQ(SetExclusiveMode(MainWindow), 1);
+        ASSERT_EQ(SetDisplayMode(kWidth, kHeight, 32, 0), 1);
+        ASSERT_EQ(CreateDisplaySurfaces(DisplayDirect3D | DisplayDepth32 | 2, nullptr, nullptr), 1);
+        UseTrueColorTextureFormats();
+        SetupLevelRendering();
+        // No fog on the sky: its own colours show.
+        TheLevel.skyFogNear = TheLevel.fogNear = 30000.0f;
+        TheLevel.skyFogFar = TheLevel.fogFar = 40000.0f;
+        TheLevel.seaLevel = -20000;
+        CreateScreenFont(640, 480, 30, "miscelanea/fuente con sombra", 22, 0xFFFFFF00u);
+        TheBattle.gameFont = new Font("miscelanea/fuente con sombra", 30, 22, 0.03f, 16.0f);
+        TheBattle.gameFont->style.color = 0xFFFFFFFFu;
+        TheDisplay.frame_time = 50;
+    }
+    void TearDown() override {
+        if (HasFailure()) WriteFrame();
+        delete TheBattle.gameFont;
+        TheBattle.gameFont = nullptr;
+        delete TheTypeModels.skyInstance;
+        TheTypeModels.skyInstance = nullptr;
+        owned_.clear();
+        FreeTextureCache();
+        ShutdownDisplayDevice();
+        DeleteCriticalSection(&InputLock);
+        MainWindow = nullptr;
+        EXPECT_EQ(chdir(start_), 0);
+        free(start_);
+        folder_.reset();
+        frame_test::PlayerFrameTest::TearDown();
+    }
+
+    Model* LoadModel(const std::string& path, const char* textures) {
+        auto model = std::make_unique<Model>(path.c_str());
+        model->LoadMaterialTextures(textures, 0);
+        owned_.push_back(std::move(model));
+        return owned_.back().get();
+    }
+    void LoadSkyAndSea() {
+        TypeModels& m = TheTypeModels;
+        m.sky = LoadModel("environment/cielo.3db", "environment/");
+        m.skyInstance = CreateModelInstance(m.sky);
+        m.sea = LoadModel("environment/mar.3db", "environment/texturas mar/");
+        ASSERT_GT(m.sky->MaterialCount(), 2u);
+        ASSERT_GT(m.skyInstance->NodeCount(), 2u);
+        ASSERT_FALSE(m.sea->materials.empty());
+    }
+
+    // The free camera at the point, turned about x (up for a negative angle)
+    // and about y.
+    static void PlaceFreeCamera(Vector3 at, float pitch, float yaw) {
+        ResetFreeCamera();
+        RotateMatrixY(TheFreeCamera.orientation, yaw);
+        RotateMatrixX(TheFreeCamera.orientation, pitch);
+        TheFreeCamera.position = at;
+        SetFreeCameraView();
+    }
+
+    // The frame with the battle's own sink (the engine's fonts and sounds).
+    void DrawFrame() { RunBattleFrame(objectives_, BattleFrameSink()); }
+
+    Frame ReadBack() {
+        Frame frame;
+        void* bits = nullptr;
+        int32_t pitch = 0;
+        EXPECT_EQ(LockSurface(TheDisplay.back_buffer, &pitch, &bits), 1);
+        if (!bits) return frame;
+        for (uint32_t y = 0; y < kHeight; ++y) {
+            const auto* row = static_cast<const uint8_t*>(bits) + size_t(y) * pitch;
+            for (uint32_t x = 0; x < kWidth; ++x) {
+                frame.rgb.push_back(uint32_t(row[x * 4 + 2]) << 16 | uint32_t(row[x * 4 + 1]) << 8 | row[x * 4]);
+            }
+        }
+        UnlockSurface(TheDisplay.back_buffer);
+        last_ = frame;
+        return frame;
+    }
+
+    void WriteFrame() const {
+        if (last_.rgb.empty()) return;
+        image_writers::RgbPicture picture;
+        picture.width = kWidth;
+        picture.height = kHeight;
+        for (uint32_t c : last_.rgb) {
+            for (int shift : {16, 8, 0}) picture.pixels.push_back(uint8_t(c >> shift));
+        }
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const std::string path = std::string(start_) + "/" + info->test_suite_name() + "." + info->name() + ".tga";
+        image_writers::WriteFile(path, image_writers::WriteTga(picture));
+    }
+
+    // Where a world point lands on the screen, in pixels, as the frame's
+    // view and projection place it; false behind the camera.
+    static bool Project(const Vector3& point, float* x, float* y) {
+        LoadIdentityMatrix(MatrixSlotWorld);
+        float out[4];
+        ProjectPoint(out, point.x, point.y, point.z);
+        *x = out[0];
+        *y = out[1];
+        return out[3] > 0.0f;
+    }
+
+    frame_test::TableObjectives objectives_;
+    std::unique_ptr<test_support::LinkedGameFolder> folder_;
+    std::vector<std::unique_ptr<Model>> owned_;
+    char* start_ = nullptr;
+    Frame last_;
+};
+
+TEST_F(BattleFrameRendered, TheSkyCoversTheFrame) {
+    LoadSkyAndSea();
+    SetClearColor(255, 0, 255, 255);
+    objectives_.open = {{0, 1}};  // no mission texts over the middle
+    objectives_.StartGroups(TheMissionState);
+    PlaceFreeCamera({0.0f, 150.0f, 0.0f}, -1.0f, 0.3f);
+    DrawFrame();
+    const Frame frame = ReadBack();
+    int magenta = 0, bluish = 0;
+    for (int y = 40; y < int(kHeight); y += 16) {
+        for (int x = 0; x < int(kWidth); x += 16) {
+            const uint32_t c = frame.Pixel(x, y);
+            if (Near(c, 0xFF00FF, 40)) ++magenta;
+            if (Blue(c) > Red(c)) ++bluish;
+        }
+    }
+    EXPECT_EQ(magenta, 0);
+    EXPECT_GT(bluish, 800);
+    // Straight up, the dome's top colour.
+    PlaceFreeCamera({0.0f, 150.0f, 0.0f}, -kPi / 2 + 0.01f, 0.0f);
+    DrawFrame();
+    EXPECT_TRUE(Near(ReadBack().Pixel(320, 300), battle_art::kSkyTop, 40));
+}
+
+TEST_F(BattleFrameRendered, TheSkyAndTheSeaScrollWithTime) {
+    LoadSkyAndSea();
+    PlaceFreeCamera({0.0f, 150.0f, 0.0f}, 0.0f, 0.0f);
+    Matrix4 cloud = TheTypeModels.skyInstance->nodes[2]->local_matrix;
+    TheDisplay.frame_time = 100;
+    for (int frame = 0; frame < 30; ++frame) DrawFrame();
+    const BattleFrameState& scrolls = TheBattleFrame;
+    EXPECT_NEAR(scrolls.skyScroll, 30 * 100 * 0.00001f, 1e-6f);
+    EXPECT_NEAR(scrolls.seaScroll, 30 * 100 * 0.00007f, 1e-5f);
+    const Material& clouds = *TheTypeModels.sky->materials[2];
+    EXPECT_TRUE(clouds.flags & MaterialTextureTransform);
+    EXPECT_NEAR(clouds.texture_offset[0], scrolls.skyScroll, 1e-6f);
+    EXPECT_NEAR(clouds.texture_offset[1], scrolls.skyScroll, 1e-6f);
+    const Material& water = *TheTypeModels.sea->materials[0];
+    EXPECT_EQ(water.texture_offset[0], 0.0f);
+    EXPECT_NEAR(water.texture_offset[1], scrolls.seaScroll, 1e-5f);
+    // The cloud layer spun 0.03 rad about its own z, which stays vertical, at
+    // its height.
+    RotateMatrixZ(cloud, 0.03f);
+    const Matrix4& turned = TheTypeModels.skyInstance->nodes[2]->local_matrix;
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(turned.m[i], cloud.m[i], 1e-4f) << i;
+    EXPECT_NEAR(turned.m[9], 1.0f, 1e-6f);
+    EXPECT_NEAR(turned.m[13], battle_art::kCloudHeight, 1e-3f);
+    EXPECT_NEAR(turned.m[0], std::cos(0.03f), 1e-4f);
+    // Both wrap after 1.0.
+    TheDisplay.frame_time = 10;
+    TheBattleFrame.seaScroll = 0.9995f;
+    TheBattleFrame.skyScroll = 0.99995f;
+    DrawFrame();
+    EXPECT_NEAR(TheBattleFrame.seaScroll, 0.0002f, 1e-5f);
+    EXPECT_NEAR(TheBattleFrame.skyScroll, 0.00005f, 1e-6f);
+}
+
+TEST_F(BattleFrameRendered, TheMarkersStandAboveTheirTargetsRedToDestroyAndBlueToReach) {
+    SetClearColor(0, 0, 0, 255);
+    AddVehicle(frame_test::kTurretOnly);
+    objectives_.open = {{0, 1}};
+    objectives_.StartGroups(TheMissionState);
+    struct Case {
+        int32_t kind;
+        Vector3 top;
+        bool red;
+    };
+    const Case cases[] = {{0, {-700.0f, 600.0f, 3000.0f}, true}, {1, {700.0f, 600.0f, 3000.0f}, false}};
+    for (const Case& c : cases) {
+        ObjectiveMark mark;
+        mark.kind = c.kind;
+        mark.top = mark.position = c.top;
+        objectives_.marks[0] = mark;
+        // With a player's vehicle the view stays as set (its camera is not
+        // placed yet).
+        PlaceFreeCamera({0.0f, 500.0f, -2000.0f}, 0.0f, 0.0f);
+        DrawFrame();
+        const Frame frame = ReadBack();
+        float x = 0.0f, y = 0.0f;
+        ASSERT_TRUE(Project({c.top.x, c.top.y + 250.0f + 125.0f, c.top.z}, &x, &y));
+        const uint32_t centre = frame.Pixel(int(x), int(y));
+        if (c.red) {
+            EXPECT_GT(Red(centre), 0xC0) << std::hex << centre;
+            EXPECT_LT(Blue(centre), 0x40) << std::hex << centre;
+        } else {
+            EXPECT_GT(Blue(centre), 0xC0) << std::hex << centre;
+            EXPECT_LT(Red(centre), 0x40) << std::hex << centre;
+        }
+        EXPECT_LT(Green(centre), 0x40) << std::hex << centre;
+        // Nothing stands on the target itself: the marker's bottom is 250
+        // above it.
+        float bx = 0.0f, by = 0.0f;
+        ASSERT_TRUE(Project({c.top.x, c.top.y + 100.0f, c.top.z}, &bx, &by));
+        EXPECT_TRUE(Near(frame.Pixel(int(bx), int(by)), 0x000000, 16));
+    }
+    // A marker kind 2 and the editor's view mark nothing.
+    objectives_.marks[0].kind = 2;
+    PlaceFreeCamera({0.0f, 500.0f, -2000.0f}, 0.0f, 0.0f);
+    DrawFrame();
+    float x = 0.0f, y = 0.0f;
+    ASSERT_TRUE(Project({700.0f, 975.0f, 3000.0f}, &x, &y));
+    EXPECT_TRUE(Near(ReadBack().Pixel(int(x), int(y)), 0x000000, 16));
+}
+
+TEST_F(BattleFrameRendered, TheAimCrosshairIsCentredOnTheProjectedAimPoint) {
+    SetClearColor(0, 0, 0, 255);
+    TheTypeModels.crosshairAim = LoadTexture("miscelanea/Punteros/", "punteroB 1.tga", nullptr, 0);
+    ASSERT_NE(TheTypeModels.crosshairAim, nullptr);
+    Vehicle* tank = AddVehicle(frame_test::kTank);
+    tank->x = 200.0f;
+    tank->y = 0.0f;
+    tank->z = 1000.0f;
+    objectives_.open = {{0, 1}};
+    objectives_.StartGroups(TheMissionState);
+    // The camera behind the barrel, which fires along -z.
+    PlaceFreeCamera({0.0f, 300.0f, 4000.0f}, 0.0f, kPi);
+    Vector3 muzzle, direction;
+    tank->GetCannonPose(muzzle, direction);
+    const Vector3 aim{muzzle.x + direction.x * 6000.0f, muzzle.y + direction.y * 6000.0f,
+                      muzzle.z + direction.z * 6000.0f};
+    float x = 0.0f, y = 0.0f;
+    ASSERT_TRUE(Project(aim, &x, &y));
+    DrawFrame();
+    const Frame frame = ReadBack();
+    // The cross's arms, 2 to 15 pixels from its centre, in the aim colour
+    // (its thin lines filtered down to the quad's size); the gap at the
+    // centre shows the scene.
+    static_assert(menu_art::kCrosshairAim == 0xFFEE4422u);
+    auto aimColoured = [](uint32_t c) { return Red(c) > 0x90 && Green(c) * 2 < Red(c) && Blue(c) * 3 < Red(c); };
+    auto armNear = [&](int dx, int dy) {
+        for (int ex = -1; ex <= 1; ++ex) {
+            for (int ey = -1; ey <= 1; ++ey) {
+                if (aimColoured(frame.Pixel(int(x) + dx + ex, int(y) + dy + ey))) return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(armNear(10, 0));
+    EXPECT_TRUE(armNear(-10, 0));
+    EXPECT_TRUE(armNear(0, 10));
+    EXPECT_TRUE(armNear(0, -10));
+    EXPECT_TRUE(Near(frame.Pixel(int(x) + 8, int(y) + 8), 0x000000, 24));
+    // A wreck shows none.
+    tank->state = kVehicleWreckState;
+    PlaceFreeCamera({0.0f, 300.0f, 4000.0f}, 0.0f, kPi);
+    DrawFrame();
+    const Frame wreck = ReadBack();
+    EXPECT_FALSE(aimColoured(wreck.Pixel(int(x) + 10, int(y))));
+    EXPECT_FALSE(aimColoured(wreck.Pixel(int(x), int(y) + 10)));
+}
+
+TEST_F(BattleFrameRendered, MissionAccomplishedIsLitInItsBox) {
+    SetClearColor(0, 0, 0, 255);
+    objectives_.StartGroups(TheMissionState);  // no objectives: won at once
+    PlaceFreeCamera({0.0f, 150.0f, 0.0f}, 0.0f, 0.0f);
+    DrawFrame();
+    const Frame frame = ReadBack();
+    EXPECT_GT(frame.Bright(240, 211, 460, 236), 80);
+    // Nothing lit below it, and "Objective 0/0" at the top left.
+    EXPECT_EQ(frame.Bright(240, 260, 460, 300), 0);
+    EXPECT_GT(frame.Bright(157, 17, 300, 40), 30);
+}
+
+TEST_F(BattleFrameRendered, TheFailureTextsHideWhileTheMenuIsOpen) {
+    SetClearColor(0, 0, 0, 255);
+    objectives_.open = {{0, 1}};
+    objectives_.StartGroups(TheMissionState);
+    objectives_.failed = 1;
+    PlaceFreeCamera({0.0f, 150.0f, 0.0f}, 0.0f, 0.0f);
+    TheMissionState.menuOpen = 1;
+    DrawFrame();
+    Frame frame = ReadBack();
+    EXPECT_EQ(frame.Bright(265, 211, 440, 236), 0);
+    EXPECT_EQ(frame.Bright(100, int(0.52f * kHeight), 540, int(0.6f * kHeight)), 0);
+    TheMissionState.menuOpen = 0;
+    DrawFrame();
+    frame = ReadBack();
+    EXPECT_GT(frame.Bright(265, 211, 440, 236), 60);
+    EXPECT_GT(frame.Bright(100, int(0.52f * kHeight), 540, int(0.6f * kHeight)), 10);
+}
+
+}  // namespace

@@ -1,0 +1,372 @@
+// Paths a player takes through the menus, clicked frame by frame from the
+// main menu: into the pages and back, the exit and its closing sequence, the
+// battle requests and the new game's wait for its click to end.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "MenuMachineFixture.h"
+#include "engine/shell/AppShell.h"
+#include "frontend/slots/LevelHandOver.h"
+#include "platform/window.h"
+
+namespace {
+
+using namespace front_end_test;
+
+// One step of a path: a click at a place, or frames to wait.
+struct PathStep {
+    Place place;
+    int wait;  // frames after the click (or alone, when place is kNoPlace)
+};
+constexpr Place kNoPlace{-1, -1};
+PathStep ClickAt(Place place, int wait = 0) { return {place, wait}; }
+PathStep Wait(int frames) { return {kNoPlace, frames}; }
+
+struct PathCase {
+    const char* what;
+    std::vector<PathStep> steps;
+    uint32_t screen;
+    uint32_t door_state;
+    float page_doors;  // NaN: not checked
+    std::function<void(const MenuSession&)> more;
+};
+
+class MenuPagePaths : public MenuMachineTest {
+protected:
+    void Walk(const std::vector<PathStep>& steps) {
+        for (const PathStep& step : steps) {
+            if (step.place.x >= 0) Click(step.place);
+            Step(step.wait);
+        }
+    }
+};
+
+// A click takes three frames (two held, one after); the doors of a page take
+// 13 frames to open, and 13 to close from the frame of the back button.
+TEST_F(MenuPagePaths, PathsThroughTheMainMenu) {
+    using namespace places;
+    const float kNo = std::nanf("");
+    const PathCase cases[] = {
+        {"options, audio: the doors still open", {ClickAt(kOptions), ClickAt(kAudio, 10)}, ScreenAudioOptions,
+         DoorsOpening, 0.5f - 12 * 0.041f, nullptr},
+        {"options, audio: the doors apart after 13 frames", {ClickAt(kOptions), ClickAt(kAudio, 11)},
+         ScreenAudioOptions, DoorsStill, 0.0f, nullptr},
+        {"back: still closing after 12 frames", {ClickAt(kOptions), ClickAt(kAudio, 11), ClickAt(kBack, 9)},
+         ScreenAudioOptions, DoorsClosing, 12 * 0.041f, nullptr},
+        {"back: the main menu after 13", {ClickAt(kOptions), ClickAt(kAudio, 11), ClickAt(kBack, 10)},
+         ScreenMainMenu, DoorsStill, 0.5f,
+         [](const MenuSession&) { EXPECT_TRUE(MainMenuButtons.Open[kOptionsButton]); }},
+        {"credits from the audio page: the doors close first",
+         {ClickAt(kOptions), ClickAt(kAudio, 11), ClickAt(kCredits, 10)}, ScreenAudioOptions, DoorsClosing, kNo,
+         nullptr},
+        {"credits from the audio page: once shut they open on the credits",
+         {ClickAt(kOptions), ClickAt(kAudio, 11), ClickAt(kCredits, 11)}, ScreenCredits, DoorsOpening, 0.5f,
+         [](const MenuSession&) { EXPECT_TRUE(MainMenuButtons.Open[kCreditsButton]); }},
+        {"back from the credits opens the File menu",
+         {ClickAt(kCredits, 13), ClickAt(kBack, 10), Wait(5)}, ScreenMainMenu, DoorsStill, 0.5f,
+         [](const MenuSession& s) {
+             EXPECT_TRUE(MainMenuButtons.Open[kFileButton]);
+             EXPECT_EQ(s.CreditsReturnRequest, 0u);
+         }},
+        {"back from the vehicle list opens the File menu",
+         {ClickAt(kVehicles, 13), ClickAt(kBack, 10), Wait(5)}, ScreenMainMenu, DoorsStill, 0.5f,
+         [](const MenuSession& s) {
+             EXPECT_TRUE(MainMenuButtons.Open[kFileButton]);
+             EXPECT_EQ(s.VehicleListReturnRequest, 0u);
+         }},
+        {"back from the Top Ten opens the File menu", {ClickAt(kTopTen, 13), ClickAt(kBack, 10), Wait(5)},
+         ScreenMainMenu, DoorsStill, 0.5f,
+         [](const MenuSession& s) {
+             EXPECT_TRUE(MainMenuButtons.Open[kFileButton]);
+             EXPECT_EQ(s.TopTenReturnRequest, 0u);
+         }},
+        {"help, interface", {ClickAt(kHelp), ClickAt(kInterface, 11)}, ScreenInterfaceHelp, DoorsStill, 0.0f,
+         [](const MenuSession& s) { EXPECT_EQ(s.GamePicture, 0u); }},
+        {"help, controls", {ClickAt(kHelp), ClickAt(kControlsHelp, 11)}, ScreenControlsHelp, DoorsStill, 0.0f,
+         [](const MenuSession& s) { EXPECT_EQ(s.HelpPicture, 2u); }},
+        {"options, controls: the mouse page", {ClickAt(kOptions), ClickAt(kControls, 11)}, ScreenControlOptions,
+         DoorsStill, 0.0f, [](const MenuSession& s) { EXPECT_EQ(s.ControlsPage, 0u); }},
+        {"file, load", {ClickAt(kLoad, 11)}, ScreenLoadGame, DoorsStill, 0.0f, nullptr},
+        {"file, save", {ClickAt(kSave, 11)}, ScreenSaveGame, DoorsStill, 0.0f, nullptr},
+        {"on a page the drop-down items do not react",
+         {ClickAt(kOptions), ClickAt(kAudio, 11), ClickAt(kVideo, 5), ClickAt(kGame, 5)}, ScreenAudioOptions,
+         DoorsStill, 0.0f, nullptr},
+    };
+    for (const PathCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewSession();
+        Arrive();
+        Walk(c.steps);
+        EXPECT_EQ(Screen(), c.screen);
+        EXPECT_EQ(session->DoorState, c.door_state);
+        if (!std::isnan(c.page_doors)) {
+            EXPECT_NEAR(MenuMachine.PageDoorOffset, c.page_doors, 1e-4f);
+        }
+        if (c.more) c.more(*session);
+        EXPECT_FALSE(ended);
+    }
+}
+
+TEST_F(MenuPagePaths, TheInterfacePageStartsWithItsInterfacePictureFadedOut) {
+    Arrive();
+    session->GamePicture = 1;
+    session->PictureFade = 200.0f;
+    Click(places::kHelp);
+    At(places::kInterface);
+    PressLeft();
+    Step();
+    EXPECT_EQ(Screen(), static_cast<uint32_t>(ScreenInterfaceHelp));
+    EXPECT_EQ(session->GamePicture, 0u);
+    EXPECT_EQ(session->PictureFade, 0.0f);
+    ReleaseLeft();
+    // It fades in only once the doors are still.
+    Step(kPageDoorFrames - 1);
+    EXPECT_EQ(session->PictureFade, 0.0f);
+    Step(2);
+    EXPECT_GT(session->PictureFade, 0.0f);
+}
+
+TEST_F(MenuPagePaths, AHeldButtonSlidingOverTheBarOpensEachButtonItPasses) {
+    Arrive();
+    At(places::kFile);
+    PressLeft();
+    Step();
+    EXPECT_TRUE(Open(kFileButton));
+    EXPECT_FALSE(SamplePlaying(MenuSampleMainButton)) << "File was open already";
+    At(places::kOptions);
+    Step();
+    EXPECT_TRUE(Open(kOptionsButton));
+    EXPECT_TRUE(SamplePlaying(MenuSampleMainButton));
+    StopAllChannels();
+    Step();
+    EXPECT_FALSE(SamplePlaying(MenuSampleMainButton)) << "an open button is not chosen again";
+    At(places::kCredits);
+    Step();
+    EXPECT_TRUE(Open(kCreditsButton));
+    EXPECT_TRUE(SamplePlaying(MenuSampleMainButton));
+    EXPECT_EQ(Screen(), static_cast<uint32_t>(ScreenCredits));
+    ReleaseLeft();
+}
+
+TEST_F(MenuPagePaths, EscapeOnAPageClosesItsDoorsBackToTheMainMenu) {
+    Arrive();
+    Click(places::kOptions);
+    Click(places::kAudio);
+    Step(kPageDoorFrames);
+    SetKey(1, true);
+    Step();
+    EXPECT_EQ(session->DoorState, DoorsClosing);
+    SetKey(1, false);
+    Step(kPageDoorFrames);
+    EXPECT_EQ(Screen(), static_cast<uint32_t>(ScreenMainMenu));
+}
+
+TEST_F(MenuPagePaths, TheCreditsScrollUpAndStartAgain) {
+    Arrive();
+    Click(places::kCredits);
+    Step(kPageDoorFrames);
+    const float scrolled = session->CreditsScroll;
+    EXPECT_NEAR(scrolled, 15 * 0.041f * 0.05f, 1e-4f);
+    // A screen height on, the text still runs.
+    session->CreditsScroll = 1.0f;
+    Step();
+    EXPECT_GT(session->CreditsScroll, 1.0f);
+    // Where the credits start again: the scroll at which the last line has
+    // gone up to 0.1 of the screen, found by halving instead of scrolling
+    // the whole text frame by frame. Below it the text runs on, above it a
+    // frame puts the scroll back to 0.
+    const auto restarts_from = [&](float scroll) {
+        session->CreditsScroll = scroll;
+        Step();
+        return session->CreditsScroll < scroll;
+    };
+    float running = 1.0f;
+    float restarting = 100.0f;
+    ASSERT_FALSE(restarts_from(running));
+    ASSERT_TRUE(restarts_from(restarting));
+    EXPECT_LT(session->CreditsScroll, 0.01f);
+    while (restarting - running > 0.005f) {
+        const float middle = 0.5f * (running + restarting);
+        (restarts_from(middle) ? restarting : running) = middle;
+    }
+    // Back to the start once the last line is above 0.1 of the screen: the
+    // text is longer than the screen, so that takes a while.
+    EXPECT_GT(running, 1.0f);
+    EXPECT_FALSE(restarts_from(running));
+    EXPECT_GT(session->CreditsScroll, running);
+    EXPECT_TRUE(restarts_from(restarting));
+    EXPECT_LT(session->CreditsScroll, 0.01f);
+    EXPECT_EQ(Screen(), static_cast<uint32_t>(ScreenCredits));
+}
+
+class MenuExit : public MenuMachineTest {};
+
+TEST_F(MenuExit, TheConfirmOpensTheDoorsOnTheClosingPictureAndEndsThreeSecondsLater) {
+    Arrive();
+    Click(places::kQuit);
+    EXPECT_EQ(Screen(), static_cast<uint32_t>(ScreenExit));
+    EXPECT_TRUE(Open(kExitButton));
+    At(places::kConfirm);
+    PressLeft();
+    Step();
+    ASSERT_EQ(session->ExitConfirmed, 1);
+    ReleaseLeft();
+    Step(12);
+    EXPECT_EQ(session->Machine.Phase, 0u);
+    Step();  // the 13th: the doors are apart
+    EXPECT_EQ(session->Machine.Phase, 1u);
+    EXPECT_EQ(session->Machine.DoorOffset, 0.0f);
+    Step(6);
+    EXPECT_EQ(Screen(), static_cast<uint32_t>(ScreenExit));
+    Step();  // the 7th: the frame is gone
+    EXPECT_EQ(Screen(), static_cast<uint32_t>(ScreenFarewell));
+    // Clicks during the closing picture change nothing.
+    Click(places::kCancel);
+    EXPECT_EQ(Screen(), static_cast<uint32_t>(ScreenFarewell));
+    EXPECT_TRUE(Step(73 - 3));
+    EXPECT_EQ(session->Machine.FarewellTime, 73u * 41u);
+    EXPECT_FALSE(Step());  // above 3000 ms
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(session->Machine.FarewellTime, 74u * 41u);
+}
+
+TEST_F(MenuExit, ContinueAsksForTheBattleInTheNextFrame) {
+    Arrive();
+    LevelHandOver.mission = 1;  // continue writes the hand-over even for mission 1
+    At(places::kContinue);
+    PressLeft();
+    Step();
+    EXPECT_EQ(Screen(), static_cast<uint32_t>(ScreenStartBattle));
+    EXPECT_FALSE(Step());
+    EXPECT_EQ(result, 1);
+    ReleaseLeft();
+}
+
+TEST_F(MenuExit, PlayAsksForTheBattleUnlessANewCampaignIsToBeChosen) {
+    Arrive();
+    LevelHandOver.mission = 0;
+    At(places::kPlay);
+    PressLeft();
+    Step();
+    EXPECT_EQ(Screen(), static_cast<uint32_t>(ScreenStartBattle));
+    EXPECT_FALSE(Step());
+    EXPECT_EQ(result, 1);
+    ReleaseLeft();
+
+    NewSession();
+    Arrive();
+    LevelHandOver.mission = 1;
+    Click(places::kPlay);
+    EXPECT_EQ(Screen(), static_cast<uint32_t>(ScreenNewGame));
+    EXPECT_TRUE(Step(50)) << "no way out of the chooser but a choice";
+}
+
+class NewGameWait : public MenuMachineTest {
+protected:
+    void PressAt(Place place) {
+        At(place);
+        PressLeft();
+    }
+};
+
+TEST_F(NewGameWait, ASingleClickEndsTheWaitWithItsRelease) {
+    Arrive();
+    PressAt(places::kNewGame);
+    Step();
+    EXPECT_EQ(Screen(), static_cast<uint32_t>(ScreenNewGame));
+    EXPECT_EQ(session->NewGameWait, 1);
+    Step(5);
+    EXPECT_EQ(session->NewGameWait, 1) << "the choosing click still lasts";
+    EXPECT_EQ(WaitingEvents(), 0);
+    ReleaseLeft();
+    Step();
+    EXPECT_EQ(session->NewGameWait, 0);
+    EXPECT_EQ(WaitingEvents(), 0);
+    // From now on the chooser has the clicks: the ring is no longer emptied.
+    PressLeft();
+    ReleaseLeft();
+    Step(2);
+    EXPECT_EQ(WaitingEvents(), 2);
+    EXPECT_EQ(Screen(), static_cast<uint32_t>(ScreenNewGame));
+}
+
+TEST_F(NewGameWait, ADoubleClicksReleaseEndsTheWaitToo) {
+    Arrive();
+    // The double click's press came on the main menu; its release waits
+    // with a new press that is still held.
+    session->MenuScreen = ScreenNewGame;
+    session->NewGameWait = 1;
+    const LPARAM at = MAKELPARAM(320, 266);
+    MainWindowProc(MainWindow, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    MainWindowProc(MainWindow, WM_LBUTTONUP, 0, at);
+    MainWindowProc(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, at);  // held again
+    ASSERT_EQ(WaitingEvents(), 3);
+    Step();
+    EXPECT_EQ(session->NewGameWait, 0) << "the release after the double click counts";
+    EXPECT_EQ(WaitingEvents(), 0);
+    MainWindowProc(MainWindow, WM_LBUTTONUP, 0, at);
+}
+
+TEST_F(NewGameWait, ARingTooFullForTheReleaseCannotHangIt) {
+    Arrive();
+    session->MenuScreen = ScreenNewGame;
+    session->NewGameWait = 1;
+    At(places::kNewGame);
+    for (int press = 0; press < 3; ++press) MainWindowProc(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(320, 266));
+    ASSERT_EQ(WaitingEvents(), 3);
+    Step(3);
+    EXPECT_EQ(session->NewGameWait, 1) << "still held, no release seen";
+    EXPECT_EQ(WaitingEvents(), 0);
+    for (int press = 0; press < 3; ++press) MainWindowProc(MainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(320, 266));
+    MainWindowProc(MainWindow, WM_LBUTTONUP, 0, MAKELPARAM(320, 266));  // dropped: the ring is full
+    ASSERT_EQ(WaitingEvents(), 3);
+    Step();
+    EXPECT_EQ(session->NewGameWait, 0) << "the button is up";
+    EXPECT_EQ(WaitingEvents(), 0);
+}
+
+TEST_F(NewGameWait, StaleEventsOfTheMainMenuAreGoneWhenTheWaitEnds) {
+    Arrive();
+    // Press, release, press on the doors: three events nobody takes.
+    At(places::kNowhere);
+    PressLeft();
+    Step();
+    ReleaseLeft();
+    Step();
+    PressLeft();
+    Step();
+    ReleaseLeft();  // dropped: the ring is full
+    Step();
+    ASSERT_EQ(WaitingEvents(), 3);
+    PressAt(places::kNewGame);
+    Step();
+    ASSERT_EQ(Screen(), static_cast<uint32_t>(ScreenNewGame));
+    ASSERT_EQ(session->NewGameWait, 1);
+    ReleaseLeft();
+    Step();
+    EXPECT_EQ(session->NewGameWait, 0);
+    EXPECT_EQ(WaitingEvents(), 0);
+    Step(5);
+    EXPECT_EQ(WaitingEvents(), 0) << "the chooser sees nothing until a new click";
+}
+
+TEST_F(NewGameWait, PlayWithMissionOneWaitsTheSameWay) {
+    Arrive();
+    LevelHandOver.mission = 1;
+    PressAt(places::kPlay);
+    Step();
+    EXPECT_EQ(Screen(), static_cast<uint32_t>(ScreenNewGame));
+    EXPECT_EQ(session->NewGameWait, 1);
+    Step(3);
+    EXPECT_EQ(session->NewGameWait, 1);
+    ReleaseLeft();
+    Step();
+    EXPECT_EQ(session->NewGameWait, 0);
+    EXPECT_EQ(WaitingEvents(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+// The option pages with the session's own values: what the session reads,
+// the music heard at once, the presets the video pages apply and derive, the
+// defaults buttons, and hand-edited values out of range drawn headless.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/sound/SoundOutput.h"
+#include "frontend/options/OptionRules.h"
+#include "frontend/options/OptionValues.h"
+#include "frontend/pages/OptionPages.h"
+#include "frontend/support/FrontEndFixture.h"
+
+namespace {
+
+using namespace front_end_test;
+
+// The value box between a row's arrows.
+constexpr float kValueX = 0.555f;
+constexpr float kValueWidth = 0.12f;
+
+int WhitePixels(const Frame& frame, float x, float y, float width, float height) {
+    int white = 0;
+    for (float fy = y; fy < y + height; fy += 1.0f / 480.0f) {
+        for (float fx = x; fx < x + width; fx += 1.0f / 640.0f) {
+            const Rgb p = frame.AtFraction(fx, fy);
+            white += p.r > 220 && p.g > 220 && p.b > 220;
+        }
+    }
+    return white;
+}
+
+class OptionPages : public FrontEndTest {
+protected:
+    void Start(const std::string& settings) {
+        if (!settings.empty()) {
+            ASSERT_TRUE(folder->WriteFile("conf.ini", settings));
+        }
+        MakeSession();
+    }
+    Frame Page(void (MenuSession::*page)(), bool read_back = false) {
+        return RunFrame([&] { ((*session).*page)(); }, read_back);
+    }
+    // One frame of an option screen with its button bar.
+    void Screen(uint32_t screen, void (MenuSession::*page)()) {
+        session->MenuScreen = screen;
+        RunFrame(
+            [&] {
+                ((*session).*page)();
+                const int32_t ids[4] = {-1, -1, 16, 5};
+                session->HandlePageButtons(ids);
+            },
+            false);
+    }
+    void PressDefaults(uint32_t screen, void (MenuSession::*page)()) {
+        MoveTo(202.0f / kWidth, 420.0f / kHeight);
+        PressLeft();
+        Screen(screen, page);
+        ReleaseLeft();
+        Screen(screen, page);
+    }
+};
+
+}  // namespace
+
+TEST_F(OptionPages, TheSessionReadsTheSettingsAndPlaysTheMusicAtTheirVolume) {
+    Start("[KQ]\r\nMusicVolume=5\r\nDifficulty=0\r\nXRes=800\r\n");
+    EXPECT_EQ(session->Options.MusicVolume, 5);
+    EXPECT_EQ(session->Options.Difficulty, 0);
+    EXPECT_EQ(session->Options.ResolutionIndex, 1);
+    EXPECT_EQ(Audio.music_volume, 32);
+    session->Options.MusicVolume = 10;
+    session->ChangeOption(RowMusicVolume, -1);
+    EXPECT_EQ(session->Options.MusicVolume, 9);
+    EXPECT_EQ(Audio.music_volume, 57);
+    // The other volumes take effect only in battle.
+    session->ChangeOption(RowEffectsVolume, -1);
+    EXPECT_EQ(session->Options.FxVolume, 9);
+    EXPECT_EQ(Audio.music_volume, 57);
+}
+
+TEST_F(OptionPages, AHandEditedVolumeIsClampedByTheMixer) {
+    Start("[KQ]\r\nMusicVolume=2147483647\r\n");
+    EXPECT_EQ(Audio.music_volume, 64);
+    session.reset();
+    Start("[KQ]\r\nMusicVolume=-2147483648\r\n");
+    EXPECT_EQ(Audio.music_volume, 0);
+}
+
+TEST_F(OptionPages, TheDefaultsButtonResetsItsPage) {
+    Start("[KQ]\r\nMusicVolume=3\r\nFxVolume=1\r\nDifficulty=2\r\nCrosshair=6\r\nInvertMouse=1\r\n"
+          "TextureDetail=0\r\nXRes=1024\r\n");
+    EXPECT_EQ(Audio.music_volume, 19);
+    PressDefaults(ScreenAudioOptions, &MenuSession::RunAudioPage);
+    EXPECT_EQ(session->Options.MusicVolume, 10);
+    EXPECT_EQ(session->Options.FxVolume, 10);
+    EXPECT_EQ(Audio.music_volume, 64);
+    EXPECT_EQ(session->Options.Difficulty, 2);  // another page's
+    PressDefaults(ScreenGameOptions, &MenuSession::RunGamePage);
+    EXPECT_EQ(session->Options.Difficulty, 1);
+    EXPECT_EQ(session->Options.Crosshair, 1);
+    session->ControlsPage = 0;
+    PressDefaults(ScreenControlOptions, &MenuSession::RunMousePage);
+    EXPECT_EQ(session->Options.InvertMouse, 0);
+    PressDefaults(ScreenVideoOptions, &MenuSession::RunBasicVideoPage);
+    EXPECT_EQ(session->Options.ResolutionIndex, 0);
+    EXPECT_EQ(session->Options.TextureDetail, 4);
+    // The basic page pushed the preset on the next frame.
+    EXPECT_EQ(session->Options.GenericTextureDetail, 2);
+    EXPECT_EQ(session->Options.OtherTextures, 2);
+}
+
+TEST_F(OptionPages, TheBasicPagePushesAndTheAdvancedPageDerives) {
+    Start("[KQ]\r\nTextureDetail=1\r\nGenericTextureDetail=2\r\nTerrainTextureDetail=2\r\n"
+          "TreeTextureDetail=2\r\nOtherTextures=2\r\n");
+    // The advanced page first: the values as read, and the shadows "CUSTOM"
+    // since the two further levels start at 0.
+    session->AdvancedVideo = 1;
+    Page(&MenuSession::RunAdvancedVideoPage);
+    EXPECT_EQ(session->Options.TextureDetail, 4);
+    EXPECT_EQ(session->Options.Detail3D, 2);
+    EXPECT_EQ(session->Options.Shadows, 4);
+    session->Options.TextureDetail = 1;
+    session->AdvancedVideo = 0;
+    Page(&MenuSession::RunBasicVideoPage);
+    EXPECT_EQ(session->Options.GenericTextureDetail, 1);
+    EXPECT_EQ(session->Options.TerrainTextureDetail, 0);
+    EXPECT_EQ(session->Options.TreeTextureDetail, 0);
+    EXPECT_EQ(session->Options.OtherTextures, 0);
+    EXPECT_EQ(session->Options.Shadows, 4);  // "CUSTOM" pushes nothing
+    session->Options.Shadows = 2;
+    Page(&MenuSession::RunBasicVideoPage);
+    EXPECT_EQ(session->Options.ShadowLevel3, 2);
+    session->AdvancedVideo = 1;
+    Page(&MenuSession::RunAdvancedVideoPage);
+    EXPECT_EQ(session->Options.TextureDetail, 1);
+    EXPECT_EQ(session->Options.Shadows, 2);
+}
+
+TEST_F(OptionPages, ValuesOutOfRangeAreDrawnWithoutCaptions) {
+    Start("[KQ]\r\nDifficulty=5\r\nCrosshair=0\r\nTextureFiltering=9\r\nTextureDetail=7\r\nXRes=1023\r\n"
+          "BitDepth=24\r\n");
+    // The game page: no caption for the difficulty, no crosshair pictures.
+    const Frame game = Page(&MenuSession::RunGamePage, true);
+    ASSERT_FALSE(game.Empty());
+    EXPECT_EQ(WhitePixels(game, kValueX, GameRows[0].top, kValueWidth, 0.04f), 0);
+    EXPECT_GT(WhitePixels(game, kValueX, GameRows[1].top, kValueWidth, 0.04f), 5);  // "ON"
+    session->Options.Crosshair = 8;
+    Page(&MenuSession::RunGamePage);
+    // Every other page, each for a few frames.
+    session->AdvancedVideo = 0;
+    Page(&MenuSession::RunBasicVideoPage);
+    EXPECT_EQ(session->Options.TextureDetail, 7);  // out of its table: nothing pushed
+    EXPECT_EQ(session->Options.GenericTextureDetail, 2);
+    EXPECT_EQ(session->Options.ShadowVisibility, 3);  // the shadow preset was pushed
+    session->Options.ShadowVisibility = -3;
+    session->AdvancedVideo = 1;
+    const Frame advanced = Page(&MenuSession::RunAdvancedVideoPage, true);
+    ASSERT_FALSE(advanced.Empty());
+    EXPECT_EQ(WhitePixels(advanced, kValueX, AdvancedVideoRows[10].top, kValueWidth, 0.04f), 0);
+    EXPECT_EQ(WhitePixels(advanced, kValueX, AdvancedVideoRows[7].top, kValueWidth, 0.04f), 0);
+    EXPECT_EQ(session->Options.TextureDetail, 4);  // derived again from the values
+    Page(&MenuSession::RunAudioPage);
+    session->ControlsPage = 0;
+    Page(&MenuSession::RunMousePage);
+    // A row change brings a value back into its range.
+    session->ChangeOption(RowDifficulty, 1);
+    EXPECT_EQ(session->Options.Difficulty, 2);
+    session->ChangeOption(RowFiltering, -1);
+    EXPECT_EQ(session->Options.TextureFiltering, 2);
+}
+
+TEST_F(OptionPages, AFailedSettingsWriteIsOneLineOnStandardError) {
+    Start("");
+    ASSERT_EQ(mkdir(folder->Path("conf.ini").c_str(), 0755), 0);  // never replaced
+    ::testing::internal::CaptureStderr();
+    session->SaveOptions();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "can't write ./conf.ini\n");
+    ASSERT_EQ(rmdir(folder->Path("conf.ini").c_str()), 0);
+    ::testing::internal::CaptureStderr();
+    session->SaveOptions();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(folder->Exists("conf.ini"));
+}

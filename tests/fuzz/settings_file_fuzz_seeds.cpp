@@ -1,0 +1,107 @@
+// settings_file_fuzz_seeds FOLDER: writes the seed inputs of
+// fuzz_settings_file: settings files as the front end writes them from a
+// table of values, "DEFKEYS" sections of the default bindings, and
+// hand-edited files with foreign sections, odd spellings and odd values.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "frontend/options/KeyBindings.h"
+#include "frontend/options/OptionValues.h"
+#include "platform/profile.h"
+
+namespace {
+
+std::string ReadBytes(const char* path) {
+    std::string bytes;
+    FILE* file = std::fopen(path, "rb");
+    if (!file) return bytes;
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) bytes += static_cast<char>(c);
+    std::fclose(file);
+    return bytes;
+}
+
+// Every value of the settings set to one number.
+OptionValues AllAt(int32_t value) {
+    OptionValues values = {};
+    for (const SettingKey& key : SettingsReadOrder) values.*key.value = value;
+    return values;
+}
+
+std::vector<std::string> WrittenSeeds() {
+    std::vector<std::string> seeds;
+    std::vector<OptionValues> tables = {DefaultOptionValues(), AllAt(0), AllAt(INT32_MIN), AllAt(INT32_MAX),
+                                        AllAt(-1)};
+    OptionValues wide = DefaultOptionValues();
+    wide.ResolutionIndex = 5;
+    wide.ColourDepthIndex = 1;
+    wide.TextureDepthIndex = 1;
+    tables.push_back(wide);
+    for (const OptionValues& values : tables) {
+        std::remove("conf.ini");
+        if (SaveOptions(values)) seeds.push_back(ReadBytes("conf.ini"));
+    }
+    // The default bindings, as a user would add them, after the settings.
+    for (const KeyAction& action : KeyActions) {
+        WritePrivateProfileStringA(kKeyBindingSection, action.key, action.default_value, kSettingsFile);
+    }
+    seeds.push_back(ReadBytes("conf.ini"));
+    std::remove("conf.ini");
+    for (const KeyAction& action : KeyActions) {
+        WritePrivateProfileStringA(kKeyBindingSection, action.key, action.default_value, kSettingsFile);
+    }
+    seeds.push_back(ReadBytes("conf.ini"));
+    return seeds;
+}
+
+std::vector<std::string> HandEditedSeeds() {
+    return {
+        "[KQ]\r\nXRes=1023\r\n",
+        "[kq]\r\nxres = 800\r\n",
+        "[KQ]\r\nDifficulty=0\r\n[KQ]\r\nDifficulty=2\r\n",
+        "[KQ]\r\nDifficulty=abc\r\nMusicVolume=\"7\"\r\nFxVolume=4x2\r\n",
+        "[KQ]\r\nDifficulty=-1\r\n",
+        "[KQ]\r\nBitDepth=24\r\nTextureBitDepth=32\r\nXRes=4294967936\r\n",
+        "; the player's settings\r\n[DEFKEYS]\r\nShoot=2,1,1,157\r\n\r\n[KQ]\r\n; hand-edited\r\nnot a key line\r\n"
+        "ObjectTextureDetail=0\r\nDestructionTextures=1\r\nDifficulty=2\r\n\r\n[VALOR_ITEMS]\r\nHealth0=60\r\n"
+        "[SCORES]\r\nName01=Ann\r\nScore01=900\r\n",
+        "[KQ]\nDifficulty=0\nCrosshair=3\n[Z]\nq=1\n",
+        "\xEF\xBB\xBF[KQ]\r\nCrosshair=9",
+        "[DEFKEYS]\r\nMoveForward=1,200\r\nTurnLeft=1 ,2\r\nShoot=-1,0,0,0\r\nAirRaid=4294967297,1,1,1\r\n"
+        "QuickLoad=1,00000000000000000000200,1,17\r\nCameraViewToggle=1,200,1,17,5,garbage\r\n",
+        "[KQ]\r\nTextureDetail=7\r\nTextureFiltering=9\r\nCrosshair=0\r\nDifficulty=5\r\n",
+    };
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+        return 2;
+    }
+    const std::string out = argv[1];
+    char pattern[] = "/tmp/korvale-settings-seeds-XXXXXX";
+    if (!mkdtemp(pattern) || chdir(pattern) != 0) {
+        std::fprintf(stderr, "%s: no temporary folder\n", argv[0]);
+        return 1;
+    }
+    std::vector<std::string> seeds = WrittenSeeds();
+    for (const std::string& seed : HandEditedSeeds()) seeds.push_back(seed);
+    std::remove("conf.ini");
+    rmdir(pattern);
+    for (size_t k = 0; k < seeds.size(); ++k) {
+        const std::string path = out + "/settings_" + std::to_string(k);
+        FILE* file = std::fopen(path.c_str(), "wb");
+        if (!file || std::fwrite(seeds[k].data(), 1, seeds[k].size(), file) != seeds[k].size()) {
+            std::fprintf(stderr, "%s: can't write %s\n", argv[0], path.c_str());
+            if (file) std::fclose(file);
+            return 1;
+        }
+        std::fclose(file);
+    }
+    return 0;
+}
