@@ -1,5 +1,7 @@
 #include "LevelObjectsSource.h"
 
+#include <filesystem>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "MissionRulesSource.h"
 #include "TerrainSet.h"
 #include "battle/simulation/config/ConfigLanguage.h"
 #include "battle/simulation/objects/MapObjectTypes.h"
@@ -228,17 +231,22 @@ bool ReadLevelSource(const std::string& path, const LevelGround& ground, Objects
     description.extension = ObjectsFileExtension{};
     SourceBuilder builder(path, ground, description);
     std::set<std::string> names;
+    std::vector<const ConfigClass*> rules;
     try {
         for (int i = 0; i < root.GetSubClassCount(); ++i) {
             const ConfigClass& config = *root.GetSubClass(i);
             if (!names.insert(config.GetName()).second)
                 throw SourceError{path + ": class " + config.GetName() + ": the name is taken by an earlier class"};
-            builder.Place(config);
+            // The zones and objectives name the placed things: they are read
+            // once every placed thing is known.
+            if (IsMissionRulesClass(config)) rules.push_back(&config);
+            else builder.Place(config);
         }
     } catch (const SourceError& failure) {
         if (error) *error = failure.message;
         return false;
     }
+    if (!ReadMissionRules(path, rules, description, error)) return false;
     *out = std::move(description);
     return true;
 }
@@ -287,8 +295,14 @@ bool WriteSampleLevelObjects(const std::string& sources, const std::string& game
         ground.seaLevel = ReadSeaLevel(sources + "/data/" + word + ".txt");
         ObjectsFileDescription description;
         if (!ReadLevelSource(sources + "/levels/" + word + ".kfg", ground, &description, error)) return false;
+        // Through a temporary name, so that an interrupted build leaves no
+        // half file under the level's name.
         const std::string path = gameFolder + "/data/" + word + ".dat";
-        if (!WriteObjectsFileBytes(path, WriteObjectsFile(description).bytes)) {
+        const std::string partial = path + ".partial";
+        std::error_code renamed;
+        if (!WriteObjectsFileBytes(partial, WriteObjectsFile(description).bytes) ||
+            (std::filesystem::rename(partial, path, renamed), renamed)) {
+            std::filesystem::remove(partial, renamed);
             if (error) *error = "can't write " + path;
             return false;
         }

@@ -16,6 +16,7 @@
 #include "SampleSounds.h"
 #include "TerrainSet.h"
 #include "VehicleSet.h"
+#include "ZoneTexture.h"
 
 int main(int argc, char** argv) {
     if (argc < 2 || argc > 4) {
@@ -53,6 +54,10 @@ int main(int argc, char** argv) {
     }
     if (!object_models::WriteSampleObjectModels(argv[1], &error)) {
         std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
+        return 1;
+    }
+    if (!level_objects::WriteZoneTexture(argv[1])) {
+        std::fprintf(stderr, "%s: can't write %s into %s\n", argv[0], level_objects::kZoneTexturePath, argv[1]);
         return 1;
     }
     if (argc == 4 && !level_objects::WriteSampleLevelObjects(argv[3], argv[1], &error)) {

@@ -1,7 +1,7 @@
 // The frame's questions answered from the level's objective list.
 #include "battle/mission/frame/MissionLogic.h"
 #include "battle/mission/objectives/Objectives.h"
-#include "battle/mission/objectives/TriggerZones.h"
+#include "battle/mission/objectives/TriggerZone.h"
 #include "battle/simulation/objects/MapObject.h"
 #include "battle/simulation/objects/ObjectWorld.h"
 #include "battle/simulation/vehicles/Vehicle.h"

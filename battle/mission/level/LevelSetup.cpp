@@ -209,12 +209,13 @@ std::string ReadLevelSetup() {
 
     const std::string& name = TheLevel.levelNames[size_t(TheMissionState.missionNumber) - 1];
     TheLevel.missionTextPath = "./data/" + name + "-mission.txt";
-    if (IsFile(TheLevel.missionTextPath)) {
-        // Created without a font (the battle main gives it one later) and
-        // without a sound bank, so its texts play no sound.
-        delete TheMissionTexts;
-        TheMissionTexts = new MissionTextSet(TheLevel.missionTextPath.c_str(), nullptr, nullptr);
-    }
+    // Created without a font (the battle main gives it one later) and
+    // without a sound bank, so its texts play no sound. It exists even when
+    // the level has no mission text file (then every record is empty): the
+    // frame and the loading screen draw from it.
+    delete TheMissionTexts;
+    TheMissionTexts = new MissionTextSet(IsFile(TheLevel.missionTextPath) ? TheLevel.missionTextPath.c_str() : nullptr,
+                                         nullptr, nullptr);
     const std::string& path = TheLevel.levelPath;
     TheLevel.objectsPath = path.substr(0, path.size() - 3) + "dat";
     ReadTerrainKeys();

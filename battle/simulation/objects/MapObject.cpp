@@ -268,7 +268,7 @@ void MapObject::StartChimneySmoke() {
 
 void MapObject::Release() {
     if (TheObjectWorld) TheObjectWorld->RemoveFromGrid(this);
-    TheObjectives.RemoveByTarget(this);
+    TheObjectives.ForgetTarget(this);
     TheTriggerZones.ForgetSpawnObject(this);
     ForgetDelayedDamage(this);
     if (TheObjectWorldState.excludedObject == this) TheObjectWorldState.excludedObject = nullptr;

@@ -71,6 +71,10 @@ ObjectWorld::~ObjectWorld() {
     alternateSprites.DeleteAll();
     mapObjects.DeleteAll();
     alternateMapObjects.DeleteAll();
+    // The global lists would otherwise keep pointers into this world for
+    // the next one made in the same process.
+    TheTriggerZones.Clear();
+    TheObjectives.Clear();
 }
 
 void ObjectWorld::Clear() {
@@ -78,7 +82,7 @@ void ObjectWorld::Clear() {
     sprites.DeleteAll();
     vehicleEntries.DeleteAll();
     TheTriggerZones.Clear();
-    TheObjectives.DeleteAll();
+    TheObjectives.Clear();
     TheLevelSoldiers.DeleteAll();
     alternateMapObjects.DeleteAll();
     alternateSprites.DeleteAll();

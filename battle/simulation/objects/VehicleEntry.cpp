@@ -146,7 +146,7 @@ void VehicleEntry::ForgetVehicle(const VehicleEntry* other) {
 void VehicleEntry::Release() {
     delete vehicle;
     vehicle = nullptr;
-    TheObjectives.RemoveByTarget(this);
+    TheObjectives.ForgetTarget(this);
     TheTriggerZones.RemoveUnit(this);
     ForgetDelayedDamage(this);
 }

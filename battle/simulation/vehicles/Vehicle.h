@@ -25,6 +25,7 @@ class ObjectsFileCursor;
 struct EmitterChain;
 struct Route;
 struct SoldierList;
+struct VehicleEntry;
 
 // The state of a destroyed vehicle; every other value is a live one.
 constexpr uint32_t kVehicleWreckState = 3;
@@ -211,6 +212,10 @@ struct Vehicle {
     void UpdateDamageSmoke();
     // The emitters attached to the hull follow it; spent ones are dropped.
     void UpdateAttachedEffects();
+    // What a fired trigger zone asks of this vehicle: 0 take the vehicle
+    // that set it off as target (a gun in state "Artilleria"), 1 drive to
+    // where it stands. Ignored when that vehicle is a wreck.
+    void HandleTriggerAction(int32_t action, const VehicleEntry* from);
 
     // --- Identity and pose ---
     uint32_t type = 0;

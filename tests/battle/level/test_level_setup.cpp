@@ -116,16 +116,19 @@ TEST_F(LevelSetup, FatalDataErrorsNameTheirFile) {
     }
 }
 
-TEST_F(LevelSetup, TheMissionTextSetExistsOnlyWithItsFile) {
+TEST_F(LevelSetup, TheMissionTextSetExistsEmptyWithoutItsFile) {
     ASSERT_EQ(ReadLevelSetup(), "");
-    EXPECT_EQ(TheMissionTexts, nullptr);
-    WriteFile("data/uno-mission.txt", "MissionText 0\n");
+    ASSERT_NE(TheMissionTexts, nullptr);
+    EXPECT_EQ(TheMissionTexts->records[0].text, nullptr);
+    WriteFile("data/uno-mission.txt", "MissionText 0\n0.1 0.2 0.3 0.4 5 -1\nTextBegin\nhola\nTextEnd\n");
     ResetBattleState();
     ASSERT_EQ(ReadLevelSetup(), "");
     ASSERT_NE(TheMissionTexts, nullptr);
     EXPECT_EQ(TheMissionTexts->font, nullptr);
     EXPECT_EQ(TheMissionTexts->bank, nullptr);
     EXPECT_EQ(TheLevel.missionTextPath, "./data/uno-mission.txt");
+    ASSERT_NE(TheMissionTexts->records[0].text, nullptr);
+    EXPECT_STREQ(TheMissionTexts->records[0].text, "hola\n");
 }
 
 TEST_F(LevelSetup, DefaultsOfAnEmptySection) {

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "battle/mission/objectives/TriggerZone.h"
 #include "objects_test_support.h"
 
 namespace objects_tests {
@@ -328,15 +329,18 @@ TEST_F(ObjectsFileHostile, MalformedRecordsAreSkippedOrStopTheLoad) {
     }
 }
 
-TEST_F(ObjectsFileHostile, ANonEmptyZoneBlockStopsTheLoadThere) {
+TEST_F(ObjectsFileHostile, AnOverCountedZoneBlockStopsTheLoadThere) {
     ObjectsFileDescription d = EveryRecordKind();
     d.extension->zones.push_back(TriggerZoneDescription{});
+    ObjectsFileBytes bytes = WriteObjectsFile(d);
+    bytes.OverwriteU32(bytes.Offset("zones.count"), 0x10000000u);
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(LoadBytes(World(), WriteObjectsFile(d).bytes), -1);
+    EXPECT_EQ(LoadBytes(World(), bytes.bytes), -1);
     const std::string messages = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(messages.find("trigger zones"), std::string::npos);
     EXPECT_EQ(World().vehicleEntries.count, 16u);
     EXPECT_EQ(TheObjectWorldState.editorWords[1], 22u);
+    EXPECT_EQ(TheTriggerZones.count, 0u);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "SoundBankWriter.h"
 #include "battle/mission/main/BattleMain.h"
 #include "battle/mission/objectives/Objectives.h"
+#include "battle/mission/objectives/TriggerZone.h"
 #include "battle/simulation/ai/NavGrid.h"
 #include "battle/simulation/common/BattleSettings.h"
 #include "battle/simulation/common/LevelGlobals.h"
@@ -168,7 +169,9 @@ protected:
         ResetMissionState();
         ResetBattleSettings();
         ResetLevelGlobals();
-        TheObjectives = ObjectiveList{};
+        TheTriggerZones.Clear();
+        TheObjectives.Clear();
+        TheObjectives.failed = 0;
         TheNavGrid.typeImage = nullptr;
         TheNavGrid.cellSize = 0;
         LoadPhysics(kTestSet, "");

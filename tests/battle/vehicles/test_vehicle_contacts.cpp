@@ -9,6 +9,7 @@
 #include "battle/simulation/effects/ActiveEffects.h"
 #include "battle/simulation/objects/ContactRecord.h"
 #include "battle/simulation/objects/MapObjectTypes.h"
+#include "battle/mission/objectives/TriggerZone.h"
 #include "motion_fixtures.h"
 
 namespace {
@@ -206,7 +207,9 @@ TEST_F(VehicleContacts, PickUpsGiveTheirSupplyUpToTheCap) {
         // Already on this ground's dust: no new emitters this frame.
         std::fill(v.leftDustState.begin(), v.leftDustState.end(), 0);
         std::fill(v.rightDustState.begin(), v.rightDustState.end(), 0);
-        const uint32_t taken = TheObjectives.supplyTakenCalls;
+        Objective* supply = TheObjectives.Append(new Objective{});
+        supply->kind = ObjectiveGetSupply;
+        supply->targetObject = &item;
         const uint32_t effects = TheActiveEffects.count;
         v.forward = 1;
         Frame(v);
@@ -214,7 +217,7 @@ TEST_F(VehicleContacts, PickUpsGiveTheirSupplyUpToTheCap) {
         EXPECT_EQ(after, c.after);
         EXPECT_TRUE(item.IsDestroyed());
         EXPECT_LT(v.z, 0.0f) << "the vehicle keeps its new position";
-        EXPECT_EQ(TheObjectives.supplyTakenCalls, taken + 1);
+        EXPECT_EQ(supply->done, 1u) << "the Get Supply objective on the pick-up";
         EXPECT_EQ(TheActiveEffects.count, effects + 5) << "the pick-up's five systems";
         const std::vector<int32_t> channels = audio_.ChannelsOf(68);
         ASSERT_FALSE(channels.empty());
@@ -230,6 +233,9 @@ TEST_F(VehicleContacts, AnAIVehicleIsBlockedByAPickUp) {
     const ObjectId id = MakeObjectId(MapObjectClassItem, 0);
     InstallObjectModel(id, {-20, 0, -20}, {20, 40, 20});
     MapObject& item = Place(id, 0.0f, -250.0f);
+    Objective* supply = TheObjectives.Append(new Objective{});
+    supply->kind = ObjectiveGetSupply;
+    supply->targetObject = &item;
     Vehicle& player = MakeVehicle(kTankType, 3000.0f, 0.0f);
     MakePlayer(player);
     Vehicle& v = MakeVehicle();
@@ -239,7 +245,7 @@ TEST_F(VehicleContacts, AnAIVehicleIsBlockedByAPickUp) {
     EXPECT_EQ(v.z, 0.0f);
     EXPECT_EQ(v.speed, 0.0f);
     EXPECT_FALSE(item.IsDestroyed());
-    EXPECT_EQ(TheObjectives.supplyTakenCalls, 0u);
+    EXPECT_EQ(supply->done, 0u);
     EXPECT_TRUE(audio_.ChannelsOf(68).empty());
 }
 
@@ -255,7 +261,9 @@ TEST_F(VehicleContacts, AMineDestroysTheVehicleAndItself) {
     marker.m[13] = 77.0f;
     SetWorldMatrix(marker);
     v.forward = v.right = 1;
-    const uint32_t zone = TheObjectives.zoneReachedCalls;
+    Objective* reach = TheObjectives.Append(new Objective{});
+    reach->kind = ObjectiveGoTo;
+    reach->targetZone = TheTriggerZones.AddZone(0.0f, 0.0f, 1000.0f, 1000.0f);
     Frame(v);
     EXPECT_EQ(v.state, kVehicleWreckState);
     EXPECT_TRUE(mine.IsDestroyed());
@@ -263,7 +271,7 @@ TEST_F(VehicleContacts, AMineDestroysTheVehicleAndItself) {
     EXPECT_EQ(TheMissionState.shakeATarget, 6.0f);
     EXPECT_EQ(TheMissionState.shakeBTarget, 6.0f);
     EXPECT_NE(v.hullTurn, 0.0f) << "the update ended before the turn was cleared";
-    EXPECT_EQ(TheObjectives.zoneReachedCalls, zone) << "nor were the hooks called";
+    EXPECT_EQ(reach->done, 0u) << "nor were the hooks called";
     EXPECT_FALSE(audio_.ChannelsOf(31).empty());
     Matrix4 world;
     GetWorldMatrix(world);

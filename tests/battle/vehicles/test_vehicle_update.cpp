@@ -14,6 +14,7 @@
 #include "battle/simulation/effects/EffectDefinitions.h"
 #include "engine/images/Image.h"
 #include "engine/terrain/TerrainPolygon.h"
+#include "battle/mission/objectives/TriggerZone.h"
 #include "motion_fixtures.h"
 
 namespace {
@@ -433,6 +434,8 @@ TEST_F(VehicleUpdate, AnAircraftFarFromThePlayerLeaves) {
     EXPECT_EQ(tank.Update(), 0);
 }
 
+// An objective of each hook, on zones around the vehicles: each vehicle
+// reaches only the hook of its side, and the aircraft neither.
 TEST_F(VehicleUpdate, AlliedAndGermanVehiclesCallTheirObjectiveHooks) {
     UseFlatTerrain(10);
     const uint32_t german = 2;  // "panzerVpanther"
@@ -444,16 +447,28 @@ TEST_F(VehicleUpdate, AlliedAndGermanVehiclesCallTheirObjectiveHooks) {
     Vehicle& allied = MakeVehicle();
     Vehicle& enemy = MakeVehicle(german, 1000.0f, 0.0f);
     auto& plane = *vehicles_.emplace_back(std::make_unique<Vehicle>(kAirStrikeVehicleType, 0, 0.0f, 3000.0f, 0.0f, 0.0f));
-    for (int frame = 1; frame <= 3; ++frame) {
-        allied.Update();
-        EXPECT_EQ(TheObjectives.zoneReachedCalls, static_cast<uint32_t>(frame));
-        enemy.Update();
-        EXPECT_EQ(TheObjectives.defendZoneCalls, static_cast<uint32_t>(frame));
-        plane.Update();
-    }
+    const auto aimed = [](int32_t kind, TriggerZone* zone) {
+        Objective* o = TheObjectives.Append(new Objective{});
+        o->kind = kind;
+        o->targetZone = zone;
+        return o;
+    };
+    TriggerZone* home = TheTriggerZones.AddZone(0.0f, 0.0f, 300.0f, 300.0f);
+    home->kind = TriggerAllied;
+    Objective* reach = aimed(ObjectiveGoTo, home);
+    Objective* holdHome = aimed(ObjectiveDefend, home);
+    Objective* holdFar = aimed(ObjectiveDefend, TheTriggerZones.AddZone(1000.0f, 0.0f, 300.0f, 300.0f));
     EXPECT_EQ(GetVehicleType(kAirStrikeVehicleType).side, 2);
-    EXPECT_EQ(TheObjectives.zoneReachedCalls, 3u);
-    EXPECT_EQ(TheObjectives.defendZoneCalls, 3u);
+    plane.Update();
+    EXPECT_EQ(reach->done + holdHome->done + holdFar->done, 0u);
+    allied.Update();
+    EXPECT_EQ(reach->done, 1u);
+    EXPECT_EQ(holdHome->done, 0u);
+    EXPECT_EQ(TheMissionState.score, 1000u);
+    enemy.Update();
+    EXPECT_EQ(holdFar->done, 1u);
+    EXPECT_EQ(holdHome->done, 0u);
+    EXPECT_EQ(TheObjectives.IsFailed(0), 1u);
 }
 
 TEST_F(VehicleUpdate, OnlyOtherVehiclesRunTheirControllersAndOnlyWithAPlayer) {

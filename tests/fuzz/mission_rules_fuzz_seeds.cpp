@@ -1,0 +1,86 @@
+// mission_rules_fuzz_seeds FOLDER: writes the seed inputs of
+// fuzz_mission_rules, items 5 to 7 of an objects file: the sample levels'
+// zones and objectives read from their sources, zones with each optional
+// part, objectives of each kind and the older layout, and hostile forms of
+// them (counts written over, cuts at fields).
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "LevelObjectsSource.h"
+#include "ObjectsFileWriter.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+ObjectsFileBytes Rules(const std::vector<TriggerZoneDescription>& zones, const ObjectivesDescription& objectives) {
+    ObjectsFileBytes out;
+    out.Append(WriteTriggerZoneBlock(zones), "");
+    out.Append(WriteObjectivesBlock(objectives), "");
+    out.Append(WriteInfantryBlock(InfantryDescription{}), "");
+    return out;
+}
+
+ObjectsFileBytes Fixtures() {
+    std::vector<TriggerZoneDescription> zones(5);
+    for (size_t i = 0; i < zones.size(); ++i) {
+        zones[i].placementId = int32_t(200 + i);
+        zones[i].rect = {float(i) * 100.0f, 0.0f, 1.0f, 0.0f, 0.0f, -1.0f, 300.0f, 200.0f};
+        zones[i].kind = uint32_t(i);
+    }
+    zones[0].activations = std::vector<ActivationDescription>{{1, 50, 0}, {0, 0, 0}, {1, 77, 0}};
+    zones[1].spawnPoints = std::array<float, 4>{10, 20, 30, 40};
+    zones[1].spawnObject = 100;
+    zones[2].spawnObject = 110;
+    ObjectivesDescription objectives;
+    const int32_t targets[] = {100, 50, 200, 201, 0, 110, 999, -1, 204};
+    for (size_t i = 0; i < std::size(targets); ++i) {
+        ObjectiveDescription o;
+        o.group = int32_t(i % 3);
+        o.kind = uint32_t(i % 4);
+        o.target = targets[i];
+        objectives.objectives.push_back(o);
+    }
+    return Rules(zones, objectives);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) return 2;
+    std::vector<Bytes> seeds;
+    const ObjectsFileBytes image = Fixtures();
+    seeds.push_back(image.bytes);
+    ObjectivesDescription old;
+    old.oldLayout = true;
+    old.oldWords = {5, 6, 7, 8, 9};
+    seeds.push_back(Rules({}, old).bytes);
+    for (const char* field : {"zones.count", "zone[0].activations.count", "objectives.count", "objectives.marker",
+                              "objective[2].kind", "objective[3].group", "zone[1].rect[0]", "zone[3].flags"}) {
+        for (uint32_t value : {0xFFFFFFFFu, 5u, 0x7F800000u}) {
+            ObjectsFileBytes hostile = image;
+            hostile.OverwriteU32(hostile.Offset(field), value);
+            seeds.push_back(hostile.bytes);
+        }
+    }
+    for (size_t i = 0; i < image.fields.size(); i += 7)
+        seeds.push_back(Bytes(image.bytes.begin(), image.bytes.begin() + long(image.fields[i].offset)));
+    std::error_code error;
+    for (const auto& item : std::filesystem::directory_iterator(KORVALE_SEED_SOURCES "/levels", error)) {
+        if (item.path().extension() != ".kfg") continue;
+        ObjectsFileDescription d;
+        std::string why;
+        if (!level_objects::ReadLevelSource(item.path().string(), {}, &d, &why) || !d.extension) continue;
+        seeds.push_back(Rules(d.extension->zones, d.extension->objectives).bytes);
+    }
+    for (size_t i = 0; i < seeds.size(); ++i) {
+        const std::string path = std::string(argv[1]) + "/seed" + std::to_string(i);
+        FILE* file = std::fopen(path.c_str(), "wb");
+        if (!file) return 1;
+        if (!seeds[i].empty()) std::fwrite(seeds[i].data(), 1, seeds[i].size(), file);
+        std::fclose(file);
+    }
+    return 0;
+}
