@@ -65,9 +65,9 @@ TEST(BattleChain, TheLauncherRunsTheBattleProgramBetweenTwoFrontEnds) {
     EXPECT_EQ(log[2].fields.at("cmd"), "\"\"");
     EXPECT_EQ(log[3].kind, "end");
     EXPECT_EQ(log[3].code, "0");
-    // The sample level, without objectives, is won at once; the menu's quit
-    // during the countdown keeps the outcome but not the next mission.
-    EXPECT_EQ(ReadWhole(folder.Game() + "/leveldata.txt"), "1\r\n0\r\n3");
+    // The sample level's objectives are still open when the menu quits:
+    // the mission is abandoned.
+    EXPECT_EQ(ReadWhole(folder.Game() + "/leveldata.txt"), "1\r\n0\r\n0");
     const std::string errors = launcher.ErrorOutput();
     EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << errors;
     EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors;

@@ -51,10 +51,9 @@ TEST(BattleProgram, MenuQuitKeepsTheScoreOfTheStartAndShowsTheLoadingScreen) {
     ASSERT_TRUE(folder.WriteFile("conf.ini", "[KQ]\r\nXRes=640\r\n"));
     const ProgramRunResult run = RunBattle(folder, "menu_quit.txt", "1-10");
     EXPECT_EQ(run.exit_code, 0) << run.error_output;
-    // The sample level has no objectives: it is won in its first frame, and
-    // leaving during the countdown keeps the outcome and the running score
-    // but not the next mission.
-    EXPECT_EQ(folder.ReadFile("leveldata.txt"), "1\r\n250\r\n3");
+    // The sample level's objectives are still open: leaving by the menu
+    // abandons the mission and keeps the score of its start.
+    EXPECT_EQ(folder.ReadFile("leveldata.txt"), "1\r\n250\r\n0");
     // Three black frames, then the loading screen at 0, 30, 35, 50, 85 and
     // 100 %, then the first frame with the button.
     ASSERT_EQ(run.frames.size(), 10u);
@@ -92,7 +91,7 @@ TEST(BattleProgram, WithoutAHandOverFileItStartsMissionOneAndWritesTheOutcome) {
     ASSERT_FALSE(folder.Exists("leveldata.txt"));
     const ProgramRunResult run = RunBattle(folder, "menu_quit.txt", "");
     EXPECT_EQ(run.exit_code, 0) << run.error_output;
-    EXPECT_EQ(folder.ReadFile("leveldata.txt"), "1\r\n0\r\n3");
+    EXPECT_EQ(folder.ReadFile("leveldata.txt"), "1\r\n0\r\n0");
     EXPECT_FALSE(folder.Exists("leveldata.txt.tmp"));
 }
 
@@ -101,7 +100,7 @@ TEST(BattleProgram, MenuRestartThenQuit) {
     ASSERT_TRUE(folder.WriteFile("leveldata.txt", "1\r\n40\r\n3"));
     const ProgramRunResult run = RunBattle(folder, "menu_restart_quit.txt", "");
     EXPECT_EQ(run.exit_code, 0) << run.error_output;
-    EXPECT_EQ(folder.ReadFile("leveldata.txt"), "1\r\n40\r\n3");
+    EXPECT_EQ(folder.ReadFile("leveldata.txt"), "1\r\n40\r\n0");
 }
 
 TEST(BattleProgram, ACompleteCampaignEndsBeforeAnyLevel) {

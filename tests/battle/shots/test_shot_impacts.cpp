@@ -54,7 +54,9 @@ TEST_F(ShotImpactsTest, GroundImpactOfEveryKind) {
         EXPECT_EQ(names, Numbered(c.systems));
         EXPECT_EQ(PlayingSamples(), std::vector<int32_t>{c.sound});
         EXPECT_EQ(TheDelayedDamage.count, c.blast ? 1u : 0u);
-        if (c.blast && TheDelayedDamage.head) EXPECT_EQ(TheDelayedDamage.head->building, near);
+        if (c.blast && TheDelayedDamage.head) {
+            EXPECT_EQ(TheDelayedDamage.head->building, near);
+        }
         EXPECT_EQ(ShotsInFlight(), 0u);
     }
 }
@@ -260,7 +262,9 @@ TEST_F(BuildingShotTest, ImpactGroupSoundDamageAndBlastByKind) {
         // The blast reaches the other building only, and a bullet's none.
         std::vector<const DelayedDamage*> nodes = DelayedNodes();
         ASSERT_EQ(nodes.size(), c.kind == ProjectileMachineGun ? 0u : 1u);
-        if (!nodes.empty()) EXPECT_EQ(nodes[0]->building, beside_);
+        if (!nodes.empty()) {
+            EXPECT_EQ(nodes[0]->building, beside_);
+        }
     }
 }
 
