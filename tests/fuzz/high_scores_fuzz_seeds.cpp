@@ -2,6 +2,7 @@
 // settings files written by the Top Ten's own writer from tables (empty,
 // full, ties, the widest names and scores, negatives), beside the "KQ"
 // section the options write.
+#include <filesystem>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -37,7 +38,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: high_scores_fuzz_seeds FOLDER\n");
         return 2;
     }
-    const std::string folder = argv[1];
+    // The seeds are made in a scratch folder; the corpus folder may be
+    // named relative to where we started.
+    std::error_code error;
+    const std::string folder = std::filesystem::absolute(argv[1], error).string();
+    if (error) return 1;
     char scratch[] = "/tmp/korvale-score-seeds-XXXXXX";
     if (!mkdtemp(scratch) || chdir(scratch) != 0) return 1;
     std::vector<std::string> seeds;

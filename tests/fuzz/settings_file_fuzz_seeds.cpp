@@ -2,6 +2,7 @@
 // fuzz_settings_file: settings files as the front end writes them from a
 // table of values, "DEFKEYS" sections of the default bindings, and
 // hand-edited files with foreign sections, odd spellings and odd values.
+#include <filesystem>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -83,7 +84,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
         return 2;
     }
-    const std::string out = argv[1];
+    // The seeds are made in a scratch folder; the corpus folder may be
+    // named relative to where we started.
+    std::error_code error;
+    const std::string out = std::filesystem::absolute(argv[1], error).string();
+    if (error) return 1;
     char pattern[] = "/tmp/korvale-settings-seeds-XXXXXX";
     if (!mkdtemp(pattern) || chdir(pattern) != 0) {
         std::fprintf(stderr, "%s: no temporary folder\n", argv[0]);

@@ -116,6 +116,8 @@ TEST_F(PlayerControls, ThePointerOffsetAimsWithinTheGunsLimits) {
         {"huge offset", -2000000000, 0, 1.0f, 0, 0.0f, 1.0f, 0.0f},
     };
     TheBattleSettings.mouseSensitivityX = TheBattleSettings.mouseSensitivityY = 1.0f;
+    // The turret follows the aim at once, so the motor stops in every frame.
+    TheBattleSettings.freeTurretRotation = 1;
     Vehicle* tank = AddVehicle(kTank);
     for (const AimCase& c : cases) {
         GetVehicleType(kTank).physics.Canyon_maxrotation = c.maxRotation;
@@ -151,23 +153,27 @@ TEST_F(PlayerControls, TheTurretMotorRunsUntilTheAimIsReached) {
     FrameInput input = CentredInput();
     input.cursor.x -= 64;  // 0.2 rad: the turret has far to go
     Controls(input);
-    // The motor starts at the vehicle; the aiming reports the aim reached,
-    // so it stops in the same frame. The aim is then found far from the
-    // turret.
+    // The motor starts at the vehicle and runs while the turret travels; the
+    // aim is far from the turret.
     ASSERT_EQ(sink_.sounds.size(), 1u);
     EXPECT_EQ(sink_.sounds[0].sample, 19);
     EXPECT_TRUE(sink_.sounds[0].placed);
     EXPECT_EQ(sink_.sounds[0].at.x, tank->x);
     EXPECT_EQ(sink_.sounds[0].at.z, tank->z);
-    EXPECT_EQ(sink_.stopped, std::vector<int32_t>{7});
-    EXPECT_EQ(tank->turretSoundChannel, -1);
+    EXPECT_TRUE(sink_.stopped.empty());
+    const int32_t motor = tank->turretSoundChannel;
+    EXPECT_NE(motor, -1);
     EXPECT_EQ(TheMissionState.turretMoved, 1);
-    // The next stop of the motor sounds the turret's stop and clears the flag.
+    // Once the turret reaches the aim the motor stops, and the turret's stop
+    // sounds because the aim was far off; the flag is cleared.
     sink_.ClearFrame();
+    TheBattleSettings.freeTurretRotation = 1;
     Controls(CentredInput());
-    EXPECT_EQ(sink_.Samples(), (std::vector<int32_t>{19, 59}));
-    EXPECT_EQ(sink_.stopped, std::vector<int32_t>{8});
-    EXPECT_TRUE(sink_.sounds[1].placed);
+    EXPECT_EQ(sink_.Samples(), std::vector<int32_t>{59});
+    EXPECT_EQ(sink_.stopped, std::vector<int32_t>{motor});
+    EXPECT_TRUE(sink_.sounds[0].placed);
+    EXPECT_EQ(tank->turretSoundChannel, -1);
+    EXPECT_EQ(TheMissionState.turretMoved, 0);
     // With the aim where the turret is, the motor stays off.
     sink_.ClearFrame();
     TheMissionState.aimYaw = tank->turretAngle;
@@ -179,14 +185,16 @@ TEST_F(PlayerControls, TheTurretMotorRunsUntilTheAimIsReached) {
 }
 
 TEST_F(PlayerControls, ASmallAimChangeStopsTheMotorWithoutTheTurretStop) {
-    AddVehicle(kTank);
+    Vehicle* tank = AddVehicle(kTank);
     TheBattleSettings.mouseSensitivityX = 1.0f;
     FrameInput input = CentredInput();
     input.cursor.x -= 16;  // 0.05 rad
     Controls(input);
+    TheBattleSettings.freeTurretRotation = 1;
     Controls(CentredInput());
-    EXPECT_EQ(sink_.Samples(), (std::vector<int32_t>{19, 19}));
-    EXPECT_EQ(sink_.stopped.size(), 2u);
+    EXPECT_EQ(sink_.Samples(), std::vector<int32_t>{19});
+    EXPECT_EQ(sink_.stopped.size(), 1u);
+    EXPECT_EQ(tank->turretSoundChannel, -1);
     EXPECT_EQ(TheMissionState.turretMoved, 0);
 }
 
