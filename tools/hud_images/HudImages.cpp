@@ -23,10 +23,7 @@ constexpr uint32_t kTrack = 0xFF2A2E26u;
 constexpr uint32_t kTurret = 0xFF7C8A68u;
 constexpr uint32_t kFigure = 0xFFF2F0E0u;
 constexpr uint32_t kNorth = 0xFFD03020u;
-constexpr uint32_t kGaugeA = 0xFF40C040u;
-constexpr uint32_t kGaugeB = 0xFFE0A020u;
 constexpr uint32_t kMarker = 0xFFFFD020u;
-constexpr uint32_t kStripColours[4] = {0xFFB03828u, 0xFFC8A830u, 0xFF5890C8u, 0xFF40A890u};
 constexpr uint32_t kAircraft = 0xFF6878A0u;
 
 // Pixel bounds of a region, kept clear of its edge: x0 <= x < x1.
@@ -95,8 +92,12 @@ void FillArrow(MenuCanvas& c, const Box& b, uint32_t argb, bool up) {
 // left, f top left, g middle.
 constexpr uint8_t kSegments[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
 
-void PaintDigit(MenuCanvas& c, const Box& cell, uint32_t digit, uint32_t argb) {
-    const Box f = Part(cell, 0.2f, 0.12f, 0.8f, 0.88f);
+// The panel places its digits closer than a cell's width (the clock's
+// 0.0109 apart for cells 0.025 wide, the large ones 0.0203 for 0.0375), so
+// a figure takes the middle of its cell only.
+void PaintDigit(MenuCanvas& c, const Box& cell, uint32_t digit, uint32_t argb, float width) {
+    const float side = 0.5f * (1.0f - width);
+    const Box f = Part(cell, side, 0.12f, 1.0f - side, 0.88f);
     const int32_t t = std::max(2, f.Width() / 6);
     const int32_t mid = (f.y0 + f.y1) / 2;
     const Box segments[7] = {
@@ -203,7 +204,7 @@ MenuCanvas PaintHud01() {
     }
     PaintAircraft(c, kAirStrikeRegion);
     PaintShellIcon(c, kHvapRegion, kStripColours[3]);
-    for (uint32_t d = 0; d < 10; ++d) PaintDigit(c, Inside(LargeDigit(d)), d, kFigure);
+    for (uint32_t d = 0; d < 10; ++d) PaintDigit(c, Inside(LargeDigit(d)), d, kFigure, 0.46f);
     return c;
 }
 
@@ -221,7 +222,7 @@ MenuCanvas PaintHud02() {
     const Box colon = Inside(kClockColonRegion);
     FillBox(c, Part(colon, 0.4f, 0.25f, 0.6f, 0.4f), kFigure);
     FillBox(c, Part(colon, 0.4f, 0.6f, 0.6f, 0.75f), kFigure);
-    for (uint32_t d = 0; d < 10; ++d) PaintDigit(c, Inside(SmallDigit(d)), d, kFigure);
+    for (uint32_t d = 0; d < 10; ++d) PaintDigit(c, Inside(SmallDigit(d)), d, kFigure, 0.38f);
     PaintPlate(c, kBackPlateRegion);
     OutlineBox(c, Inside(kFrontFrameRegion), kPlateEdge, 4);
     return c;

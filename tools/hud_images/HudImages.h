@@ -10,11 +10,18 @@
 //          digits, the back plate and the front frame.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "MenuCanvas.h"
 
 namespace hud_images {
+
+// The colours of the gauges' bands and of the shell strips (AP, HE, PH,
+// HVAP), which read-back tests look for.
+constexpr uint32_t kGaugeA = 0xFF40C040u;
+constexpr uint32_t kGaugeB = 0xFFE0A020u;
+constexpr uint32_t kStripColours[4] = {0xFFB03828u, 0xFFC8A830u, 0xFF5890C8u, 0xFF40A890u};
 
 constexpr const char* kHud01Path = "miscelanea/Hud01.tga";
 constexpr const char* kHud02Path = "miscelanea/Hud02.tga";
