@@ -116,18 +116,19 @@ void CarryTroops(Vehicle& v) {
         v.ai.SetState(AIStateDeployTropas);
         return;
     }
+    // A route of one waypoint loads and unloads where it stands: the last
+    // load is set down before the transport stops.
+    const uint32_t count = v.patrolRoute->Count();
+    if (count == 1 && v.passengersAboard > 0) {
+        v.ai.SetState(AIStateDeployTropas);
+        return;
+    }
     if (CarriedItsTotal(v)) {
         v.ai.SetState(AIStateParado);
         return;
     }
-    const uint32_t count = v.patrolRoute->Count();
-    if (count > 1) {
-        v.currentWaypoint = v.patrolRoute->Advance(NextRandom() % (count - 1) + 2);
-        v.ai.SetState(AIStateRecogeTropas);
-        return;
-    }
-    // A route of one waypoint: load and unload where it stands.
-    v.ai.SetState(v.passengersAboard > 0 ? AIStateDeployTropas : AIStateRecogeTropas);
+    if (count > 1) v.currentWaypoint = v.patrolRoute->Advance(NextRandom() % (count - 1) + 2);
+    v.ai.SetState(AIStateRecogeTropas);
 }
 
 }  // namespace ai_behaviour
