@@ -191,8 +191,16 @@ struct Vehicle {
     void AIFireCannon();
     void AIFireMachineGun();
     void ApplyAimError();
-    // The help call of a vehicle engaged with an enemy (the vehicle alerts).
+    // --- Alerts (objects/ObjectWorldAlerts.cpp) ---
+    // The help call of a vehicle engaged with an enemy: every ally within
+    // reach of its target is sent there.
     void CallForHelp();
+    // A damaged vehicle's call: the first free ambulance of its side within
+    // reach sets out to it; false when none does.
+    bool CallAmbulance();
+    // An ambulance's choice: the first vehicle met with the lowest health
+    // not above 70 among the free ones of its side within reach, or null.
+    Vehicle* FindPatient();
 
     // --- Drawing (VehicleDraw.cpp) ---
     void Draw();
