@@ -59,6 +59,10 @@ struct Vehicle {
     // the read with a failure on the cursor; the caller then deletes the
     // vehicle (which is safe at any point of the read) and the load stops.
     explicit Vehicle(ObjectsFileCursor& file);
+    // A bare record that no entry holds (the air-strike shooter): type 0,
+    // no models, no emitters, no controller owner, the AI settings at their
+    // defaults.
+    Vehicle() = default;
     ~Vehicle();
     Vehicle(const Vehicle&) = delete;
     Vehicle& operator=(const Vehicle&) = delete;
@@ -163,6 +167,11 @@ struct Vehicle {
 
     // Poses the detailed model's machine-gun support (yaw) and base (pitch).
     void PoseMachineGunNodes(float rotation, float elevation);
+
+    // --- Air strike (ai/AirStrike.cpp) ---
+    // One frame of an aircraft's own control instead of the AI: full power,
+    // a safe height over the ground ahead, and the strafing run's shots.
+    void UpdateAircraft();
 
     // --- AI primitives (ai/AISteering.cpp, AISensing.cpp, AIAiming.cpp) ---
     // Steers toward the point with obstacle avoidance; true (and no
