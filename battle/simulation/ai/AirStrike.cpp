@@ -103,7 +103,13 @@ float SafeHeight(const Vehicle& aircraft) {
 }
 
 // Sinks when well above the safe height, climbs when below it (never past
-// it), and otherwise levels off.
+// it), and otherwise levels off. The climb rate keeps its momentum between
+// the three bands, so the height itself is held: a sink that comes into the
+// band above the safe height levels off on it rather than carrying on below
+// it, and an aircraft below its safe height (a ridge has come into view
+// while it was sinking) sinks no further while its rate turns round.
+// Without those two limits a sink from the top of a ridge overshoots to a
+// few units above the plain behind it.
 void ControlHeight(Vehicle& aircraft, float safe, float dt) {
     if (aircraft.y > safe + kSinkMargin) {
         if (aircraft.climbRate > -kMaxClimbRate)
@@ -112,12 +118,13 @@ void ControlHeight(Vehicle& aircraft, float safe, float dt) {
     } else if (aircraft.y < safe) {
         if (aircraft.climbRate < kMaxClimbRate)
             aircraft.climbRate = std::fmin(aircraft.climbRate + kClimbAcceleration * dt, kMaxClimbRate);
-        aircraft.y = std::fmin(aircraft.y + aircraft.climbRate * dt, safe);
+        const float climbed = std::fmax(aircraft.y + aircraft.climbRate * dt, aircraft.y);
+        aircraft.y = std::fmin(climbed, safe);
     } else {
         const float step = kLevelOffRate * dt;
         if (aircraft.climbRate > 0.0f) aircraft.climbRate = std::fmax(aircraft.climbRate - step, 0.0f);
         else if (aircraft.climbRate < 0.0f) aircraft.climbRate = std::fmin(aircraft.climbRate + step, 0.0f);
-        aircraft.y += aircraft.climbRate * dt;
+        aircraft.y = std::fmax(aircraft.y + aircraft.climbRate * dt, safe);
     }
 }
 
@@ -132,7 +139,8 @@ int32_t ShotsOwed(const Vehicle& aircraft) {
 
 // One shot straight down from the aircraft, with no speed of its own: the
 // effect's gravity brings it down. It is the shooter record's, not the
-// aircraft's, and raises no noise alert.
+// aircraft's (the shot's flight lets aircraft-gun shots pass through
+// aircraft), and raises no noise alert.
 void FireAircraftGun(const Vehicle& aircraft) {
     const Vector3 position{aircraft.x, aircraft.y, aircraft.z};
     auto* shot = new ShotRecord;
