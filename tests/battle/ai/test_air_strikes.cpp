@@ -362,6 +362,7 @@ TEST_F(AirStrike, AStrikeOfThreeStrafesItsRunAndLeaves) {
     ASSERT_NE(struck, nullptr);
     EXPECT_LT(struck->health, struckHealth) << "the shot takes the air-strike type's damage";
     EXPECT_EQ(german.target, planes[1]);
+    EXPECT_FALSE(german.ai.HasMessage(AIMessageOigoDisparo)) << "aircraft guns raise no noise alert";
 
     // The vehicle update removes them once the player is there to be far from.
     PlayerVehicleEntry = playerEntry;
@@ -385,8 +386,14 @@ TEST_F(AirStrike, TheGameFolderHasTheAircraftAndItsShot) {
     BuildParticleSystems(systems, sample);
     const ParticleSystemDef* shot = FindParticleSystemDef(systems, "Avion_Disparo_1");
     ASSERT_NE(shot, nullptr);
-    EXPECT_LT(shot->gravity, 0.0f) << "a shot launched with no speed must fall";
-    EXPECT_GE(shot->lifeInitial, 2000);
+    // Launched with no speed, only its gravity brings it down: 1000 units
+    // in under a second, straight, and alive long enough to land.
+    EXPECT_LE(shot->gravity, -2000.0f) << "a shot launched with no speed must fall";
+    EXPECT_EQ(shot->energyLost, 0.0f);
+    EXPECT_EQ(shot->expansive, 0.0f);
+    EXPECT_GE(shot->maxParticles, 1);
+    EXPECT_GE(shot->density, 1.0f);
+    EXPECT_GE(shot->lifeInitial, 3000);
     systems.DeleteAll();
 
     LoadVehiclePhysicsFrom(GamePath("miscelanea/fisica.kfg").c_str(), GamePath("miscelanea/fisica2.kfg").c_str());
