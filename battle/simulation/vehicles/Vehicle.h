@@ -59,6 +59,10 @@ struct Vehicle {
     // the read with a failure on the cursor; the caller then deletes the
     // vehicle (which is safe at any point of the read) and the load stops.
     explicit Vehicle(ObjectsFileCursor& file);
+    // A bare record that no entry holds (the air-strike shooter): type 0,
+    // no models, no emitters, no controller owner, the AI settings at their
+    // defaults.
+    Vehicle() = default;
     ~Vehicle();
     Vehicle(const Vehicle&) = delete;
     Vehicle& operator=(const Vehicle&) = delete;
@@ -164,6 +168,11 @@ struct Vehicle {
     // Poses the detailed model's machine-gun support (yaw) and base (pitch).
     void PoseMachineGunNodes(float rotation, float elevation);
 
+    // --- Air strike (ai/AirStrike.cpp) ---
+    // One frame of an aircraft's own control instead of the AI: full power,
+    // a safe height over the ground ahead, and the strafing run's shots.
+    void UpdateAircraft();
+
     // --- AI primitives (ai/AISteering.cpp, AISensing.cpp, AIAiming.cpp) ---
     // Steers toward the point with obstacle avoidance; true (and no
     // command) once the point is within 250. A speed cap of -1 is none.
@@ -191,16 +200,16 @@ struct Vehicle {
     void AIFireCannon();
     void AIFireMachineGun();
     void ApplyAimError();
-    // The help call of a vehicle engaged with an enemy (the vehicle alerts).
+    // --- Alerts (objects/ObjectWorldAlerts.cpp) ---
+    // The help call of a vehicle engaged with an enemy: every ally within
+    // reach of its target is sent there.
     void CallForHelp();
-    // A damaged vehicle asks the entries in list order for an ambulance;
-    // true when one accepted (the vehicle alerts).
+    // A damaged vehicle's call: the first free ambulance of its side within
+    // reach sets out to it; false when none does.
     bool CallAmbulance();
-    // An ambulance's patient: the vehicle of its side with the lowest
-    // health not above 70, or null (the vehicle alerts).
+    // An ambulance's choice: the first vehicle met with the lowest health
+    // not above 70 among the free ones of its side within reach, or null.
     Vehicle* FindPatient();
-    // One frame of an air-strike aircraft's flight and fire (the air strike).
-    void UpdateAircraft();
 
     // --- Troop transport (ai/AITransport.cpp) ---
     // Deletes every passenger record and the list itself.
