@@ -80,6 +80,8 @@ public:
     void FillVehicleCells();
     // Will restart the AI of every vehicle entry (level start).
     void ResetVehicleAI();
+    // A shot fired at the point by the vehicle: every vehicle entry hears it.
+    void NoiseAlert(float x, float y, float z, Vehicle* shooter);
 
     // The grid's cell range of a box (its eight corners) or a rect (its
     // four), clamped to the grid at both ends; false without a grid.

@@ -5,5 +5,8 @@
 // Will restart the AI of every vehicle entry (level start).
 void ObjectWorld::ResetVehicleAI() {}
 
+// Will let every vehicle entry hear the shot, so that the AI turns toward it.
+void ObjectWorld::NoiseAlert(float, float, float, Vehicle*) {}
+
 // Will call the allies within reach to the target's position.
 void Vehicle::CallForHelp() {}

@@ -15,6 +15,7 @@
 
 using vehicle_motion::DetailedBinding;
 using vehicle_motion::FrameMs;
+using vehicle_motion::kTwoPi;
 using vehicle_motion::LowDetailBinding;
 using vehicle_motion::PhysicsOf;
 

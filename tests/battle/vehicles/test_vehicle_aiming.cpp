@@ -18,6 +18,8 @@ using aim_fixtures::AimTest;
 using aim_fixtures::kDeg;
 using aim_fixtures::Unit;
 
+constexpr float kTwoPi = 2.0f * kPi;
+
 // The orientation the frame update gives a hull on flat ground.
 void Orient(Vehicle& v, float heading) {
     v.heading = heading;
