@@ -114,7 +114,7 @@ struct Vehicle {
     void RotateMachineGunBy(float delta);
     void ElevateMachineGunBy(float delta);
     // The current camera mode's zoom, and the view of a camera mode of the
-    // player's vehicle (VehicleAiming.cpp).
+    // player's vehicle (VehicleCamera.cpp).
     void AdjustCameraZoom(float delta);
     void PlaceCamera(int32_t mode);
 
