@@ -270,6 +270,7 @@ void MapObject::Release() {
     if (TheObjectWorld) TheObjectWorld->RemoveFromGrid(this);
     TheObjectives.ForgetTarget(this);
     TheTriggerZones.ForgetSpawnObject(this);
+    ForgetBazookaOwner(this);
     ForgetDelayedDamage(this);
     if (TheObjectWorldState.excludedObject == this) TheObjectWorldState.excludedObject = nullptr;
     EmitterChain::Stop(smoke);
