@@ -89,6 +89,11 @@ struct Soldier {
     void Scream();
     bool MayThrowGrenade();
     void TakeNextWaypoint();
+    // The standing, walking or dying animation by the state, for a walk
+    // along the ground direction as the current view sees it.
+    void FaceInView(float ux, float uz);
+    // State 7 with a scream and the dying animation.
+    void FallDown();
 
     // The upright box that shots and the editor's picks test.
     bool RayTest(const Vector3& origin, const Vector3& ray, float* t) const;

@@ -114,6 +114,10 @@ void Soldier::WalkTowardTarget() {
     const Vector3 move{ux * step, 0.0f, uz * step};
     position.x += move.x, position.z += move.z;
     if (move.x != 0.0f || move.z != 0.0f) facing = move;
+    FaceInView(ux, uz);
+}
+
+void Soldier::FaceInView(float ux, float uz) {
     // The sprite's view: which way he walks as the camera sees it.
     Matrix4 view;
     GetViewMatrix(view);
@@ -131,6 +135,17 @@ void Soldier::WalkTowardTarget() {
     if (state == kStanding) animation = standing;
     else if (state == kWalking) animation = walking;
     else if (state == kDying) animation = dying;
+}
+
+void Soldier::FallDown() {
+    state = kDying;
+    Scream();
+    reverse = 0;
+    // His dying animation at once: a vehicle over him blocks his way, and
+    // the walk, which picks it otherwise, does not run then.
+    float ux = target.x - position.x, uz = target.z - position.z;
+    if (!(std::sqrt(ux * ux + uz * uz) >= kTinyDistance)) ux = facing.x, uz = facing.z;
+    FaceInView(ux, uz);
 }
 
 void Soldier::RestartPath() {
@@ -180,11 +195,7 @@ int32_t Soldier::Update() {
     const bool runOver = TestRunOver();
     if (hit != SoldierUnhurt || runOver) {
         hit = SoldierHitByBullet;
-        if (state != kDying && state != kDead) {
-            state = kDying;
-            Scream();
-            reverse = 0;
-        }
+        if (state != kDying && state != kDead) FallDown();
     }
     if (!IsWayClear(kLookAhead + kBlockedLookAhead * static_cast<float>(blockedRange))) {
         speed = 0.0f;
