@@ -58,12 +58,14 @@ protected:
     void TearDown() override {
         for (auto& v : vehicles_) {
             if (v->passengers) {
+                v->passengers->DeleteAll();
                 delete v->passengers;
                 v->passengers = nullptr;
             }
         }
         for (VehicleEntry* e = world_ ? world_->vehicleEntries.head : nullptr; e; e = e->next) {
             if (e->vehicle && e->vehicle->passengers) {
+                e->vehicle->passengers->DeleteAll();
                 delete e->vehicle->passengers;
                 e->vehicle->passengers = nullptr;
             }
