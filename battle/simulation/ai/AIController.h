@@ -51,9 +51,12 @@ struct AIController {
     void Read(ObjectsFileCursor& cursor, Vehicle* vehicle);
     // Deletes every pending message.
     void FreeMessages();
-    // One frame of the vehicle's AI: sets its four drive commands.
-    // Stand-in until the AI's behaviour lands: it sets no command.
+    // One frame of the vehicle's AI: the blind timer, then (but for aircraft
+    // and barges) the messages, the state machine and the turret's rest.
     void Update();
+    // The timers, the search for enemies, the engagement, the current
+    // state's behaviour and the skirmish fire of one frame.
+    void RunState();
     uint32_t MessageCount() const;
 
     // Switches state: the start timer is zeroed (but for "Artilleria"), an

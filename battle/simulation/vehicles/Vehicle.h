@@ -193,6 +193,23 @@ struct Vehicle {
     void ApplyAimError();
     // The help call of a vehicle engaged with an enemy (the vehicle alerts).
     void CallForHelp();
+    // A damaged vehicle asks the entries in list order for an ambulance;
+    // true when one accepted (the vehicle alerts).
+    bool CallAmbulance();
+    // An ambulance's patient: the vehicle of its side with the lowest
+    // health not above 70, or null (the vehicle alerts).
+    Vehicle* FindPatient();
+    // One frame of an air-strike aircraft's flight and fire (the air strike).
+    void UpdateAircraft();
+
+    // --- Troop transport (ai/AITransport.cpp) ---
+    // Deletes every passenger record and the list itself.
+    void FreePassengers();
+    // The door node ("puerta") of both instances turned about its x axis by
+    // doorAngle; nothing for a type without one.
+    void PoseDoor();
+    // The health the vehicle had when it was created: its type's "Vida".
+    float StartingHealth() const;
 
     // --- Drawing (VehicleDraw.cpp) ---
     void Draw();
@@ -360,6 +377,10 @@ struct Vehicle {
     float blindTimer = 0.0f;
     uint8_t blindFlag = 0;
     SoldierList* passengers = nullptr;  // troops aboard a transport; null until the first boarding
+    int32_t passengersAboard = 0;       // soldiers aboard now
+    int32_t passengersLoaded = 0;       // soldiers loaded in all since the AI reset
+    float doorAngle = 0.0f;             // the door's opening, 0 closed to 2.6179938 open
+    int32_t fleeRunActive = 0;          // "EscapaPatrulla": 1 while running to the next waypoint
 
     // --- Air strike ---
     float clearance = 0.0f;
