@@ -67,8 +67,8 @@ void Soldier::SkipOldRecord(ObjectsFileCursor& file) { ReadFixedPart(*this, file
 
 bool SoldierList::Load(ObjectsFileCursor& file) {
     DeleteAll();
-    // A file that ends before the block has no infantry.
-    if (file.Remaining() == 0) return true;
+    // A file that ends before the block has no infantry (the objects file's
+    // reader reports where it stopped).
     const uint32_t marker = file.ReadU32();
     if (file.Failed()) return false;
     if (marker != kCurrentFormMarker) {

@@ -123,7 +123,7 @@ TEST_F(SoldierFileTest, OldFormIsReadAndDiscarded) {
 
 TEST_F(SoldierFileTest, EndOfFileBeforeTheBlockMeansNoInfantry) {
     AddSoldier(0.0f, 0.0f);
-    ASSERT_TRUE(LoadBytes({}));
+    EXPECT_FALSE(LoadBytes({}));
     EXPECT_EQ(TheLevelSoldiers.count, 0u);
 }
 
