@@ -65,9 +65,13 @@ protected:
         ASSERT_TRUE(terrain_fixtures::BuildFromLevels(*grid_, terrain_fixtures::Flat(17, 17, 10), 17, 17,
                                                       terrain_fixtures::Descriptor(250, 8, 2, 2)));
         BattleTerrain = grid_.get();
+        // The sea below the flat ground: vehicles on it must not drown.
+        savedSeaLevel_ = TheLevel.seaLevel;
+        TheLevel.seaLevel = 0;
         NewWorld();
     }
     void TearDown() override {
+        TheLevel.seaLevel = savedSeaLevel_;
         vehicles_.clear();
         world_.reset();
         TheObjectWorld = nullptr;
@@ -117,6 +121,7 @@ protected:
 
     std::unique_ptr<TerrainGrid> grid_;
     uint32_t nextKey_ = 0;
+    int32_t savedSeaLevel_ = 0;
 };
 
 // The fixture tank with a machine gun on its turret: a support yawing above

@@ -53,7 +53,8 @@ void CheckSheet(const std::string& folder, const char* base, unsigned count) {
         ASSERT_EQ(h, 64u);
         ASSERT_EQ(image.GetBitsPerPixel(), 32);
         const uint8_t* pixels = image.GetPixels();
-        auto alpha = [pixels](uint32_t x, uint32_t y) { return pixels[(y * 64 + x) * 4 + 3]; };
+        // The image holds alpha, red, green, blue: alpha is the first byte.
+        auto alpha = [pixels](uint32_t x, uint32_t y) { return pixels[(y * 64 + x) * 4]; };
         for (uint32_t x : {0u, 63u})
             for (uint32_t y : {0u, 63u}) EXPECT_EQ(alpha(x, y), 0);
         uint32_t opaque = 0;
