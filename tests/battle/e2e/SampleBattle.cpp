@@ -102,11 +102,14 @@ std::vector<std::string> LevelNames() {
     return names;
 }
 
-void LoadDefinitionsAndModels() {
+void LoadDefinitions() {
     TheRandomGenerator = &TheRandom;
     TheDisplay.frame_time = 50;
     LoadEffectDefinitions("Textures/");
     LoadVehiclePhysics();
+}
+
+void LoadTypeModels() {
     std::vector<TypeModelTable> tables = MapObjectModelTables();
     tables.push_back(VehicleModelTable());
     const TypeModelFlags flags{0, 0, 0};
@@ -127,7 +130,7 @@ void LoadDefinitionsAndModels() {
     }
 }
 
-bool StartMission(uint32_t mission, std::string* error) {
+bool StartMission(uint32_t mission, std::string* error, bool levelModels) {
     EndMission();
     const std::string handOver = std::to_string(mission) + "\n0\n0";
     if (!crt::write_file_atomically("leveldata.txt", handOver)) {
@@ -142,6 +145,11 @@ bool StartMission(uint32_t mission, std::string* error) {
         return false;
     }
     if (!BuildTerrainCore(error)) return false;
+    if (levelModels) {
+        FreeLevelModels();
+        DeleteLevelModels();
+        LoadLevelModels();
+    }
     TheFrameSink = &TheQuietSink;
     TheObjectWorld = new ObjectWorld(TheLevel.terrainGrid);
     StartLevel();
@@ -206,6 +214,11 @@ void EndMission() {
     BattleTerrain = nullptr;
     delete TheLevel.terrainGrid;
     TheLevel.terrainGrid = nullptr;
+}
+
+void FreeModels() {
+    FreeLevelModels();
+    DeleteLevelModels();
 }
 
 }  // namespace sample_battle

@@ -31,13 +31,18 @@ struct MissionCounts {
 // The words of "./data/levelslist.txt" (the first "./data/levels.txt" of them).
 std::vector<std::string> LevelNames();
 
-// Once per process: the effect definitions, the physics sets and the models
-// of every vehicle and map-object type.
-void LoadDefinitionsAndModels();
+// Once per process: the effect definitions and the physics sets; then the
+// models of every vehicle and map-object type without their textures (for
+// runs that never draw).
+void LoadDefinitions();
+void LoadTypeModels();
 
 // Writes the hand-over file for the mission and starts it as the battle
-// program does. False with the reason in *error.
-bool StartMission(uint32_t mission, std::string* error);
+// program does. With `levelModels` the level's models are loaded (again)
+// by the battle's own loader, which also asks for every texture, the sky
+// and the sea of the level, instead of LoadTypeModels. False with the
+// reason in *error.
+bool StartMission(uint32_t mission, std::string* error, bool levelModels = false);
 
 // One frame of dt ms: the player's drive bytes as given, the delayed
 // damage, the last mission's raid, the object world, the effects, the
@@ -52,5 +57,7 @@ MissionCounts Counts();
 
 // Frees the level: the object world, the effects, the terrain and the texts.
 void EndMission();
+// Frees the models of the types, the sky and the sea.
+void FreeModels();
 
 }  // namespace sample_battle

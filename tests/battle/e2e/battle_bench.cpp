@@ -132,7 +132,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     Clock::time_point start = Clock::now();
-    sample_battle::LoadDefinitionsAndModels();
+    sample_battle::LoadDefinitions();
+    sample_battle::LoadTypeModels();
     const double definitionsMs = MsSince(start);
     const std::vector<std::string> names = sample_battle::LevelNames();
     if (names.empty()) {
