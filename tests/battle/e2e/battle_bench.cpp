@@ -92,7 +92,9 @@ double DrawnFrameMs(uint32_t mission) {
     test_support::LinkedGameFolder folder;
     if (!folder.Ok() || !folder.WriteFile("leveldata.txt", std::to_string(mission) + "\r\n0\r\n0") ||
         !folder.WriteFile("conf.ini", "[KQ]\r\nXRes=640\r\nYRes=480\r\n") ||
-        !folder.WriteFile("idle.txt", "400 move 340 465\n700 click left 100\n21000 close\n")) {
+        !folder.WriteFile("idle.txt", "400 move 340 465\n700 click left 100\n21500 press ESCAPE 200\n"
+                                      "22000 press DOWN 150\n22300 press DOWN 150\n22600 press DOWN 150\n"
+                                      "23000 press RETURN 150\n")) {
         return -1.0;
     }
     test_support::ProgramRunOptions options;
