@@ -10,8 +10,10 @@
 //                    drawing) after the first 300 frames, at 50 ms frames,
 //                    with every unit active;
 //   battle_draw_ms   the median of one drawn frame of the real program,
-//                    headless at 640 x 480 on the software renderer: the
-//                    time between the frames it captures, frames 301 to 400.
+//                    headless at 640 x 480 on the software renderer: it
+//                    captures every tenth frame from 301 to 501, and each
+//                    span of ten frames between two captures counts once
+//                    (so that writing the captures weighs little).
 // Usage: battle_bench [--no-draw] [--mission N] [--trace SECONDS]
 // (--trace prints the player's vehicle each second while it drives ahead,
 // and the mission's state: the tool that the win scripts are timed with).
@@ -86,21 +88,23 @@ int Trace(uint32_t mission, int seconds) {
     return 0;
 }
 
-// The real program drawing the mission, frames 301 to 400 captured: the
-// median time between two captures.
+// The real program drawing the mission, every tenth frame from 301 to 501
+// captured: the median time of one frame over the spans between captures.
 double DrawnFrameMs(uint32_t mission) {
     test_support::LinkedGameFolder folder;
     if (!folder.Ok() || !folder.WriteFile("leveldata.txt", std::to_string(mission) + "\r\n0\r\n0") ||
         !folder.WriteFile("conf.ini", "[KQ]\r\nXRes=640\r\nYRes=480\r\n") ||
-        !folder.WriteFile("idle.txt", "400 move 340 465\n700 click left 100\n21500 press ESCAPE 200\n"
-                                      "22000 press DOWN 150\n22300 press DOWN 150\n22600 press DOWN 150\n"
-                                      "23000 press RETURN 150\n")) {
+        !folder.WriteFile("idle.txt", "400 move 340 465\n700 click left 100\n26000 press ESCAPE 200\n"
+                                      "26500 press DOWN 150\n26800 press DOWN 150\n27100 press DOWN 150\n"
+                                      "27500 press RETURN 150\n")) {
         return -1.0;
     }
     test_support::ProgramRunOptions options;
     options.program = "KRMAP.vkx";
     options.input_script = "idle.txt";
-    options.capture_frames = "301-400";
+    std::string frames;
+    for (int frame = 301; frame <= 501; frame += 10) frames += (frames.empty() ? "" : ",") + std::to_string(frame);
+    options.capture_frames = frames;
     const test_support::ProgramRunResult run = test_support::RunProgram(folder, options);
     std::vector<double> times;
     for (const std::string& frame : run.frames) {
@@ -108,7 +112,7 @@ double DrawnFrameMs(uint32_t mission) {
         if (stat(frame.c_str(), &st) == 0) times.push_back(double(st.st_mtim.tv_sec) * 1e3 + double(st.st_mtim.tv_nsec) / 1e6);
     }
     std::vector<double> steps;
-    for (size_t i = 1; i < times.size(); ++i) steps.push_back(times[i] - times[i - 1]);
+    for (size_t i = 1; i < times.size(); ++i) steps.push_back((times[i] - times[i - 1]) / 10.0);
     return Median(steps);
 }
 
