@@ -12,7 +12,11 @@
 #include <string>
 
 #include "SampleBattle.h"
+#include "battle/mission/frame/FrameSink.h"
 #include "battle/simulation/common/LevelGlobals.h"
+#include "battle/simulation/objects/ObjectWorld.h"
+#include "battle/simulation/vehicles/Vehicle.h"
+#include "battle/simulation/vehicles/VehicleCatalogue.h"
 #include "battle/simulation/effects/EffectDefinitions.h"
 #include "battle/simulation/effects/ParticleEmitter.h"
 #include "battle/simulation/effects/SpawnEffects.h"
@@ -82,6 +86,7 @@ TEST_F(CampaignFiles, EveryMissionAsksOnlyForFilesTheGameFolderHoldsAndNamesOnly
 
     const std::vector<std::string> names = sample_battle::LevelNames();
     ASSERT_GE(names.size(), 5u);
+    std::set<uint32_t> placedTypes;
     for (uint32_t mission = 1; mission <= names.size(); ++mission) {
         SCOPED_TRACE("mission " + std::to_string(mission) + ", " + names[mission - 1]);
         MissingFiles.clear();
@@ -95,6 +100,9 @@ TEST_F(CampaignFiles, EveryMissionAsksOnlyForFilesTheGameFolderHoldsAndNamesOnly
         EXPECT_GT(counts.vehicles, 1u);
         EXPECT_GT(counts.objectives, 0u);
         EXPECT_NE(sample_battle::Player(), nullptr);
+        for (VehicleEntry* entry = TheObjectWorld->vehicleEntries.head; entry; entry = entry->next) {
+            if (entry->vehicle) placedTypes.insert(entry->vehicle->type);
+        }
         // Without a display the texture cache asks for each colour image but
         // not for the alpha images: both are looked for here.
         for (TextureEntry* entry = TextureCacheHead; entry; entry = entry->next) {
@@ -111,6 +119,11 @@ TEST_F(CampaignFiles, EveryMissionAsksOnlyForFilesTheGameFolderHoldsAndNamesOnly
         }
         const std::set<std::string> ambients = {"nada", "grillos", "lluvia", "viento", "pajaros", "gaviotas"};
         EXPECT_TRUE(ambients.count(TheLevel.ambientSound)) << TheLevel.ambientSound;
+    }
+    // Every model, physics set and weapon is loaded by some mission: every
+    // type stands on some map but the aircraft, which the air strikes bring.
+    for (uint32_t type = 0; type < kVehicleTypeCount; ++type) {
+        if (type != kAircraftType) EXPECT_TRUE(placedTypes.count(type)) << "no mission places " << VehicleTypeName(type);
     }
 }
 
