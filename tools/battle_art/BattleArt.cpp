@@ -104,14 +104,6 @@ bool MarkerPicture(const std::string& path) {
     return marker.WriteTga(path);
 }
 
-bool HudPicture(const std::string& path, uint32_t accent) {
-    MenuCanvas hud(256, 256, 32, 0);
-    hud.Fill({0.0f, 0.0f, 1.0f, 1.0f}, kHudPanel);
-    hud.Outline({0.0f, 0.0f, 1.0f, 1.0f}, accent, 4);
-    hud.Fill({0.1f, 0.45f, 0.9f, 0.55f}, accent);
-    return hud.WriteTga(path);
-}
-
 // One frame of a soldier, 64 x 64: legs apart by the step of the frame, and
 // the bazooka man's tube over his shoulder.
 bool SoldierFrame(const std::string& path, uint32_t frame, bool bazooka) {
@@ -151,8 +143,6 @@ bool WriteBattleArt(const std::string& game_folder, std::string* error) {
         {"miscelanea/ aiming ghost textures", [&] { return GhostPictures(root + "miscelanea/"); }},
         {"black.pcx", [&] { return WriteBlackPcx(root + "black.pcx"); }},
         {"miscelanea/indicaobjetivo.tga", [&] { return MarkerPicture(root + "miscelanea/indicaobjetivo.tga"); }},
-        {"miscelanea/Hud01.tga", [&] { return HudPicture(root + "miscelanea/Hud01.tga", 0xFFAA9966u); }},
-        {"miscelanea/Hud02.tga", [&] { return HudPicture(root + "miscelanea/Hud02.tga", 0xFF9999AAu); }},
         {"characters/soldado carnedecanyon 64x64/",
          [&] { return SoldierFrames(root + "characters/soldado carnedecanyon 64x64/", "soldado64_", 142, false); }},
         {"characters/soldado gran bazoka 64/",

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "battle/mission/editor/MissionEditor.h"
 #include "battle/mission/objectives/Objectives.h"
 #include "battle/mission/objectives/TriggerZone.h"
 #include "battle/simulation/common/LevelGlobals.h"
@@ -144,6 +145,7 @@ void VehicleEntry::ForgetVehicle(const VehicleEntry* other) {
 }
 
 void VehicleEntry::Release() {
+    EditorForget(this);
     delete vehicle;
     vehicle = nullptr;
     TheObjectives.ForgetTarget(this);
