@@ -123,7 +123,8 @@ TEST_F(CampaignFiles, EveryMissionAsksOnlyForFilesTheGameFolderHoldsAndNamesOnly
     // Every model, physics set and weapon is loaded by some mission: every
     // type stands on some map but the aircraft, which the air strikes bring.
     for (uint32_t type = 0; type < kVehicleTypeCount; ++type) {
-        if (type != kAircraftType) EXPECT_TRUE(placedTypes.count(type)) << "no mission places " << VehicleTypeName(type);
+        if (type == kAircraftType) continue;
+        EXPECT_TRUE(placedTypes.count(type)) << "no mission places " << VehicleTypeName(type);
     }
 }
 
