@@ -16,49 +16,12 @@
 namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
-// The least hit parameter that still counts as a hit of a soldier.
-constexpr float kSoldierPickLimit = 1.001f;
-
-// Stand-in until the infantry's own box lands: the soldier's upright box,
-// as wide as his sprite and as tall, standing on his feet.
-OrientedBox SoldierBox(const Soldier& soldier) {
-    OrientedBox box{};
-    box.centre = Vector3{soldier.position.x, soldier.position.y + soldier.height * 0.5f, soldier.position.z};
-    box.axis[0] = Vector3{1.0f, 0.0f, 0.0f};
-    box.axis[1] = Vector3{0.0f, 1.0f, 0.0f};
-    box.axis[2] = Vector3{0.0f, 0.0f, 1.0f};
-    box.half_size[0] = box.half_size[2] = soldier.width * 0.5f;
-    box.half_size[1] = soldier.height * 0.5f;
-    return box;
-}
-
 void DrawSelectedVehicle(const Vehicle* vehicle) {
     if (!vehicle || !TheObjectWorld) return;
     if (const VehicleEntry* entry = TheObjectWorld->FindEntryOfVehicle(vehicle)) entry->DrawSelectionBox();
 }
 
 }  // namespace
-
-// Stand-in until the infantry's editor picking lands: the soldier whose
-// upright box the ray meets first, with a parameter below 1.001.
-Soldier* PickSoldierByRay(const SoldierList& list, const Vector3& origin, const Vector3& ray, float* t) {
-    Soldier* best = nullptr;
-    float bestT = kSoldierPickLimit;
-    for (Soldier* soldier = list.head; soldier; soldier = soldier->next) {
-        const OrientedBox box = SoldierBox(*soldier);
-        float hit = 0.0f;
-        if (RayHitsOrientedBox(origin.x, origin.y, origin.z, ray.x, ray.y, ray.z, &box, &hit) && hit >= 0.0f &&
-            hit < bestT) {
-            best = soldier;
-            bestT = hit;
-        }
-    }
-    if (best && t) *t = bestT;
-    return best;
-}
-
-// Stand-in until the infantry's own wire box lands.
-void DrawSoldierSelectionBox(const Soldier& soldier) { DrawOrientedBoxWireframe(SoldierBox(soldier), kWhite); }
 
 void DrawEditorZoneLinks() {
     const EditorState& e = TheEditor;
@@ -80,7 +43,7 @@ void DrawEditorOverlay() {
     TheObjectives.DrawSelections();
     if (e.selectedObject) e.selectedObject->DrawSelectionBox();
     DrawSelectedVehicle(e.selectedVehicle);
-    if (e.selectedSoldier) DrawSoldierSelectionBox(*e.selectedSoldier);
+    if (e.selectedSoldier) e.selectedSoldier->DrawSelectionBox();
     DrawEditorZoneLinks();
     if (e.EditorMode == EditorZones && e.subMode == 4) {
         DrawBazookaPoints(GetEditorZoneSpawnObject(), GetEditorZonePoints(), e.spawnIndex);

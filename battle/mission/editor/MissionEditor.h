@@ -148,7 +148,3 @@ void DrawEditorOverlay();
 // Mode 2 option 3: the boxes of the current zone's activation targets;
 // option 4: the box of its spawn object.
 void DrawEditorZoneLinks();
-
-// The infantry's editor picking and wire box.
-Soldier* PickSoldierByRay(const SoldierList& list, const Vector3& origin, const Vector3& ray, float* t);
-void DrawSoldierSelectionBox(const Soldier& soldier);

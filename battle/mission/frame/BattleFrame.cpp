@@ -341,6 +341,8 @@ void RunBattleFrame(const ObjectiveQueries& objectives, FrameSink& sink) {
     const AimedGun aimed = PoseVirtualGun(state, player);
     UpdateSoldiers();
     UpdateBazookaMen();
+    DrawSoldiers();
+    DrawBazookaMen();
     DrawSea(ms);
     DrawEffects(state);
     const float markerBearing = MarkObjective(state, player, objectives);

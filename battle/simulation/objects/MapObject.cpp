@@ -272,6 +272,7 @@ void MapObject::Release() {
     EditorForget(this);
     TheObjectives.ForgetTarget(this);
     TheTriggerZones.ForgetSpawnObject(this);
+    ForgetBazookaOwner(this);
     ForgetDelayedDamage(this);
     if (TheObjectWorldState.excludedObject == this) TheObjectWorldState.excludedObject = nullptr;
     EmitterChain::Stop(smoke);

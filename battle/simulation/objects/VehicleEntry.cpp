@@ -130,6 +130,8 @@ uint32_t VehicleEntry::Update() {
     const uint32_t remove = vehicle->Update();
     if (SimulationSwitch) TheTriggerZones.TestUnit(Vector3{vehicle->x, vehicle->y, vehicle->z}, this);
     UpdateBoxes();
+    // Placed every frame, in view or not: a deploy puts them down there.
+    if (vehicle->passengers && vehicle->passengers->head) vehicle->passengers->PlacePassengers(*vehicle);
     return remove;
 }
 

@@ -115,6 +115,9 @@ struct VehicleEntryList : LinkedList<VehicleEntry> {
     VehicleEntry* FindById(PlacementId id) const;
     VehicleEntry* FindByVehicle(const Vehicle* vehicle) const;
     uint32_t AnyAheadOfFaces(const Vector2& point, const Vector2& direction) const;
+    // 1 when the ground point (x, z) lies inside some vehicle's hull ground
+    // rect: a vehicle covers it.
+    uint32_t AnyCovering(const Vector2& point) const;
     VehicleEntry* PickBySegment(const Vector3& origin, const Vector3& delta, float* t) const;
     VehicleEntry* RayTestNearest(const Vector3& origin, const Vector3& direction, ModelNode** hitNode, float* t,
                                  const Vehicle* skip) const;

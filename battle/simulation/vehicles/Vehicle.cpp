@@ -271,6 +271,7 @@ void Vehicle::ResetStats() {
     mgTimer = 0.0f;
     // Emitters already attached go back to the effect list to die out.
     EmitterChain::Stop(attachedEffects);
+    damageSmoke = nullptr;
     // One state per dust point, started as the emitters are: for the ground
     // kind whose dust they begin with.
     const VehicleNodeBinding& nodes = GetVehicleType(type).nodes;

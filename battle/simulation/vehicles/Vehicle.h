@@ -114,7 +114,7 @@ struct Vehicle {
     void RotateMachineGunBy(float delta);
     void ElevateMachineGunBy(float delta);
     // The current camera mode's zoom, and the view of a camera mode of the
-    // player's vehicle (VehicleAiming.cpp).
+    // player's vehicle (VehicleCamera.cpp).
     void AdjustCameraZoom(float delta);
     void PlaceCamera(int32_t mode);
 
@@ -238,6 +238,8 @@ struct Vehicle {
     void UpdateDamageSmoke();
     // The emitters attached to the hull follow it; spent ones are dropped.
     void UpdateAttachedEffects();
+    // Both world points re-expressed in the vehicle's own frame.
+    void WorldToLocal(Vector3& point, Vector3& second) const;
     // What a fired trigger zone asks of this vehicle: 0 take the vehicle
     // that set it off as target (a gun in state "Artilleria"), 1 drive to
     // where it stands. Ignored when that vehicle is a wreck.
@@ -271,6 +273,9 @@ struct Vehicle {
     std::vector<Effect*> rightDustEmitters;
     std::vector<Effect*> exhaustEmitters;
     EmitterChain* attachedEffects = nullptr;  // damage smoke and fire
+    // The damage smoke's base name last chosen (null: none), so that the
+    // smoke is renewed only when its level changes; not in the file record.
+    const char* damageSmoke = nullptr;
 
     // --- Motion ---
     float x = 0.0f, y = 0.0f, z = 0.0f;
