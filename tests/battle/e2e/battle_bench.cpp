@@ -14,9 +14,10 @@
 //                    captures every tenth frame from 301 to 501, and each
 //                    span of ten frames between two captures counts once
 //                    (so that writing the captures weighs little).
-// Usage: battle_bench [--no-draw] [--mission N] [--trace SECONDS]
+// Usage: battle_bench [--no-draw] [--mission N] [--trace SECONDS [--idle]]
 // (--trace prints the player's vehicle each second while it drives ahead,
-// and the mission's state: the tool that the win scripts are timed with).
+// or stands with --idle, and the mission's state: the tool that the
+// scripts are timed with).
 // Never run by CTest: a figure for comparison between changes.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,7 +67,7 @@ uint32_t LargestMission(const std::vector<std::string>& names) {
     return best;
 }
 
-int Trace(uint32_t mission, int seconds) {
+int Trace(uint32_t mission, int seconds, bool idle) {
     std::string error;
     if (!sample_battle::StartMission(mission, &error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
@@ -74,7 +75,7 @@ int Trace(uint32_t mission, int seconds) {
     }
     const MissionState& state = TheMissionState;
     sample_battle::DriveKeys keys;
-    keys.forward = true;
+    keys.forward = !idle;
     for (int frame = 1; frame <= seconds * 20; ++frame) {
         sample_battle::RunSimulationFrame(50, keys);
         if (frame % 20) continue;
@@ -122,12 +123,14 @@ int main(int argc, char** argv) {
     bool draw = true;
     uint32_t mission = 0;
     int trace = 0;
+    bool idle = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--no-draw")) draw = false;
         else if (!std::strcmp(argv[i], "--mission") && i + 1 < argc) mission = uint32_t(std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--trace") && i + 1 < argc) trace = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--idle")) idle = true;
         else {
-            std::fprintf(stderr, "usage: %s [--no-draw] [--mission N] [--trace SECONDS]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--no-draw] [--mission N] [--trace SECONDS [--idle]]\n", argv[0]);
             return 2;
         }
     }
@@ -146,7 +149,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no level list in %s\n", folder.Game().c_str());
         return 1;
     }
-    if (trace > 0) return Trace(mission ? mission : 1, trace);
+    if (trace > 0) return Trace(mission ? mission : 1, trace, idle);
     if (!mission) mission = LargestMission(names);
 
     std::string error;
