@@ -30,10 +30,11 @@ std::string HandOver(int mission, int score, int outcome) {
     return std::to_string(mission) + "\r\n" + std::to_string(score) + "\r\n" + std::to_string(outcome);
 }
 
-ProgramRunResult RunBattle(const LinkedGameFolder& folder, const std::string& script, const std::string& frames) {
+ProgramRunResult RunBattle(const LinkedGameFolder& folder, const std::string& script, const std::string& frames,
+                           int frameMs = 50) {
     ProgramRunOptions options;
     options.program = "KRMAP.vkx";
-    options.frame_ms = 50;
+    options.frame_ms = frameMs;
     options.input_script = kScripts + "/" + script;
     options.capture_frames = frames;
     options.timeout_ms = 400000;  // a minute of game time under the sanitizers on a busy machine
@@ -171,13 +172,14 @@ TEST(CampaignEndToEnd, TheFordIsLostWhenThePlayersTankIsDestroyed) {
     EXPECT_GT(TextIn(failed, kFailed), TextIn(driving, kFailed) + 20);
 }
 
-// A minute of mission 2 with no input: the program keeps running without a
+// A minute of mission 2 with no input, at 100 ms frames (the longest frame
+// the battle takes; 600 frames): the program keeps running without a
 // sanitizer report until the menu's quit, and leaves the mission abandoned
 // (or failed, when the Germans have destroyed the player's tank meanwhile).
 TEST(CampaignEndToEnd, AMinuteOfTheTankBattleWithNoInputRunsCleanly) {
     LinkedGameFolder folder;
     ASSERT_TRUE(folder.WriteFile("leveldata.txt", HandOver(2, 3000, 3)));
-    const ProgramRunResult run = RunBattle(folder, "idle_minute_quit.txt", "1200");
+    const ProgramRunResult run = RunBattle(folder, "idle_minute_quit.txt", "600", 100);
     EXPECT_EQ(run.exit_code, 0) << run.error_output;
     // The troop fights on meanwhile: its kills may add to the score.
     const std::string handOver = folder.ReadFile("leveldata.txt").value_or("");
@@ -186,7 +188,7 @@ TEST(CampaignEndToEnd, AMinuteOfTheTankBattleWithNoInputRunsCleanly) {
     EXPECT_GE(std::atoi(handOver.c_str() + 3), 3000) << handOver;
     EXPECT_EQ(run.error_output.find("runtime error"), std::string::npos) << run.error_output;
     ASSERT_EQ(run.frames.size(), 1u);
-    EXPECT_GT(Brightness(run.Frame(1200)), 20.0);
+    EXPECT_GT(Brightness(run.Frame(600)), 20.0);
 }
 
 // The same minute in-process for every mission, without drawing: the
