@@ -54,6 +54,8 @@ bool ParseMode(const char* mode, OpenMode* out) {
 
 // Opens a resolved name. Folders are refused, as on Windows; no descriptor
 // leaks into child processes.
+crt::MissingFileHook missing_file_hook = nullptr;
+
 int OpenResolved(const char* name, ResolvePurpose purpose, int flags) {
     if (!name) {
         errno = EINVAL;
@@ -62,6 +64,9 @@ int OpenResolved(const char* name, ResolvePurpose purpose, int flags) {
     ResolveResult resolved = ResolvePath(name, purpose);
     if (!resolved.ok) {
         errno = resolved.error;
+        if (missing_file_hook && purpose == ResolvePurpose::Read && (errno == ENOENT || errno == ENOTDIR)) {
+            missing_file_hook(name);
+        }
         return -1;
     }
     int fd = open(resolved.path.c_str(), flags | O_CLOEXEC, 0666);
@@ -242,6 +247,8 @@ int stat(const char* name, struct ::stat* out) {
     }
     return ::stat(resolved.path.c_str(), out);
 }
+
+void SetMissingFileHookForTesting(MissingFileHook hook) { missing_file_hook = hook; }
 
 int open_read(const char* name) { return OpenResolved(name, ResolvePurpose::Read, O_RDONLY); }
 

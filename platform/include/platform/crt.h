@@ -33,6 +33,12 @@ bool write_file_atomically(const char* name, std::string_view bytes, bool text_m
 typedef void (*AtomicWriteHook)(const char* temporary_path);
 void SetAtomicWriteHookForTesting(AtomicWriteHook hook);
 
+// For tests: called with the name of every open for reading (fopen in a
+// read mode, open_read) that fails because the file is not there, so that a
+// check can name each file a program asks for and the folder lacks.
+typedef void (*MissingFileHook)(const char* name);
+void SetMissingFileHookForTesting(MissingFileHook hook);
+
 // The C runtime's _mkdir: the parent is resolved as for any open and the
 // last component is made as given (0777 under the umask). 0 when it is made
 // or a folder of that name, in any case, already exists; -1 with errno

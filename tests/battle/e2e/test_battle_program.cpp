@@ -105,10 +105,11 @@ TEST(BattleProgram, MenuRestartThenQuit) {
 
 TEST(BattleProgram, ACompleteCampaignEndsBeforeAnyLevel) {
     LinkedGameFolder folder;
-    ASSERT_TRUE(folder.WriteFile("leveldata.txt", "2\r\n900\r\n3"));
+    // The sample campaign has five missions: the sixth is past its end.
+    ASSERT_TRUE(folder.WriteFile("leveldata.txt", "6\r\n900\r\n3"));
     const ProgramRunResult run = RunBattle(folder, "", "1-10");
     EXPECT_EQ(run.exit_code, 0) << run.error_output;
-    EXPECT_EQ(folder.ReadFile("leveldata.txt"), "2\r\n900\r\n2");
+    EXPECT_EQ(folder.ReadFile("leveldata.txt"), "6\r\n900\r\n2");
     // Only the three black frames were presented.
     EXPECT_EQ(run.frames.size(), 3u);
 }

@@ -1,0 +1,169 @@
+// What one battle frame costs, on the sample campaign's largest mission (the
+// one with the most vehicles, map objects and soldiers), printed as
+// "name=value" lines:
+//   level_load_ms    the level's start to its first frame: the level setup,
+//                    the terrain, the object world, the level start and the
+//                    navigation grid, in-process (the run's first start also
+//                    loads the definitions and the models, given apart as
+//                    definitions_load_ms);
+//   battle_frame_ms  the median of one simulation frame (every update, no
+//                    drawing) after the first 300 frames, at 50 ms frames,
+//                    with every unit active;
+//   battle_draw_ms   the median of one drawn frame of the real program,
+//                    headless at 640 x 480 on the software renderer: the
+//                    time between the frames it captures, frames 301 to 400.
+// Usage: battle_bench [--no-draw] [--mission N] [--trace SECONDS]
+// (--trace prints the player's vehicle each second while it drives ahead,
+// and the mission's state: the tool that the win scripts are timed with).
+// Never run by CTest: a figure for comparison between changes.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "SampleBattle.h"
+#include "battle/simulation/common/MissionState.h"
+#include "battle/simulation/vehicles/Vehicle.h"
+#include "support/ProgramRun.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+// The mission with the most things on it.
+uint32_t LargestMission(const std::vector<std::string>& names) {
+    uint32_t best = 1, bestSize = 0;
+    std::string error;
+    for (uint32_t mission = 1; mission <= names.size(); ++mission) {
+        if (!sample_battle::StartMission(mission, &error)) continue;
+        const sample_battle::MissionCounts c = sample_battle::Counts();
+        const uint32_t size = c.vehicles * 10 + c.soldiers * 2 + c.mapObjects;
+        if (size > bestSize) {
+            best = mission;
+            bestSize = size;
+        }
+    }
+    sample_battle::EndMission();
+    return best;
+}
+
+int Trace(uint32_t mission, int seconds) {
+    std::string error;
+    if (!sample_battle::StartMission(mission, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    const MissionState& state = TheMissionState;
+    sample_battle::DriveKeys keys;
+    keys.forward = true;
+    for (int frame = 1; frame <= seconds * 20; ++frame) {
+        sample_battle::RunSimulationFrame(50, keys);
+        if (frame % 20) continue;
+        const Vehicle* player = sample_battle::Player();
+        std::printf("t=%d x=%.0f z=%.0f heading=%.3f speed=%.3f health=%.0f group=%d/%d score=%u outcome=%u\n",
+                    frame / 20, player ? player->x : 0.0f, player ? player->z : 0.0f,
+                    player ? player->heading : 0.0f, player ? player->speed : 0.0f, player ? player->health : 0.0f,
+                    state.currentGroup, state.groupCount, state.score, state.outcome);
+    }
+    sample_battle::EndMission();
+    return 0;
+}
+
+// The real program drawing the mission, frames 301 to 400 captured: the
+// median time between two captures.
+double DrawnFrameMs(uint32_t mission) {
+    test_support::LinkedGameFolder folder;
+    if (!folder.Ok() || !folder.WriteFile("leveldata.txt", std::to_string(mission) + "\r\n0\r\n0") ||
+        !folder.WriteFile("conf.ini", "[KQ]\r\nXRes=640\r\nYRes=480\r\n") ||
+        !folder.WriteFile("idle.txt", "400 move 340 465\n700 click left 100\n21500 press ESCAPE 200\n"
+                                      "22000 press DOWN 150\n22300 press DOWN 150\n22600 press DOWN 150\n"
+                                      "23000 press RETURN 150\n")) {
+        return -1.0;
+    }
+    test_support::ProgramRunOptions options;
+    options.program = "KRMAP.vkx";
+    options.input_script = "idle.txt";
+    options.capture_frames = "301-400";
+    const test_support::ProgramRunResult run = test_support::RunProgram(folder, options);
+    std::vector<double> times;
+    for (const std::string& frame : run.frames) {
+        struct stat st;
+        if (stat(frame.c_str(), &st) == 0) times.push_back(double(st.st_mtim.tv_sec) * 1e3 + double(st.st_mtim.tv_nsec) / 1e6);
+    }
+    std::vector<double> steps;
+    for (size_t i = 1; i < times.size(); ++i) steps.push_back(times[i] - times[i - 1]);
+    return Median(steps);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool draw = true;
+    uint32_t mission = 0;
+    int trace = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--no-draw")) draw = false;
+        else if (!std::strcmp(argv[i], "--mission") && i + 1 < argc) mission = uint32_t(std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--trace") && i + 1 < argc) trace = std::atoi(argv[++i]);
+        else {
+            std::fprintf(stderr, "usage: %s [--no-draw] [--mission N] [--trace SECONDS]\n", argv[0]);
+            return 2;
+        }
+    }
+    // The runs write the hand-over file: a folder of links, never the game folder.
+    test_support::LinkedGameFolder folder;
+    if (!folder.Ok() || chdir(folder.Game().c_str()) != 0) {
+        std::fprintf(stderr, "can't make a folder of links to %s\n", test_support::BuiltGameFolder().c_str());
+        return 1;
+    }
+    Clock::time_point start = Clock::now();
+    sample_battle::LoadDefinitions();
+    sample_battle::LoadTypeModels();
+    const double definitionsMs = MsSince(start);
+    const std::vector<std::string> names = sample_battle::LevelNames();
+    if (names.empty()) {
+        std::fprintf(stderr, "no level list in %s\n", folder.Game().c_str());
+        return 1;
+    }
+    if (trace > 0) return Trace(mission ? mission : 1, trace);
+    if (!mission) mission = LargestMission(names);
+
+    std::string error;
+    start = Clock::now();
+    if (!sample_battle::StartMission(mission, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    const double loadMs = MsSince(start);
+    const sample_battle::MissionCounts counts = sample_battle::Counts();
+    std::vector<double> frames;
+    for (int frame = 0; frame < 600; ++frame) {
+        start = Clock::now();
+        sample_battle::RunSimulationFrame(50);
+        if (frame >= 300) frames.push_back(MsSince(start));
+    }
+    sample_battle::EndMission();
+    std::printf("mission=%u\nvehicles=%u\nmap_objects=%u\nsoldiers=%u\n", mission, counts.vehicles,
+                counts.mapObjects, counts.soldiers);
+    std::printf("definitions_load_ms=%.1f\nlevel_load_ms=%.1f\nbattle_frame_ms=%.3f\n", definitionsMs, loadMs,
+                Median(frames));
+    if (draw) std::printf("battle_draw_ms=%.2f\n", DrawnFrameMs(mission));
+    return 0;
+}
