@@ -152,4 +152,12 @@ size_t ColourCount(const CapturedFrame& frame) {
     return colours.size();
 }
 
+size_t ColourCount(const CapturedFrame& frame, unsigned x, unsigned y, unsigned width, unsigned height) {
+    std::set<uint32_t> colours;
+    for (unsigned row = y; row < y + height; ++row) {
+        for (unsigned column = x; column < x + width; ++column) colours.insert(frame.At(column, row));
+    }
+    return colours.size();
+}
+
 }  // namespace whole_game

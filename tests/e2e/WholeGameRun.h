@@ -56,5 +56,8 @@ unsigned DifferingPixels(const test_support::CapturedFrame& a, const test_suppor
                          unsigned y, unsigned width, unsigned height);
 // The number of distinct colours of a frame (1 for a black or blank frame).
 size_t ColourCount(const test_support::CapturedFrame& frame);
+// The same inside a rectangle, every pixel.
+size_t ColourCount(const test_support::CapturedFrame& frame, unsigned x, unsigned y, unsigned width,
+                   unsigned height);
 
 }  // namespace whole_game

@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <string>
 #include <vector>
@@ -75,62 +77,109 @@ TEST_F(WholeGame, TheFirstStartShowsTheIntroAndTheMenusAndQuits) {
     EXPECT_EQ(written, std::vector<std::string>{"conf.ini"});
 }
 
-// A new campaign: its first battle left through the in-game menu, the
-// front end back at its menu with that mission to play again, saved there;
-// quit, the game started again and the slot loaded into the same battle.
-TEST_F(WholeGame, ANewCampaignLeftInBattleIsSavedQuitAndLoadedAfterARestart) {
-    const GameRun first = PlayGame(folder, {"new_game_abandon_save.txt", "10,66,100", {}});
-    ExpectQuitCleanly(first);
-    EXPECT_EQ(first.frames.size(), 7u);  // three front-end frames, one battle frame, three front-end frames
-    const CapturedFrame battle = first.Frame(2, "KRMAP.vkx", 10);
-    ExpectPicture(battle, "the battle's loading screen");
-    // The battle left the mission as the front end handed it over; the slot
-    // holds that mission and score.
-    EXPECT_EQ(Read("leveldata.txt"), "1\r\n0\r\n0");
-    EXPECT_EQ(Read("SAVE/slot03.sav"), "1\r\n0");
-    EXPECT_EQ(Read("conf.ini"), kFirstStartSettings);
-    const CapturedFrame empty_slots = first.Frame(3, "KR.VKX", 66);
-    ExpectPicture(empty_slots, "the save page");
-    ClearFrames(folder);
-
-    const GameRun second = PlayGame(folder, {"restart_load.txt", "10,130", {}});
-    ExpectQuitCleanly(second);
-    // The load page lists slot 3 (top right) with its mission and date,
-    // where the save page showed it empty; slot 0 (top left) stays empty.
-    const CapturedFrame load_page = second.Frame(1, "KR.VKX", 130);
-    ExpectPicture(load_page, "the load page");
-    EXPECT_GT(DifferingPixels(empty_slots, load_page, 520, 85, 90, 65), 200u);
-    EXPECT_LT(DifferingPixels(empty_slots, load_page, 80, 90, 60, 60), 20u);
-    // The battle starts on the saved mission: the same loading screen.
-    EXPECT_TRUE(SameFrame(second.Frame(2, "KRMAP.vkx", 10), battle)) << "the loaded battle is another mission";
-    EXPECT_EQ(Read("leveldata.txt"), "1\r\n0\r\n0");
-    EXPECT_EQ(Read("SAVE/slot03.sav"), "1\r\n0");
-    EXPECT_EQ(Read("conf.ini"), kFirstStartSettings);
+// The score of a hand-over file's second line, -1 when there is none.
+long HandOverScore(const std::string& text) {
+    const size_t line = text.find("\r\n");
+    return line == std::string::npos ? -1 : std::strtol(text.c_str() + line + 2, nullptr, 10);
 }
 
-// The same new campaign played twice, in two folders: the same files and
-// the same frames, whatever the machine's load.
-TEST_F(WholeGame, TheSameNewGameTwiceGivesTheSameFilesAndFrames) {
+// A new campaign as a player meets it, twice side by side: the first
+// mission won, the launcher starting the battle program again on the second
+// one, which the player leaves through its menu; back in the front end that
+// mission is offered again, and saved. Both runs give the same files and
+// frames. Then the game is started again and the slot loaded into that same
+// second mission.
+TEST_F(WholeGame, ANewCampaignWonLeftSavedAndLoadedAfterARestartTheSameEveryTime) {
     LinkedGameFolder again{{"conf.ini", "leveldata.txt", "SAVE"}};
     ASSERT_TRUE(again.Ok());
     ASSERT_EQ(::mkdir(again.Path("SAVE").c_str(), 0755), 0);
-    // The frames before the slot is saved: the saved slot shows the time.
-    const GameRunOptions options{"new_game_abandon_save.txt", "5,30,60", {}};
-    // Side by side, as two players on one machine.
-    std::future<GameRun> first = std::async(std::launch::async, [&] { return PlayGame(folder, options); });
-    const GameRun two = PlayGame(again, options);
-    const GameRun one = first.get();
-    ExpectQuitCleanly(one);
-    ExpectQuitCleanly(two);
-    if (HasFailure()) KeepForMaintainer(again, "second");
+    // Frames of every stage; the front end's last run only before the slot
+    // is saved, since a saved slot shows the time of day.
+    const GameRunOptions options{"new_game_win_save.txt", "10,66,150,200", {}};
+    std::future<GameRun> twin = std::async(std::launch::async, [&] { return PlayGame(again, options); });
+    const GameRun first = PlayGame(folder, options);
+    const GameRun second = twin.get();
+    ExpectQuitCleanly(first);
+    ExpectQuitCleanly(second);
+    if (HasFailure()) KeepForMaintainer(again, "twin");
+
+    // Mission 1 won, its outcome and score handed over; the battle program
+    // started again on mission 2 and left there with that score.
+    const std::string hand_over = Read("leveldata.txt");
+    const long score = HandOverScore(hand_over);
+    EXPECT_GT(score, 0) << hand_over;
+    EXPECT_EQ(hand_over, "2\r\n" + std::to_string(score) + "\r\n0");
+    EXPECT_EQ(Read("SAVE/slot03.sav"), "2\r\n" + std::to_string(score));
+    EXPECT_EQ(Read("conf.ini"), kFirstStartSettings);
+    ExpectPicture(first.Frame(2, "KRMAP.vkx", 10), "mission 1's loading screen");
+    ExpectPicture(first.Frame(2, "KRMAP.vkx", 150), "mission 1 under way");
+    const CapturedFrame second_mission = first.Frame(3, "KRMAP.vkx", 10);
+    ExpectPicture(second_mission, "mission 2's loading screen");
+    EXPECT_FALSE(SameFrame(second_mission, first.Frame(2, "KRMAP.vkx", 10)));
+    const CapturedFrame empty_slots = first.Frame(4, "KR.VKX", 66);
+    ExpectPicture(empty_slots, "the save page");
+
+    // The same files and frames in both runs.
     for (const char* name : {"conf.ini", "leveldata.txt", "SAVE/slot03.sav"}) {
         EXPECT_EQ(folder.ReadFile(name), again.ReadFile(name)) << name;
     }
-    ASSERT_EQ(one.frames, two.frames);
-    EXPECT_EQ(one.frames.size(), 8u);  // the battle ends before its frame 60
-    for (const std::string& name : one.frames) {
+    ASSERT_EQ(first.frames, second.frames);
+    for (const std::string& name : first.frames) {
+        if (name.starts_with("04-") && !name.ends_with("000010.tga") && !name.ends_with("000066.tga")) continue;
         EXPECT_TRUE(SameFrame(ReadCapturedFrame(folder.Path(name)), ReadCapturedFrame(again.Path(name)))) << name;
     }
+    ClearFrames(folder);
+
+    const GameRun restarted = PlayGame(folder, {"restart_load.txt", "10,130", {}});
+    ExpectQuitCleanly(restarted);
+    // The load page lists slot 3 (top right) with its mission and date,
+    // where the save page showed it empty; slot 0 (top left) stays empty.
+    const CapturedFrame load_page = restarted.Frame(1, "KR.VKX", 130);
+    ExpectPicture(load_page, "the load page");
+    EXPECT_GT(DifferingPixels(empty_slots, load_page, 520, 85, 90, 65), 200u);
+    EXPECT_LT(DifferingPixels(empty_slots, load_page, 80, 90, 60, 60), 20u);
+    // The battle starts on the saved mission, with the saved score.
+    EXPECT_TRUE(SameFrame(restarted.Frame(2, "KRMAP.vkx", 10), second_mission)) << "the loaded battle is another";
+    EXPECT_EQ(Read("leveldata.txt"), hand_over);
+    EXPECT_EQ(Read("SAVE/slot03.sav"), "2\r\n" + std::to_string(score));
+}
+
+// A campaign of one mission (the sample campaign's first: the level count
+// in the run's folder says 1) won: the campaign is complete, the Top Ten
+// opens, takes a typed name and keeps it over a restart of the game.
+TEST_F(WholeGame, ACompletedCampaignEntersTheTopTenWithATypedNameThatSurvivesARestart) {
+    ASSERT_TRUE(folder.MakeRealFolder("data"));
+    ASSERT_TRUE(folder.WriteFile("data/levels.txt", "1\r\n"));
+    const GameRun won = PlayGame(folder, {"complete_campaign_top_ten.txt", "60", {}});
+    ExpectQuitCleanly(won);
+    // The Top Ten opened by itself with the campaign's score in its first
+    // row, waiting for a name.
+    ExpectPicture(won.Frame(4, "KR.VKX", 60), "the Top Ten taking a name");
+    const std::string settings = Read("conf.ini");
+    const size_t at = settings.find("Score01=");
+    ASSERT_NE(at, std::string::npos) << settings;
+    const long score = std::strtol(settings.c_str() + at + 8, nullptr, 10);
+    EXPECT_GT(score, 0) << settings;
+    std::string table = "[SCORES]\r\nName01=Ann\r\nScore01=" + std::to_string(score) + "\r\n";
+    for (int place = 2; place <= 10; ++place) {
+        char lines[64];
+        snprintf(lines, sizeof lines, "Name%02d=\r\nScore%02d=\r\n", place, place);
+        table += lines;
+    }
+    EXPECT_EQ(settings, kFirstStartSettings + table) << settings;
+    // The accepted result is not offered again: the hand-over is a new
+    // campaign's, the outcome kept.
+    EXPECT_EQ(Read("leveldata.txt"), "1\r\n0\r\n2");
+    ClearFrames(folder);
+
+    const GameRun restarted = PlayGame(folder, {"restart_top_ten.txt", "130", {}});
+    ExpectQuitCleanly(restarted);
+    EXPECT_EQ(Read("conf.ini"), settings);
+    // The page shows a name in the first row (at y 0.3108, the name from x
+    // 0.2531) and none in the second.
+    const CapturedFrame page = restarted.Frame(1, "KR.VKX", 130);
+    ExpectPicture(page, "the Top Ten");
+    EXPECT_GT(ColourCount(page, 162, 149, 123, 22), ColourCount(page, 162, 173, 123, 22) + 3);
 }
 
 // An option changed in the menus is written to "conf.ini" and the battle
