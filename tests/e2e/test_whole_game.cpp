@@ -136,8 +136,8 @@ TEST_F(WholeGame, ANewCampaignWonLeftSavedAndLoadedAfterARestartTheSameEveryTime
     // where the save page showed it empty; slot 0 (top left) stays empty.
     const CapturedFrame load_page = restarted.Frame(1, "KR.VKX", 130);
     ExpectPicture(load_page, "the load page");
-    EXPECT_GT(DifferingPixels(empty_slots, load_page, 520, 85, 90, 65), 200u);
-    EXPECT_LT(DifferingPixels(empty_slots, load_page, 80, 90, 60, 60), 20u);
+    EXPECT_GT(DifferingPixels(empty_slots, load_page, 415, 90, 90, 60), 200u);
+    EXPECT_LT(DifferingPixels(empty_slots, load_page, 145, 90, 45, 60), 20u);
     // The battle starts on the saved mission, with the saved score.
     EXPECT_TRUE(SameFrame(restarted.Frame(2, "KRMAP.vkx", 10), second_mission)) << "the loaded battle is another";
     EXPECT_EQ(Read("leveldata.txt"), hand_over);
