@@ -65,6 +65,25 @@ int main(int argc, char** argv) {
             seeds.push_back(hostile.bytes);
         }
     }
+    // Soldiers with routes after empty zones and objectives, in both forms.
+    for (bool oldForm : {false, true}) {
+        InfantryDescription infantry;
+        infantry.oldForm = oldForm;
+        for (int32_t i = 0; i < 4; ++i) {
+            SoldierDescription s;
+            s.state = i == 3 ? 11 : i;
+            s.animation = i * 9;
+            s.position = {float(i) * 150.0f, 400.0f, -200.0f};
+            for (int32_t k = 0; k < i; ++k) s.path.push_back({float(k) * 300.0f, 100.0f});
+            s.loops = i % 2;
+            infantry.soldiers.push_back(s);
+        }
+        ObjectsFileBytes out;
+        out.Append(WriteTriggerZoneBlock({}), "");
+        out.Append(WriteObjectivesBlock(ObjectivesDescription{}), "");
+        out.Append(WriteInfantryBlock(infantry), "");
+        seeds.push_back(out.bytes);
+    }
     for (size_t i = 0; i < image.fields.size(); i += 7)
         seeds.push_back(Bytes(image.bytes.begin(), image.bytes.begin() + long(image.fields[i].offset)));
     std::error_code error;

@@ -9,6 +9,7 @@
 #include "BattleArtColours.h"
 #include "ImageWriters.h"
 #include "MenuCanvas.h"
+#include "SoldierSprites.h"
 
 namespace battle_art {
 
@@ -104,36 +105,6 @@ bool MarkerPicture(const std::string& path) {
     return marker.WriteTga(path);
 }
 
-bool HudPicture(const std::string& path, uint32_t accent) {
-    MenuCanvas hud(256, 256, 32, 0);
-    hud.Fill({0.0f, 0.0f, 1.0f, 1.0f}, kHudPanel);
-    hud.Outline({0.0f, 0.0f, 1.0f, 1.0f}, accent, 4);
-    hud.Fill({0.1f, 0.45f, 0.9f, 0.55f}, accent);
-    return hud.WriteTga(path);
-}
-
-// One frame of a soldier, 64 x 64: legs apart by the step of the frame, and
-// the bazooka man's tube over his shoulder.
-bool SoldierFrame(const std::string& path, uint32_t frame, bool bazooka) {
-    MenuCanvas soldier(64, 64, 32, 0);
-    const float step = 0.08f * std::sin(static_cast<float>(frame % 8) * 3.14159265f / 4.0f);
-    soldier.FillEllipse({0.42f, 0.06f, 0.58f, 0.22f}, 0xFFCC9977u);  // head
-    soldier.Fill({0.38f, 0.22f, 0.62f, 0.6f}, kSoldier);             // body
-    soldier.Fill({0.40f + step, 0.6f, 0.48f + step, 0.95f}, kSoldier);
-    soldier.Fill({0.52f - step, 0.6f, 0.60f - step, 0.95f}, kSoldier);
-    if (bazooka) soldier.Fill({0.2f, 0.18f, 0.85f, 0.26f}, kBazooka);
-    return soldier.WriteTga(path);
-}
-
-bool SoldierFrames(const std::string& folder, const char* base, uint32_t count, bool bazooka) {
-    for (uint32_t frame = 0; frame < count; ++frame) {
-        char name[64];
-        snprintf(name, sizeof name, "%s%04u.tga", base, frame);
-        if (!SoldierFrame(folder + name, frame, bazooka)) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool WriteBattleArt(const std::string& game_folder, std::string* error) {
@@ -151,12 +122,7 @@ bool WriteBattleArt(const std::string& game_folder, std::string* error) {
         {"miscelanea/ aiming ghost textures", [&] { return GhostPictures(root + "miscelanea/"); }},
         {"black.pcx", [&] { return WriteBlackPcx(root + "black.pcx"); }},
         {"miscelanea/indicaobjetivo.tga", [&] { return MarkerPicture(root + "miscelanea/indicaobjetivo.tga"); }},
-        {"miscelanea/Hud01.tga", [&] { return HudPicture(root + "miscelanea/Hud01.tga", 0xFFAA9966u); }},
-        {"miscelanea/Hud02.tga", [&] { return HudPicture(root + "miscelanea/Hud02.tga", 0xFF9999AAu); }},
-        {"characters/soldado carnedecanyon 64x64/",
-         [&] { return SoldierFrames(root + "characters/soldado carnedecanyon 64x64/", "soldado64_", 142, false); }},
-        {"characters/soldado gran bazoka 64/",
-         [&] { return SoldierFrames(root + "characters/soldado gran bazoka 64/", "soldadogranbazoka_", 14, true); }},
+        {"characters/ soldier sheets", [&] { return soldier_sprites::WriteSoldierSprites(game_folder, nullptr); }},
     };
     for (const auto& step : steps) {
         if (!step.write()) {

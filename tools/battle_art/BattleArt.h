@@ -10,9 +10,9 @@
 //                                  with a two-frame translucent texture
 //   black.pcx                      8 x 8 black, the models' shadow texture
 //   miscelanea/indicaobjetivo.tga  the objective marker
-//   miscelanea/Hud01.tga, Hud02.tga, the soldier and bazooka frames under
-//   characters/. (The tree shadow and the bush atlases come with the object
-//   models.)
+//   the soldier and bazooka frames under characters/. (The tree shadow and
+//   the bush atlases come with the object models; the HUD's images with
+//   tools/hud_images.)
 #pragma once
 
 #include <string>

@@ -14,9 +14,6 @@ constexpr uint8_t kSeaAlpha = 0xAA;           // "agua_alfa.gif"
 constexpr uint32_t kGhost = 0xFFFFDD22;       // "miscelanea/puntomira%04u.tga", two frames
 constexpr uint8_t kGhostAlpha = 0x99;
 constexpr uint32_t kMarker = 0xFFFFFFFF;      // "miscelanea/indicaobjetivo.tga": the material colours it
-constexpr uint32_t kHudPanel = 0xFF445544;    // "miscelanea/Hud01.tga", "Hud02.tga"
-constexpr uint32_t kSoldier = 0xFF556633;     // the soldiers' uniform in their frames
-constexpr uint32_t kBazooka = 0xFF444444;     // the bazooka man's tube
 
 constexpr uint32_t kSeaFrameCount = 8;
 constexpr uint32_t kGhostFrameCount = 2;

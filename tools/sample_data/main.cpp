@@ -9,6 +9,7 @@
 
 #include "BattleArt.h"
 #include "EffectTextures.h"
+#include "HudImages.h"
 #include "LevelObjectsSource.h"
 #include "MenuArt.h"
 #include "ObjectModels.h"
@@ -41,6 +42,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!battle_art::WriteBattleArt(argv[1], &error)) {
+        std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
+        return 1;
+    }
+    if (!hud_images::WriteHudImages(argv[1], &error)) {
         std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
         return 1;
     }

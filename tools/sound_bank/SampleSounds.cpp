@@ -208,6 +208,8 @@ std::vector<SoundBankSample> BattleSounds() {
     bank[8] = To8(Burst(0.5, 18, 0.12, 0.8, 70.0, 0.4));  // PH
     bank[9] = To8(Chirp(0.3, 420.0, 200.0, 0.12));  // soldier hit
     bank[10] = To8(Chirp(0.35, 360.0, 160.0, 0.15));
+    // A bazooka's shot: the rocket's whoosh, then the thump of its launch.
+    bank[11] = To16(Concatenate(Burst(0.18, 28, 0.1, 0.2, 0.0, 0.0), Explosion(0.35, 29)), 0.8);
     bank[12] = To8(Burst(0.12, 19, 0.02, 0.3, 0.0, 0.0));  // machine gun on the ground
     bank[13] = Looped(To16(Repeat(LoopPeriod(441, 20, 3, 0.8, 0.9), 50), 0.6));
     bank[15] = To16(Chirp(0.8, 90.0, 30.0, 0.3));  // tracked engine stops

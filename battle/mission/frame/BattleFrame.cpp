@@ -4,6 +4,7 @@
 #include <limits>
 #include <numbers>
 
+#include "battle/mission/editor/MissionEditor.h"
 #include "battle/mission/frame/FrameSink.h"
 #include "battle/mission/frame/MissionLogic.h"
 #include "battle/mission/hud/WeaponPanel.h"
@@ -138,6 +139,7 @@ void DrawWorld(const MissionState& state, Vehicle* player) {
     if (TheLevel.terrainGrid) TheLevel.terrainGrid->Draw();
     LoadIdentityMatrix(MatrixSlotWorld);
     if (TheObjectWorld) TheObjectWorld->Draw();
+    if (state.cameraMode == CameraEditor) DrawEditorOverlay();
 }
 
 // The heading of the view direction; a view straight down keeps the last.
@@ -339,6 +341,8 @@ void RunBattleFrame(const ObjectiveQueries& objectives, FrameSink& sink) {
     const AimedGun aimed = PoseVirtualGun(state, player);
     UpdateSoldiers();
     UpdateBazookaMen();
+    DrawSoldiers();
+    DrawBazookaMen();
     DrawSea(ms);
     DrawEffects(state);
     const float markerBearing = MarkObjective(state, player, objectives);

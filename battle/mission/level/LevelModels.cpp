@@ -188,6 +188,7 @@ void LoadLevelModels() {
     LoadTableTextures();
     delete TheWeaponPanel;
     TheWeaponPanel = new WeaponPanel;
+    TheWeaponPanel->SetTextures(TheTypeModels.hud[0], TheTypeModels.hud[1]);
     DrawLoadingScreen(35, false);
     LoadMapObjectModels();
     LoadPlantCollisionModels();

@@ -1,5 +1,6 @@
 #include "battle/mission/level/LevelStart.h"
 
+#include "battle/mission/editor/MissionEditor.h"
 #include "battle/mission/level/LevelSetup.h"
 #include "battle/mission/objectives/Objectives.h"
 #include "battle/simulation/common/BattleSettings.h"
@@ -94,6 +95,8 @@ void StartLevel() {
     for (int32_t channel = 0; channel < static_cast<int32_t>(kEffectChannels); ++channel) StopSample(channel);
     MissionState& state = TheMissionState;
     ResetMissionProgress(state);
+    // The editor's selections name records that the reload frees.
+    ClearEditorSelections();
     if (TheObjectWorld) TheObjectWorld->Clear();
     RemoveAllActiveEffects();
     StartWeather();

@@ -268,7 +268,7 @@ void ResetBattleState() {
     ResetFreeCamera();
     ResetFrameLoop();
     ResetBattleFrame();
-    ResetMissionEditor();
+    ResetEditorState();
     TheBattle = BattleObjects{};
 }
 

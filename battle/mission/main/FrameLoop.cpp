@@ -106,7 +106,7 @@ void RunMissionClock(MissionState& state, int32_t dt) {
             state.timePool += seconds * 1000;
         }
     }
-    if (TheWeaponPanel) TheWeaponPanel->SetClockDigits(state.timeLimit);
+    if (TheWeaponPanel) TheWeaponPanel->SetClock(state.timeLimit);
 }
 
 void PauseForMenu(MissionState& state) {

@@ -19,14 +19,10 @@ constexpr float kTurnPerMs = 0.00085f;
 constexpr float kMovePerMs = 1.225f;
 constexpr float kObjectMovePerMs = 0.025f;
 constexpr float kFastFactor = 10.0f;
-constexpr float kZoneResizePerMs = 0.1f;
 constexpr float kPickLength = 16000.0f;
 // A building of the first type, facing the camera.
 constexpr uint32_t kPlacedObjectId = 1u << 16;
 constexpr float kFacingCamera = -2.0f;
-// The editor's choice codes of the keys * and /.
-constexpr int32_t kChooseStar = 42;
-constexpr int32_t kChooseSlash = 47;
 
 Vector3 Row(const Matrix4& m, int row) { return {m.m[row * 4], m.m[row * 4 + 1], m.m[row * 4 + 2]}; }
 
@@ -78,25 +74,6 @@ void MoveSelectedObject(MapObject& object, const FrameInput& input, float ms, bo
     if (input.KeyDown(DIK_MULTIPLY)) object.Rotate(fast ? -2 : -1);
 }
 
-// While an editor option is open the numpad and the object keys also work
-// on the selected trigger zone.
-void RunZoneKeys(const FrameInput& input, float ms) {
-    const Matrix4& orientation = TheFreeCamera.orientation;
-    const float d = ms * kZoneResizePerMs;
-    if (input.KeyDown(DIK_DIVIDE)) EditorChoose(kChooseSlash);
-    if (input.KeyDown(DIK_MULTIPLY)) EditorChoose(kChooseStar);
-    if (input.KeyDown(DIK_NUMPAD7)) ResizeEditorZone(0.0f, d);
-    if (input.KeyDown(DIK_NUMPAD1)) ResizeEditorZone(0.0f, -d);
-    if (input.KeyDown(DIK_NUMPAD9)) ResizeEditorZone(d, 0.0f);
-    if (input.KeyDown(DIK_NUMPAD3)) ResizeEditorZone(-d, 0.0f);
-    const float m = ms * kObjectMovePerMs;
-    const Vector3 forward = Row(orientation, 2), right = Row(orientation, 0);
-    if (input.KeyDown(DIK_E)) MoveEditorZone(forward.x * m, forward.z * m);
-    if (input.KeyDown(DIK_D)) MoveEditorZone(-forward.x * m, -forward.z * m);
-    if (input.KeyDown(DIK_F)) MoveEditorZone(right.x * m, right.z * m);
-    if (input.KeyDown(DIK_S)) MoveEditorZone(-right.x * m, -right.z * m);
-}
-
 }  // namespace
 
 Vector3 SnapToDominantAxis(const Vector3& direction) {
@@ -109,11 +86,15 @@ void RunEditorCamera(const FrameInput& input, int32_t dt) {
     const float ms = static_cast<float>(dt);
     const bool fast = input.KeyDown(DIK_LSHIFT);
     TurnAndMoveCamera(input, ms, fast ? kFastFactor : 1.0f);
-    if (MapObject* selected = TheMissionEditor.selectedObject) MoveSelectedObject(*selected, input, ms, fast);
-    if (TheMissionEditor.subMode != -1) RunZoneKeys(input, ms);
+    if (MapObject* selected = TheEditor.selectedObject) MoveSelectedObject(*selected, input, ms, fast);
+    EditorHandleKeys(input, dt);
 }
 
 void HandleEditorMouseEvent(const MouseEvent& event) {
+    if (TheEditor.EditorMode != EditorMapObjects) {
+        EditorHandleMouse(event);
+        return;
+    }
     if (event.code != MouseLeftDown && event.code != MouseRightDown) return;
     Vector3 origin, ray;
     GetCameraPosition(origin);
@@ -122,7 +103,7 @@ void HandleEditorMouseEvent(const MouseEvent& event) {
         float x = 0.0f, y = 0.0f, z = 0.0f;
         TerrainGrid* terrain = TheLevel.terrainGrid;
         if (!terrain || !TheObjectWorld || !terrain->IntersectSegment(ray, origin, &x, &y, &z, nullptr, 0)) return;
-        TheMissionEditor.selectedObject = TheObjectWorld->AddMapObject(kPlacedObjectId, x, y, z, kFacingCamera,
+        TheEditor.selectedObject = TheObjectWorld->AddMapObject(kPlacedObjectId, x, y, z, kFacingCamera,
                                                                        kFacingCamera);
         return;
     }
@@ -131,7 +112,7 @@ void HandleEditorMouseEvent(const MouseEvent& event) {
     Vector3 delta;
     ray.Scaled(delta, kPickLength / length);
     float t = 0.0f;
-    TheMissionEditor.selectedObject = TheObjectWorld->RayPickMapObject(origin, delta, &t, 0, 1);
+    TheEditor.selectedObject = TheObjectWorld->RayPickMapObject(origin, delta, &t, 0, 1);
 }
 
 void SetFreeCameraView() {

@@ -109,7 +109,8 @@ void HandleTypedKey(MissionState& state, Vehicle* player, const FrameInput& inpu
     case '2':
     case '3':
     case '4':
-        if (player) SelectShell(*player, key - '1');
+        // In the editor's free camera the digits belong to the editor's menu.
+        if (player && state.cameraMode != CameraEditor) SelectShell(*player, key - '1');
         return;
     case ' ':
         if (state.endCountdown < kEndWaitMs) state.endCountdown = -1;

@@ -51,9 +51,12 @@ struct AIController {
     void Read(ObjectsFileCursor& cursor, Vehicle* vehicle);
     // Deletes every pending message.
     void FreeMessages();
-    // One frame of the vehicle's AI: sets its four drive commands.
-    // Stand-in until the AI's behaviour lands: it sets no command.
+    // One frame of the vehicle's AI: the blind timer, then (but for aircraft
+    // and barges) the messages, the state machine and the turret's rest.
     void Update();
+    // The timers, the search for enemies, the engagement, the current
+    // state's behaviour and the skirmish fire of one frame.
+    void RunState();
     uint32_t MessageCount() const;
 
     // Switches state: the start timer is zeroed (but for "Artilleria"), an
@@ -102,6 +105,16 @@ std::string AIMessageLabel(int32_t kind);
 struct AIGlobals {
     // Numbers the passenger records of a loading transport.
     int32_t passengerCounter = 0;
+    // The shooter of every aircraft-gun shot, so that those shots take the
+    // air-strike type's damage and blast figures: a whole vehicle record of
+    // that type that belongs to no entry and is never updated or drawn.
+    // Owned here; made by ResetAIGlobals (or at its first use).
+    Vehicle* airStrikeShooter = nullptr;
 };
 extern AIGlobals TheAIGlobals;
+// Counter 0 and a fresh shooter: every field zero or default but its type,
+// the controller cleared. Shots still in flight from the old shooter fly on
+// with the default shooter's values.
 void ResetAIGlobals();
+// The air-strike shooter, made when there is none yet.
+Vehicle& AirStrikeShooter();

@@ -13,7 +13,11 @@
 
 AIGlobals TheAIGlobals;
 
-void ResetAIGlobals() { TheAIGlobals = AIGlobals{}; }
+void ResetAIGlobals() {
+    delete TheAIGlobals.airStrikeShooter;
+    TheAIGlobals = AIGlobals{};
+    AirStrikeShooter();
+}
 
 namespace {
 

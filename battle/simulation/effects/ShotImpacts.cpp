@@ -179,6 +179,14 @@ struct SegmentHits {
 // The nearest of the map objects, the vehicles and the ground: a map object
 // first; a vehicle only when strictly nearer; the ground only when strictly
 // nearer than either.
+// An aircraft gun fires from inside its own aircraft, which may sink onto
+// the falling shot, and the shot names the air strikes' shooter record, not
+// the aircraft that fired it: so no aircraft-gun shot strikes an aircraft.
+bool PassesThrough(const ShotRecord& shot, const Vehicle& vehicle) {
+    return shot.kind == ProjectileAircraftGun && vehicle.type < kVehicleTypeCount &&
+           GetVehicleType(vehicle.type).physics.Vehiculo == VehicleClassAircraft;
+}
+
 SegmentHits NearestHit(const ShotRecord& shot, const Vector3& start, const Vector3& delta) {
     SegmentHits hits;
     float best = 0.0f;
@@ -196,7 +204,7 @@ SegmentHits NearestHit(const ShotRecord& shot, const Vector3& start, const Vecto
         node = nullptr;
         if (VehicleEntry* entry = world->RayTestVehicles(start, delta, &point, &node, shot.shooter)) {
             const float distance = Length(Sub(point, start));
-            if (entry->vehicle && (!any || distance < best)) {
+            if (entry->vehicle && !PassesThrough(shot, *entry->vehicle) && (!any || distance < best)) {
                 hits = SegmentHits{};
                 hits.entry = entry;
                 hits.entryNode = node;

@@ -1,34 +1,28 @@
-// Stand-in bodies until the infantry lands.
 #include "battle/simulation/infantry/Infantry.h"
-
-#include <string>
-
-#include "battle/simulation/common/ObjectsFileCursor.h"
 
 uint32_t SimulationSwitch = 1;
 
-bool SoldierList::Load(ObjectsFileCursor& file) {
-    DeleteAll();
-    const uint32_t marker = file.ReadU32();
-    if (file.Failed()) return false;
-    if (marker == 0) return true;
-    if (marker == 0xFFFFFFFFu) {
-        const uint32_t soldiers = file.ReadU32();
-        if (file.Failed()) return false;
-        if (soldiers == 0) return true;
-        file.Fail("infantry: a block of " + std::to_string(soldiers) + " soldiers, which this build does not read");
-        return false;
-    }
-    file.Fail("infantry: an old block of " + std::to_string(marker) + " soldiers, which this build does not read");
-    return false;
-}
-
-void SoldierList::DrawPassengers(Vehicle&) {}
-
 void ClearBazookaMen() { TheBazookaMen.DeleteAll(); }
 
-void RestartSoldierPaths() {}
+void RestartSoldierPaths() {
+    for (Soldier* soldier = TheLevelSoldiers.head; soldier; soldier = soldier->next) soldier->RestartPath();
+}
 
-void UpdateSoldiers() {}
+void UpdateSoldiers() {
+    Soldier* soldier = TheLevelSoldiers.head;
+    while (soldier) {
+        Soldier* following = soldier->next;
+        if (soldier->Update() == 0) delete TheLevelSoldiers.Remove(soldier);
+        soldier = following;
+    }
+}
 
-void UpdateBazookaMen() {}
+void UpdateBazookaMen() {
+    Soldier* soldier = TheBazookaMen.head;
+    while (soldier) {
+        Soldier* following = soldier->next;
+        soldier->PlaceBazookaMan();
+        if (soldier->UpdateBazookaMan() == 0) delete TheBazookaMen.Remove(soldier);
+        soldier = following;
+    }
+}

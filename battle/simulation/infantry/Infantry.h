@@ -1,8 +1,5 @@
 // The battle's soldiers: the level's infantry, the bazooka men that map
 // objects send out of trigger zones, and a transport's passengers.
-//
-// Stand-in until the infantry lands: the infantry loader reads only an
-// empty block, and passengers are not drawn.
 #pragma once
 
 #include <cstdint>
@@ -13,13 +10,15 @@
 // zones: 1 in play.
 extern uint32_t SimulationSwitch;
 
-// Will delete every bazooka man that a trigger zone spawned (level start).
+// Deletes every bazooka man that a trigger zone spawned (level start).
 void ClearBazookaMen();
-// Will put every soldier of the level's infantry back on its path.
+// Puts every soldier of the level's infantry back on his path.
 void RestartSoldierPaths();
-// Will update (and draw) every soldier of the level's infantry, deleting
-// those whose update ends them; once a frame.
+// Updates and places every soldier of the level's infantry; once a frame.
 void UpdateSoldiers();
-// Will draw and update every bazooka man, deleting those whose update ends
+// Places and updates every bazooka man, deleting those whose update ends
 // them; once a frame.
 void UpdateBazookaMen();
+// Queue the billboards of the level's infantry and of the bazooka men.
+void DrawSoldiers();
+void DrawBazookaMen();

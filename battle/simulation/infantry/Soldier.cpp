@@ -2,15 +2,19 @@
 
 #include <cmath>
 
+#include "battle/mission/editor/MissionEditor.h"
+#include "battle/mission/main/BattleMain.h"
 #include "battle/simulation/ai/Route.h"
 #include "battle/simulation/common/BattleTerrain.h"
 #include "battle/simulation/effects/EffectNames.h"
 #include "battle/simulation/effects/SpawnEffects.h"
 #include "engine/geometry/Collision.h"
+#include "engine/sound/SoundOutput.h"
 #include "platform/crt.h"
 
-SoldierList TheLevelSoldiers;
-SoldierList TheBazookaMen;
+InfantryState TheInfantry;
+SoldierList& TheLevelSoldiers = TheInfantry.levelSoldiers;
+SoldierList& TheBazookaMen = TheInfantry.bazookaMen;
 
 namespace {
 
@@ -22,6 +26,7 @@ constexpr float kThrowLift = 5.0f;
 constexpr float kThrowLiftSpeed = 4.9f;
 constexpr float kThrowSlide = 5.0f;
 constexpr int32_t kBloodSystems = 5;
+constexpr int16_t kSoldierVolume = 64;
 
 // Straight up, then tilted up toward +x, -x, +z and -z.
 constexpr float kTilt = 0.70710678f;
@@ -29,9 +34,9 @@ constexpr Vector3 kBloodDirections[kBloodSystems] = {
     {0.0f, 1.0f, 0.0f}, {kTilt, kTilt, 0.0f}, {-kTilt, kTilt, 0.0f}, {0.0f, kTilt, kTilt}, {0.0f, kTilt, -kTilt},
 };
 
-// The upright box that shots test: centred 0.4 of the height above the
-// feet, 0.15 of the width to either side.
-OrientedBox HitBox(const Soldier& soldier) {
+}  // namespace
+
+OrientedBox SoldierHitBox(const Soldier& soldier) {
     OrientedBox box{};
     box.centre = {soldier.position.x, soldier.position.y + 0.4f * soldier.height, soldier.position.z};
     box.axis[0] = {1.0f, 0.0f, 0.0f};
@@ -43,7 +48,16 @@ OrientedBox HitBox(const Soldier& soldier) {
     return box;
 }
 
-}  // namespace
+void ResetInfantry() {
+    TheInfantry.levelSoldiers.DeleteAll();
+    TheInfantry.bazookaMen.DeleteAll();
+    TheInfantry.playSample = nullptr;
+}
+
+int32_t PlaySoldierSample(int32_t sample, const Vector3& at) {
+    if (TheInfantry.playSample) return TheInfantry.playSample(sample, at);
+    return PlaySampleAt(TheBattle.soundBank, sample, at.x, at.y, at.z, kSoldierVolume);
+}
 
 Soldier::Soldier(const Vector3& at, int32_t walk, const Vector3& walkTarget, MapObject* ownerObject)
     : position(at), startPoint(at), owner(ownerObject) {
@@ -57,12 +71,16 @@ Soldier::Soldier(const Vector3& at, int32_t walk, const Vector3& walkTarget, Map
     lookVector = {kLookDistance * std::cos(a), 0.0f, -kLookDistance * std::sin(a)};
 }
 
-Soldier::~Soldier() { delete path; }
+// The editor may hold the soldier as its selection: it forgets him first.
+Soldier::~Soldier() {
+    EditorForget(this);
+    delete path;
+}
 
 bool Soldier::TestShotHit(const Vector3& start, const Vector3& end, uint32_t kind) {
     if (hit != SoldierUnhurt) return false;
     const Vector3 delta{end.x - start.x, end.y - start.y, end.z - start.z};
-    const OrientedBox box = HitBox(*this);
+    const OrientedBox box = SoldierHitBox(*this);
     float t = 0.0f;
     if (!RayHitsOrientedBox(start.x, start.y, start.z, delta.x, delta.y, delta.z, &box, &t)) return false;
     if (!(t >= 0.0f && t <= 1.0f)) return false;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "battle/mission/editor/MissionEditor.h"
 #include "battle/mission/objectives/Objectives.h"
 #include "battle/mission/objectives/TriggerZone.h"
 #include "battle/simulation/common/BattleTerrain.h"
@@ -268,8 +269,10 @@ void MapObject::StartChimneySmoke() {
 
 void MapObject::Release() {
     if (TheObjectWorld) TheObjectWorld->RemoveFromGrid(this);
+    EditorForget(this);
     TheObjectives.ForgetTarget(this);
     TheTriggerZones.ForgetSpawnObject(this);
+    ForgetBazookaOwner(this);
     ForgetDelayedDamage(this);
     if (TheObjectWorldState.excludedObject == this) TheObjectWorldState.excludedObject = nullptr;
     EmitterChain::Stop(smoke);

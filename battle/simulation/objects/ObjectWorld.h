@@ -78,7 +78,10 @@ public:
     void BuildGrid();
     // Empties the vehicle cells and enters every entry again.
     void FillVehicleCells();
-    // Will restart the AI of every vehicle entry (level start).
+    // A shot fired at (x, y, z) by the shooter: the vehicles within earshot that
+    // are not on the source's side go to see (the vehicle alerts).
+    void NoiseAlert(float x, float y, float z, Vehicle* shooter);
+    // Restarts the AI of every vehicle entry, in list order (level start).
     void ResetVehicleAI();
 
     // The grid's cell range of a box (its eight corners) or a rect (its

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "battle/mission/editor/MissionEditor.h"
 #include "battle/mission/objectives/Objectives.h"
 #include "battle/mission/objectives/TriggerZone.h"
 #include "battle/simulation/common/LevelGlobals.h"
@@ -129,6 +130,8 @@ uint32_t VehicleEntry::Update() {
     const uint32_t remove = vehicle->Update();
     if (SimulationSwitch) TheTriggerZones.TestUnit(Vector3{vehicle->x, vehicle->y, vehicle->z}, this);
     UpdateBoxes();
+    // Placed every frame, in view or not: a deploy puts them down there.
+    if (vehicle->passengers && vehicle->passengers->head) vehicle->passengers->PlacePassengers(*vehicle);
     return remove;
 }
 
@@ -144,6 +147,7 @@ void VehicleEntry::ForgetVehicle(const VehicleEntry* other) {
 }
 
 void VehicleEntry::Release() {
+    EditorForget(this);
     delete vehicle;
     vehicle = nullptr;
     TheObjectives.ForgetTarget(this);

@@ -52,6 +52,22 @@ struct VehicleEntry {
     void ForgetVehicle(const VehicleEntry* other);
     void Release();
 
+    // The alerts as one entry's vehicle takes them (ObjectWorldAlerts.cpp).
+    // A shot heard: an "Oigo Disparo" toward its point when the rules let
+    // the vehicle hear it.
+    void HearShot(float x, float y, float z, Vehicle* shooter);
+    // A help call: a "DoyAyuda" toward the caller's target for a free ally.
+    void AnswerHelpCall(Vehicle& caller);
+    // An ambulance call: true when this entry's vehicle sets out to the patient.
+    bool OfferAmbulance(Vehicle& patient);
+    // This entry's vehicle as a patient of the ambulance: its health, or
+    // 1000.0 when it cannot be one.
+    float PatientHealth(const Vehicle& ambulance) const;
+    // The vehicle's AI as it starts a level: home here, timers and working
+    // state cleared, the first waypoint, the initial state (after the start
+    // delay) and the linked vehicle as partner.
+    void ResetAI();
+
     float SegmentHit(const Vector3& origin, const Vector3& delta) const;
     uint32_t RayTest(const Vector3& origin, const Vector3& direction, ModelNode** hitNode, float* t) const;
     HitSide GetHitSide(uint32_t* turretFlag, const ModelNode* hitNode, const Vector3& hitPoint) const;
@@ -99,6 +115,9 @@ struct VehicleEntryList : LinkedList<VehicleEntry> {
     VehicleEntry* FindById(PlacementId id) const;
     VehicleEntry* FindByVehicle(const Vehicle* vehicle) const;
     uint32_t AnyAheadOfFaces(const Vector2& point, const Vector2& direction) const;
+    // 1 when the ground point (x, z) lies inside some vehicle's hull ground
+    // rect: a vehicle covers it.
+    uint32_t AnyCovering(const Vector2& point) const;
     VehicleEntry* PickBySegment(const Vector3& origin, const Vector3& delta, float* t) const;
     VehicleEntry* RayTestNearest(const Vector3& origin, const Vector3& direction, ModelNode** hitNode, float* t,
                                  const Vehicle* skip) const;

@@ -98,6 +98,12 @@ uint32_t VehicleEntryList::AnyAheadOfFaces(const Vector2& point, const Vector2& 
     return 0;
 }
 
+uint32_t VehicleEntryList::AnyCovering(const Vector2& point) const {
+    for (VehicleEntry* entry = head; entry; entry = entry->next)
+        if (entry->vehicle && PointInOrientedRect(point.x, point.y, &entry->groundRect)) return 1;
+    return 0;
+}
+
 VehicleEntry* VehicleEntryList::PickBySegment(const Vector3& origin, const Vector3& delta, float* t) const {
     float best = kPickStart;
     VehicleEntry* picked = nullptr;

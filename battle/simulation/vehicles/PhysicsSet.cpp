@@ -3,6 +3,8 @@
 // and up to five partial sets layered over it.
 #include <cstring>
 
+#include "battle/simulation/ai/AIController.h"
+#include "battle/simulation/vehicles/Vehicle.h"
 #include "battle/simulation/vehicles/VehicleCatalogue.h"
 #include "platform/profile.h"
 
@@ -86,6 +88,8 @@ void LoadVehiclePhysicsFrom(const char* kfgPath, const char* iniPath) {
         for (const char* key : kPartialSetKeys) ApplyNamedSet(physics, section, key, "", iniPath);
     }
     FillDefaultShooterPhysics();
+    // The aircraft guns' shots take the air-strike type's damage figures.
+    AirStrikeShooter().type = kAirStrikeVehicleType;
 }
 
 void LoadVehiclePhysics() { LoadVehiclePhysicsFrom(kPhysicsDefinitionsPath, kPhysicsChoicePath); }

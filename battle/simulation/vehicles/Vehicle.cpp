@@ -126,6 +126,9 @@ Vehicle::~Vehicle() {
     EmitterChain::Stop(attachedEffects);
     FreeRoutes();
     ai.FreeMessages();
+    // The vehicle owns its passengers: a transport deleted with troops
+    // aboard (destroyed, or dropped at a level restart) takes them along.
+    FreePassengers();
 }
 
 void Vehicle::StoreHeading(float value) {
@@ -219,9 +222,18 @@ void Vehicle::ResetWorkingState() {
     revealed = 0;
     blindTimer = 0.0f;
     blindFlag = 0;
+    passengersAboard = 0;
+    passengersLoaded = 0;
+    doorAngle = 0.0f;
+    fleeRunActive = 0;
 }
 
 // ---- Figures derived from the type ----------------------------------------
+
+float Vehicle::StartingHealth() const {
+    const DamageBlock* damage = TheEffectDefinitions.vehicles[type].damage;
+    return damage ? damage->vida : kHealthWithoutDamageBlock;
+}
 
 void Vehicle::ResetStats() {
     const PhysicsSet& physics = GetVehicleType(type).physics;
@@ -237,8 +249,7 @@ void Vehicle::ResetStats() {
     // would divide by zero.
     slopeFactor = physics.MaximaPendiente == 0.0f ? 0.0f : FiniteOr(spare / physics.MaximaPendiente, 0.0f);
 
-    const DamageBlock* damage = TheEffectDefinitions.vehicles[type].damage;
-    health = damage ? damage->vida : kHealthWithoutDamageBlock;
+    health = StartingHealth();
     roundsAP = kStartRoundsAP;
     roundsHE = kStartRoundsHE;
     roundsPH = kStartRoundsPH;
@@ -260,6 +271,7 @@ void Vehicle::ResetStats() {
     mgTimer = 0.0f;
     // Emitters already attached go back to the effect list to die out.
     EmitterChain::Stop(attachedEffects);
+    damageSmoke = nullptr;
     // One state per dust point, started as the emitters are: for the ground
     // kind whose dust they begin with.
     const VehicleNodeBinding& nodes = GetVehicleType(type).nodes;

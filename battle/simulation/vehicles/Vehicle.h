@@ -59,6 +59,10 @@ struct Vehicle {
     // the read with a failure on the cursor; the caller then deletes the
     // vehicle (which is safe at any point of the read) and the load stops.
     explicit Vehicle(ObjectsFileCursor& file);
+    // A bare record that no entry holds (the air-strike shooter): type 0,
+    // no models, no emitters, no controller owner, the AI settings at their
+    // defaults.
+    Vehicle() = default;
     ~Vehicle();
     Vehicle(const Vehicle&) = delete;
     Vehicle& operator=(const Vehicle&) = delete;
@@ -110,7 +114,7 @@ struct Vehicle {
     void RotateMachineGunBy(float delta);
     void ElevateMachineGunBy(float delta);
     // The current camera mode's zoom, and the view of a camera mode of the
-    // player's vehicle (VehicleAiming.cpp).
+    // player's vehicle (VehicleCamera.cpp).
     void AdjustCameraZoom(float delta);
     void PlaceCamera(int32_t mode);
 
@@ -164,6 +168,11 @@ struct Vehicle {
     // Poses the detailed model's machine-gun support (yaw) and base (pitch).
     void PoseMachineGunNodes(float rotation, float elevation);
 
+    // --- Air strike (ai/AirStrike.cpp) ---
+    // One frame of an aircraft's own control instead of the AI: full power,
+    // a safe height over the ground ahead, and the strafing run's shots.
+    void UpdateAircraft();
+
     // --- AI primitives (ai/AISteering.cpp, AISensing.cpp, AIAiming.cpp) ---
     // Steers toward the point with obstacle avoidance; true (and no
     // command) once the point is within 250. A speed cap of -1 is none.
@@ -191,8 +200,25 @@ struct Vehicle {
     void AIFireCannon();
     void AIFireMachineGun();
     void ApplyAimError();
-    // The help call of a vehicle engaged with an enemy (the vehicle alerts).
+    // --- Alerts (objects/ObjectWorldAlerts.cpp) ---
+    // The help call of a vehicle engaged with an enemy: every ally within
+    // reach of its target is sent there.
     void CallForHelp();
+    // A damaged vehicle's call: the first free ambulance of its side within
+    // reach sets out to it; false when none does.
+    bool CallAmbulance();
+    // An ambulance's choice: the first vehicle met with the lowest health
+    // not above 70 among the free ones of its side within reach, or null.
+    Vehicle* FindPatient();
+
+    // --- Troop transport (ai/AITransport.cpp) ---
+    // Deletes every passenger record and the list itself.
+    void FreePassengers();
+    // The door node ("puerta") of both instances turned about its x axis by
+    // doorAngle; nothing for a type without one.
+    void PoseDoor();
+    // The health the vehicle had when it was created: its type's "Vida".
+    float StartingHealth() const;
 
     // --- Drawing (VehicleDraw.cpp) ---
     void Draw();
@@ -212,6 +238,8 @@ struct Vehicle {
     void UpdateDamageSmoke();
     // The emitters attached to the hull follow it; spent ones are dropped.
     void UpdateAttachedEffects();
+    // Both world points re-expressed in the vehicle's own frame.
+    void WorldToLocal(Vector3& point, Vector3& second) const;
     // What a fired trigger zone asks of this vehicle: 0 take the vehicle
     // that set it off as target (a gun in state "Artilleria"), 1 drive to
     // where it stands. Ignored when that vehicle is a wreck.
@@ -245,6 +273,9 @@ struct Vehicle {
     std::vector<Effect*> rightDustEmitters;
     std::vector<Effect*> exhaustEmitters;
     EmitterChain* attachedEffects = nullptr;  // damage smoke and fire
+    // The damage smoke's base name last chosen (null: none), so that the
+    // smoke is renewed only when its level changes; not in the file record.
+    const char* damageSmoke = nullptr;
 
     // --- Motion ---
     float x = 0.0f, y = 0.0f, z = 0.0f;
@@ -360,6 +391,10 @@ struct Vehicle {
     float blindTimer = 0.0f;
     uint8_t blindFlag = 0;
     SoldierList* passengers = nullptr;  // troops aboard a transport; null until the first boarding
+    int32_t passengersAboard = 0;       // soldiers aboard now
+    int32_t passengersLoaded = 0;       // soldiers loaded in all since the AI reset
+    float doorAngle = 0.0f;             // the door's opening, 0 closed to 2.6179938 open
+    int32_t fleeRunActive = 0;          // "EscapaPatrulla": 1 while running to the next waypoint
 
     // --- Air strike ---
     float clearance = 0.0f;

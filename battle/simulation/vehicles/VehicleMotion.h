@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "battle/simulation/common/Pi.h"
 #include "battle/simulation/objects/ObjectWorld.h"
 #include "battle/simulation/vehicles/Vehicle.h"
 #include "battle/simulation/vehicles/VehicleCatalogue.h"
@@ -14,8 +15,8 @@
 
 namespace vehicle_motion {
 
-constexpr float kPi = 3.1415927f;
-constexpr float kTwoPi = 6.2831855f;
+using ::kPi;
+constexpr float kTwoPi = 2.0f * kPi;
 constexpr float kHalfPi = 1.5707964f;  // also the slope terms' factor
 
 // The last frame's milliseconds, and the same in seconds.

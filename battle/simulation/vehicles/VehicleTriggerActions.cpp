@@ -1,25 +1,34 @@
-// Stand-in until the vehicle's aiming and trigger actions land: the orders
-// a fired trigger zone gives, with the message posted directly at the head
-// of the controller's list (the AI controller's Post will do it).
+// The orders that a fired trigger zone gives the vehicles listed in it.
 #include "battle/simulation/ai/AIState.h"
 #include "battle/simulation/objects/VehicleEntry.h"
 #include "battle/simulation/vehicles/Vehicle.h"
 
+namespace {
+
+constexpr int32_t kTakeAsTarget = 0;
+constexpr int32_t kGoToTrigger = 1;
+
+}  // namespace
+
 void Vehicle::HandleTriggerAction(int32_t action, const VehicleEntry* from) {
-    const Vehicle* intruder = from ? from->vehicle : nullptr;
+    Vehicle* intruder = from ? from->vehicle : nullptr;
+    // A zone set off by a wreck (its entry burns on where it died) orders
+    // nothing.
     if (intruder && intruder->state == kVehicleWreckState) return;
     dormant = 0;
-    if (action == 0) {
-        if (ai.state == AIStateArtilleria && startTimer == 0.0f && intruder) target = const_cast<Vehicle*>(intruder);
+    // Without the vehicle that set the zone off there is nothing to aim at or
+    // drive to: only the wake-up above stands.
+    if (!intruder) return;
+    if (action == kTakeAsTarget) {
+        if (ai.state == AIStateArtilleria && startTimer == 0.0f) target = intruder;
         return;
     }
-    if (action != 1 || !intruder) return;
-    for (const AIMessage* m = ai.messages; m; m = m->next)
-        if (m->kind == AIMessageVoyATrigger) return;
+    if (action != kGoToTrigger || ai.HasMessage(AIMessageVoyATrigger)) return;
     AIMessage* message = new AIMessage{};
     message->kind = AIMessageVoyATrigger;
+    message->delay = 0.0f;
     message->x = intruder->x;
     message->z = intruder->z;
-    message->next = ai.messages;
-    ai.messages = message;
+    message->sender = intruder;
+    ai.Post(message);
 }

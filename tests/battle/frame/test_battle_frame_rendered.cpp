@@ -261,7 +261,13 @@ TEST_F(BattleFrameRendered, TheSkyAndTheSeaScrollWithTime) {
 
 TEST_F(BattleFrameRendered, TheMarkersStandAboveTheirTargetsRedToDestroyAndBlueToReach) {
     SetClearColor(0, 0, 0, 255);
-    AddVehicle(frame_test::kTurretOnly);
+    // The player's vehicle faces north from 2000 south of the origin: its
+    // view (the chase view: the type has no camera nodes) looks at the
+    // targets.
+    Vehicle* player = AddVehicle(frame_test::kTurretOnly);
+    player->x = 0.0f;
+    player->z = -2000.0f;
+    BuildMatrixFromAxes(player->orientation, {0, 1, 0}, {0.0f, 0.0f, -1.0f}, 9);
     objectives_.open = {{0, 1}};
     objectives_.StartGroups(TheMissionState);
     struct Case {
@@ -275,9 +281,6 @@ TEST_F(BattleFrameRendered, TheMarkersStandAboveTheirTargetsRedToDestroyAndBlueT
         mark.kind = c.kind;
         mark.top = mark.position = c.top;
         objectives_.marks[0] = mark;
-        // With a player's vehicle the view stays as set (its camera is not
-        // placed yet).
-        PlaceFreeCamera({0.0f, 500.0f, -2000.0f}, 0.0f, 0.0f);
         DrawFrame();
         const Frame frame = ReadBack();
         float x = 0.0f, y = 0.0f;
@@ -316,15 +319,15 @@ TEST_F(BattleFrameRendered, TheAimCrosshairIsCentredOnTheProjectedAimPoint) {
     tank->z = 1000.0f;
     objectives_.open = {{0, 1}};
     objectives_.StartGroups(TheMissionState);
-    // The camera behind the barrel, which fires along -z.
-    PlaceFreeCamera({0.0f, 300.0f, 4000.0f}, 0.0f, kPi);
+    // The player's view (the chase view behind the barrel, which fires
+    // along -z), as the frame placed it.
     Vector3 muzzle, direction;
     tank->GetCannonPose(muzzle, direction);
     const Vector3 aim{muzzle.x + direction.x * 6000.0f, muzzle.y + direction.y * 6000.0f,
                       muzzle.z + direction.z * 6000.0f};
+    DrawFrame();
     float x = 0.0f, y = 0.0f;
     ASSERT_TRUE(Project(aim, &x, &y));
-    DrawFrame();
     const Frame frame = ReadBack();
     // The cross's arms, 2 to 15 pixels from its centre, in the aim colour
     // (its thin lines filtered down to the quad's size); the gap at the

@@ -88,7 +88,7 @@ TEST_F(EditorCamera, TheViewIsTheTransposedOrientationMovedByMinusThePosition) {
 
 TEST_F(EditorCamera, TheSelectedObjectMovesAlongTheSnappedAxes) {
     MapObject object;
-    TheMissionEditor.selectedObject = &object;
+    TheEditor.selectedObject = &object;
     // Looking mostly along -x: forward snaps to -x, right to +z or -z.
     RotateMatrixY(TheFreeCamera.orientation, -1.3f);
     const Vector3 forward = SnapToDominantAxis({TheFreeCamera.orientation.m[8], 0, TheFreeCamera.orientation.m[10]});
@@ -108,11 +108,11 @@ TEST_F(EditorCamera, TheSelectedObjectMovesAlongTheSnappedAxes) {
 TEST_F(EditorCamera, AClickWithoutTerrainPlacesNothingAndARightClickPicksNothing) {
     TheObjectWorld = new ObjectWorld(nullptr);
     MapObject object;
-    TheMissionEditor.selectedObject = &object;
+    TheEditor.selectedObject = &object;
     HandleEditorMouseEvent(MouseEvent{100, 100, MouseLeftDown, MouseButtonLeft});
-    EXPECT_EQ(TheMissionEditor.selectedObject, &object);
+    EXPECT_EQ(TheEditor.selectedObject, &object);
     HandleEditorMouseEvent(MouseEvent{100, 100, MouseRightDown, MouseButtonRight});
-    EXPECT_EQ(TheMissionEditor.selectedObject, nullptr);
+    EXPECT_EQ(TheEditor.selectedObject, nullptr);
     delete TheObjectWorld;
     TheObjectWorld = nullptr;
 }

@@ -376,7 +376,15 @@ TEST_F(VehicleShotTest, SideTurretDamageShakeAndAttachedSystems) {
         ShotRecord record{0, c.kind, from, {from.x, from.y, 140.0f * static_cast<float>(frames - 1)}, &shooter};
         float expected = ShotDamage(record, TheEffectDefinitions.vehicles[kTankType].damage) - c.armour * 5000.0f;
         expected = std::max(expected, 0.0f);
-        EXPECT_NEAR(20000.0f - vehicle.health, expected, 0.05f);
+        if (c.kind == ProjectilePH) {
+            // Phosphorus burns on the entry instead: the whole amount, spread
+            // over the time of its share.
+            EXPECT_EQ(vehicle.health, 20000.0f);
+            EXPECT_GT(target_->burnTime, 0u);
+            EXPECT_NEAR(static_cast<float>(target_->burnTime) * target_->burnRate, expected, 0.5f);
+        } else {
+            EXPECT_NEAR(20000.0f - vehicle.health, expected, 0.05f);
+        }
         if (c.kind == ProjectilePH) {
             EXPECT_GE(vehicle.blindTimer, 9.0f);
             EXPECT_LE(vehicle.blindTimer, 11.5f);

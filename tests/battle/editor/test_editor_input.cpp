@@ -1,0 +1,161 @@
+// The editor's keys and clicks in the free camera, fed frame by frame to the
+// camera-mode-0 step.
+#include "battle/editor/editor_test_support.h"
+#include "battle/mission/main/FreeCamera.h"
+#include "battle/mission/play/EditorCamera.h"
+#include "battle/mission/play/FrameInput.h"
+#include "battle/mission/play/TypedKeys.h"
+#include "battle/simulation/ai/Route.h"
+#include "platform/dinput.h"
+
+namespace {
+
+using namespace editor_tests;
+
+constexpr float kCameraHeight = 2000.0f;
+
+class EditorInput : public EditorTest {
+protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        ResetFreeCamera();
+        TheMissionState.cameraMode = CameraEditor;
+    }
+    void TearDown() override {
+        ResetFreeCamera();
+        EditorTest::TearDown();
+    }
+
+    static FrameInput Keys(std::initializer_list<uint32_t> keys) {
+        FrameInput input;
+        for (uint32_t key : keys) input.SetKey(key, true);
+        return input;
+    }
+    // The free camera over (x, z), looking straight down with north up.
+    static void LookDownAt(float x, float z) {
+        Matrix4& m = TheFreeCamera.orientation;
+        SetIdentityMatrix(m);
+        m.m[4] = 0.0f, m.m[5] = 0.0f, m.m[6] = 1.0f;
+        m.m[8] = 0.0f, m.m[9] = -1.0f, m.m[10] = 0.0f;
+        TheFreeCamera.position = {x, kGround + kCameraHeight, z};
+        SetFreeCameraView();
+    }
+    static void Click(uint16_t code, bool shift = false, int32_t x = 320, int32_t y = 240) {
+        const uint8_t button = code == MouseLeftDown ? MouseButtonLeft : MouseButtonRight;
+        HandleEditorMouseEvent(MouseEvent{x, y, code, static_cast<uint8_t>(button | (shift ? MouseButtonShift : 0))});
+    }
+};
+
+TEST_F(EditorInput, AHeldMenuKeyMakesOneChoiceAndTheKeypadNone) {
+    SelectedVehicle();
+    FrameInput keypad = Keys({DIK_NUMPAD8});
+    keypad.typed.push_back('8');
+    for (int frame = 0; frame < 5; ++frame) RunEditorCamera(keypad, 20);
+    EXPECT_EQ(TheEditor.subMode, kEditorMenu);
+    for (int frame = 0; frame < 5; ++frame) RunEditorCamera(Keys({DIK_3}), 20);
+    EXPECT_EQ(TheEditor.subMode, 3);  // not option 33
+    RunEditorCamera(Keys({}), 20);
+    RunEditorCamera(Keys({DIK_NUMPADENTER}), 20);
+    EXPECT_EQ(TheEditor.subMode, kEditorMenu);
+    RunEditorCamera(Keys({DIK_4}), 20);
+    RunEditorCamera(Keys({}), 20);
+    for (uint32_t key : {DIK_1, DIK_2, DIK_BACK, DIK_5}) {
+        RunEditorCamera(Keys({key}), 20);
+        RunEditorCamera(Keys({}), 20);
+    }
+    EXPECT_EQ(EditorEnteredNumber(), 15);
+    RunEditorCamera(Keys({DIK_RETURN}), 20);
+    EXPECT_EQ(TheEditor.selectedVehicle->leashRadius, 15);
+}
+
+TEST_F(EditorInput, ATypedShellKeyInTheFreeCameraLeavesTheShell) {
+    VehicleEntry* player = Player();
+    player->vehicle->shellKind = 0;
+    player->vehicle->roundsHE = 10;
+    FrameInput input;
+    input.typed.push_back('2');
+    HandleTypedKeys(TheMissionState, player->vehicle, input);
+    EXPECT_EQ(player->vehicle->shellKind, 0);
+}
+
+TEST_F(EditorInput, HeldKeysResizeAndMoveTheSelectedZone) {
+    TheEditor.EditorMode = EditorZones;
+    Choose({1});
+    TriggerZone* zone = TheTriggerZones.AddZone(0.0f, 0.0f, 50.0f, 50.0f);
+    TheEditor.targetZone = zone;
+    RunEditorCamera(Keys({DIK_NUMPAD7}), 500);
+    EXPECT_FLOAT_EQ(zone->rect.half_v, 100.0f);
+    EXPECT_FLOAT_EQ(zone->rect.half_u, 50.0f);
+    RunEditorCamera(Keys({DIK_NUMPAD3}), 100);
+    EXPECT_FLOAT_EQ(zone->rect.half_u, 40.0f);
+    // The camera looks down and a little north-east: E moves along the
+    // forward axis laid on the ground, of length 1.
+    Matrix4& m = TheFreeCamera.orientation;
+    SetIdentityMatrix(m);
+    RotateMatrixX(m, 1.2f);
+    RotateMatrixY(m, 0.7f);
+    const float fx = m.m[8], fz = m.m[10], length = std::sqrt(fx * fx + fz * fz);
+    RunEditorCamera(Keys({DIK_E}), 100);
+    EXPECT_NEAR(zone->rect.centre.x, fx / length * 2.5f, 1e-4f);
+    EXPECT_NEAR(zone->rect.centre.y, fz / length * 2.5f, 1e-4f);
+    RunEditorCamera(Keys({DIK_D, DIK_LSHIFT}), 10);
+    EXPECT_NEAR(zone->rect.centre.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(zone->rect.centre.y, 0.0f, 1e-4f);
+}
+
+TEST_F(EditorInput, ClicksMakePickAndLinkByTheTable) {
+    LookDownAt(500.0f, -300.0f);
+    // Mode 2 option 1: a left click makes a zone on the ground point.
+    TheEditor.EditorMode = EditorZones;
+    Choose({1});
+    Click(MouseLeftDown);
+    ASSERT_EQ(TheTriggerZones.count, 1u);
+    TriggerZone* zone = TheTriggerZones.head;
+    EXPECT_NEAR(zone->rect.centre.x, 500.0f, 0.5f);
+    EXPECT_NEAR(zone->rect.centre.y, -300.0f, 0.5f);
+    EXPECT_EQ(zone->rect.half_u, 50.0f);
+    EXPECT_EQ(TheEditor.targetZone, zone);
+    TheEditor.targetZone = nullptr;
+    Click(MouseRightDown);
+    EXPECT_EQ(TheEditor.targetZone, zone);
+    // A click whose ray meets nothing changes nothing.
+    Click(MouseRightDown, false, 0, 0);
+    EXPECT_EQ(TheEditor.targetZone, zone);
+    // Option 4: a left click places the zone's first spawn point.
+    Choose({EditorChoiceEnter, 4});
+    zone->spawnObject = Object(TypeId(1, 0), 3, 1500.0f, 1500.0f);
+    Choose({1});
+    Click(MouseLeftDown);
+    EXPECT_NEAR(zone->spawnPoints[0].x, 500.0f, 0.5f);
+    EXPECT_NEAR(zone->spawnPoints[0].y, -300.0f, 0.5f);
+    EXPECT_EQ(TheEditor.spawnIndex, 2u);
+    // Mode 3 without soldiers: a right click selects none.
+    TheEditor.EditorMode = EditorSoldierRoutes;
+    Click(MouseRightDown);
+    EXPECT_EQ(TheEditor.selectedSoldier, nullptr);
+    // Mode 0 keeps its own clicks: a left click places a map object.
+    ResetEditorState();
+    const uint32_t objects = TheObjectWorld->mapObjects.count;
+    Click(MouseLeftDown);
+    EXPECT_EQ(TheObjectWorld->mapObjects.count, objects + 1);
+    EXPECT_NE(TheEditor.selectedObject, nullptr);
+}
+
+TEST_F(EditorInput, ClicksInModeOneAddWaypointsOnTheGround) {
+    LookDownAt(-400.0f, 700.0f);
+    Vehicle& v = SelectedVehicle();
+    const auto count = [&v] { return v.patrolRoute ? v.patrolRoute->Count() : 0u; };
+    Click(MouseLeftDown);  // no option 31: nothing
+    EXPECT_EQ(count(), 0u);
+    Choose({3, 1});
+    Click(MouseLeftDown);
+    Click(MouseLeftDown, false, 420, 240);
+    ASSERT_EQ(count(), 2u);
+    EXPECT_NEAR(v.patrolRoute->next->x, -400.0f, 0.5f);
+    EXPECT_NEAR(v.patrolRoute->next->z, 700.0f, 0.5f);
+    EXPECT_GT(v.patrolRoute->next->next->x, -400.0f);
+    EXPECT_EQ(TheEditor.waypointIndex, 1u);
+    DrawEditorOverlay();
+}
+
+}  // namespace
