@@ -1,5 +1,7 @@
 #include "display_settings.h"
 
+#include "child_number.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,15 +37,6 @@ bool ParseItem(const std::string& item, FrameRange* range) {
     }
     return ParseFrameNumber(item.substr(0, dash), &range->first) &&
            ParseFrameNumber(item.substr(dash + 1), &range->last) && range->last >= range->first;
-}
-
-std::string ExecutableName() {
-    char path[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    if (length <= 0) return "program";
-    path[length] = '\0';
-    const char* slash = strrchr(path, '/');
-    return slash ? slash + 1 : path;
 }
 
 bool IsFolder(const std::string& path) {
@@ -87,7 +80,10 @@ bool CaptureSettings::Wants(uint64_t frame) const {
 std::string CaptureSettings::FileName(uint64_t frame) const {
     char number[32];
     snprintf(number, sizeof(number), "-%06llu.tga", static_cast<unsigned long long>(frame));
-    return folder + "/" + program + number;
+    if (child == 0) return folder + "/" + program + number;
+    char prefix[32];
+    snprintf(prefix, sizeof(prefix), "%02d-", child);
+    return folder + "/" + prefix + program + number;
 }
 
 CaptureSettings ReadCaptureSettings() {
@@ -110,6 +106,7 @@ CaptureSettings ReadCaptureSettings() {
     }
     settings.frames = ranges;
     settings.program = ExecutableName();
+    settings.child = ChildNumber();
     return settings;
 }
 

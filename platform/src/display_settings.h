@@ -26,9 +26,12 @@ struct CaptureSettings {
     std::vector<FrameRange> frames;  // empty: nothing is captured
     std::string folder;
     std::string program;  // the executable's file name
+    int child = 0;  // the launcher's child number, 0 for a program run alone
 
     bool Wants(uint64_t frame) const;
-    // "<folder>/<program>-<frame as 6 digits>.tga"
+    // "<folder>/<program>-<frame as 6 digits>.tga"; a child of the launcher
+    // puts its number first ("<folder>/03-<program>-...") so that the runs
+    // of one program keep their frames apart and sort in the order they ran.
     std::string FileName(uint64_t frame) const;
 };
 

@@ -1,6 +1,7 @@
 #include "input_script.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -258,11 +259,53 @@ void ApplyNumLock(std::vector<ScriptedEvent>* events) {
 
 }  // namespace
 
-bool ParseInputScript(std::string_view text, std::vector<ScriptedEvent>* events, ScriptError* error) {
+namespace {
+
+// "program NAME": the start of a section; false for any other line.
+bool SectionHeader(std::string_view line, std::string_view* name) {
+    const std::vector<Field> fields = SplitFields(line);
+    if (fields.empty() || fields[0].text != "program") return false;
+    *name = fields.size() == 2 ? fields[1].text : std::string_view();
+    return true;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool HasSections(std::string_view text) {
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view ignored;
+        if (SectionHeader(text.substr(at, end - at), &ignored)) return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ParseInputScript(std::string_view text, std::vector<ScriptedEvent>* events, ScriptError* error,
+                      const ScriptReader& reader) {
     events->clear();
+    // Without sections every line is this process's; with them, section 0
+    // is what comes before the first header.
+    const bool sectioned = HasSections(text);
+    const int wanted = sectioned ? reader.child : 0;
+    int section = 0;
+    std::vector<ScriptedEvent> elsewhere;  // lines of other sections: checked, then dropped
     int64_t previous_time = 0;
     int number = 0;
     size_t at = 0;
+    auto fail = [&](int line, std::string message) {
+        *error = ScriptError{line, std::move(message)};
+        events->clear();
+        return false;
+    };
     while (at < text.size()) {
         size_t end = text.find('\n', at);
         if (end == std::string_view::npos) end = text.size();
@@ -271,20 +314,32 @@ bool ParseInputScript(std::string_view text, std::vector<ScriptedEvent>* events,
         ++number;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.size() > kMaxScriptLineBytes) {
-            *error = ScriptError{number, "line longer than " + std::to_string(kMaxScriptLineBytes) + " bytes"};
-            events->clear();
-            return false;
+            return fail(number, "line longer than " + std::to_string(kMaxScriptLineBytes) + " bytes");
         }
         if (line.empty() || line[0] == '#') continue;
         if (std::all_of(line.begin(), line.end(), IsBlank)) continue;
+        std::string_view name;
+        if (SectionHeader(line, &name)) {
+            if (name.empty()) return fail(number, "a section names one program: \"program NAME\"");
+            ++section;
+            previous_time = 0;  // each program's times count from its own start
+            if (section == wanted && !reader.program.empty() && !SameName(name, reader.program)) {
+                return fail(number, "section " + std::to_string(section) + " is for " + std::string(name) + ", not " +
+                                        reader.program);
+            }
+            continue;
+        }
         std::string message;
         int64_t time = 0;
-        if (!LineParser(line, events).Parse(previous_time, &time, &message)) {
-            *error = ScriptError{number, message};
-            events->clear();
-            return false;
+        if (!LineParser(line, section == wanted ? events : &elsewhere).Parse(previous_time, &time, &message)) {
+            return fail(number, message);
         }
+        elsewhere.clear();
         previous_time = time;
+    }
+    if (wanted > section) {
+        return fail(0, "no section for child number " + std::to_string(wanted) + " (the script has " +
+                           std::to_string(section) + ")");
     }
     std::stable_sort(events->begin(), events->end(),
                      [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.due < b.due; });
@@ -292,7 +347,8 @@ bool ParseInputScript(std::string_view text, std::vector<ScriptedEvent>* events,
     return true;
 }
 
-bool LoadInputScript(const std::string& path, std::vector<ScriptedEvent>* events, ScriptError* error) {
+bool LoadInputScript(const std::string& path, std::vector<ScriptedEvent>* events, ScriptError* error,
+                     const ScriptReader& reader) {
     FILE* file = fopen(path.c_str(), "rb");
     if (!file) {
         *error = ScriptError{0, std::string("cannot be read: ") + strerror(errno)};
@@ -308,7 +364,7 @@ bool LoadInputScript(const std::string& path, std::vector<ScriptedEvent>* events
         *error = ScriptError{0, "cannot be read"};
         return false;
     }
-    return ParseInputScript(text, events, error);
+    return ParseInputScript(text, events, error, reader);
 }
 
 }  // namespace platform_internal

@@ -8,6 +8,15 @@
 // decimal key code when it is not a name ("1" is the key 1, "05" the code 5).
 // B is left, right, middle or x1. Blank lines and lines starting with '#'
 // are skipped.
+//
+// A whole game's script holds one section per program that the launcher
+// starts, in the order it starts them, each begun by a line
+//   program NAME
+// naming the program's file ("KR.VKX", "KRMAP.vkx", in any case). The
+// launcher's n-th child reads the n-th section, whose times count from that
+// program's own start; the lines before the first section belong to a
+// process that is no child (the launcher itself). A script without sections
+// is read whole by every process.
 #pragma once
 
 #include <string>
@@ -30,10 +39,20 @@ struct ScriptError {
 
 constexpr size_t kMaxScriptLineBytes = 1024;
 
+// Which part of a script a process reads.
+struct ScriptReader {
+    int child = 0;  // the launcher's child number, 0 for a process that is no child
+    std::string program;  // its file name, checked against the section's; empty: not checked
+};
+
 // Events in delivery order: a press or click also gives its release at
 // T + HOLD. Keypad keys carry the script's NumLock state, which starts on and
 // flips at each press of NUMLOCK.
-bool ParseInputScript(std::string_view text, std::vector<ScriptedEvent>* events, ScriptError* error);
-bool LoadInputScript(const std::string& path, std::vector<ScriptedEvent>* events, ScriptError* error);
+// A section that is missing for the child, or that names another program,
+// is an error: the game has left the path the script was written for.
+bool ParseInputScript(std::string_view text, std::vector<ScriptedEvent>* events, ScriptError* error,
+                      const ScriptReader& reader = {});
+bool LoadInputScript(const std::string& path, std::vector<ScriptedEvent>* events, ScriptError* error,
+                     const ScriptReader& reader = {});
 
 }  // namespace platform_internal

@@ -1,6 +1,7 @@
 // Child processes: CreateProcessA over posix_spawn, exit codes read without
 // blocking, waits on a pidfd, and GetCommandLineA.
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "child_number.h"
 #include "handle_table.h"
 #include "platform/kernel.h"
 #include "platform/paths.h"
@@ -185,11 +187,20 @@ int Spawn(const std::string& program, LPSTR command_line, LPVOID environment, co
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     if (command_line) argv.push_back(command_line);
     argv.push_back(nullptr);
+    // A given block goes unchanged; the inherited environment gets the
+    // child's number.
+    static std::atomic<int> children_started{0};
+    std::vector<std::string> numbered;
     std::vector<char*> envp;
-    if (environment) envp = EnvironmentFromBlock(environment);
+    if (environment) {
+        envp = EnvironmentFromBlock(environment);
+    } else {
+        numbered = NumberedChildEnvironment(environ, ++children_started);
+        for (std::string& entry : numbered) envp.push_back(entry.data());
+        envp.push_back(nullptr);
+    }
 
-    int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(),
-                            environment ? envp.data() : environ);
+    int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return error;

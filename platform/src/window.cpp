@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "display_mapping.h"
+#include "child_number.h"
 #include "input_script.h"
 #include "input_translator.h"
 #include "message_queue.h"
@@ -279,7 +280,7 @@ bool WindowLayer::Start() {
     const char* script_path = getenv("KORVALE_INPUT_SCRIPT");
     if (script_path && *script_path) {
         ScriptError error;
-        if (!LoadInputScript(script_path, &script_, &error)) {
+        if (!LoadInputScript(script_path, &script_, &error, ScriptReader{ChildNumber(), ExecutableName()})) {
             if (error.line > 0) {
                 fprintf(stderr, "Input script \"%s\", line %d: %s\n", script_path, error.line, error.message.c_str());
             } else {

@@ -8,7 +8,8 @@
 //                "destroyed" to FILE;
 //   anything else (or nothing) writes "stub_report.txt" into its current
 //   directory: the command line in brackets, the current directory, the
-//   variable STUB_MARK, and the open descriptors, one line each.
+//   variables STUB_MARK and KORVALE_CHILD_NUMBER, and the open descriptors,
+//   one line each.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,7 +53,9 @@ void WriteReport(const char* command_line) {
     if (!report) ExitProcess(90);
     char cwd[4096];
     const char* mark = getenv("STUB_MARK");
-    fprintf(report, "[%s]\n%s\n%s\n", command_line, getcwd(cwd, sizeof cwd) ? cwd : "?", mark ? mark : "-");
+    const char* child = getenv("KORVALE_CHILD_NUMBER");
+    fprintf(report, "[%s]\n%s\n%s\n%s\n", command_line, getcwd(cwd, sizeof cwd) ? cwd : "?", mark ? mark : "-",
+            child ? child : "-");
     DIR* descriptors = opendir("/proc/self/fd");
     if (!descriptors) ExitProcess(91);
     while (dirent* entry = readdir(descriptors)) {

@@ -265,15 +265,27 @@ TEST_F(ProcessTest, EnvironmentIsTheCallersOrTheGivenBlock) {
     setenv("STUB_MARK", "inherited", 1);
     EXPECT_EQ(Run("stub", "report"), 0u);
     std::vector<std::string> report = ReadReport(root);
-    ASSERT_GE(report.size(), 3u);
+    ASSERT_GE(report.size(), 4u);
     EXPECT_EQ(report[2], "inherited");
+    // The inherited environment numbers the child among this process's
+    // children, over a number the process itself was given.
+    const int first = std::stoi(report[3]);
+    EXPECT_GE(first, 1);
+    setenv("KORVALE_CHILD_NUMBER", "77", 1);
+    EXPECT_EQ(Run("stub", "report"), 0u);
+    unsetenv("KORVALE_CHILD_NUMBER");
+    report = ReadReport(root);
+    ASSERT_GE(report.size(), 4u);
+    EXPECT_EQ(report[3], std::to_string(first + 1));
 
+    // A given block goes unchanged.
     static const char block[] = "OTHER=1\0STUB_MARK=given\0";
     EXPECT_EQ(Run("stub", "report", nullptr, block), 0u);
     report = ReadReport(root);
     unsetenv("STUB_MARK");
-    ASSERT_GE(report.size(), 3u);
+    ASSERT_GE(report.size(), 4u);
     EXPECT_EQ(report[2], "given");
+    EXPECT_EQ(report[3], "-");
 }
 
 TEST(Processes, ExitCodeOfABadHandleFails) {

@@ -186,6 +186,9 @@ TEST(DDrawPresentSettings, CaptureFrameListsParse) {
     EXPECT_TRUE(settings.Wants(6));
     EXPECT_FALSE(settings.Wants(7));
     EXPECT_EQ(settings.FileName(12), "out/KRMAP.vkx-000012.tga");
+    // A child of the launcher puts its number first.
+    settings.child = 3;
+    EXPECT_EQ(settings.FileName(12), "out/03-KRMAP.vkx-000012.tga");
 }
 
 std::string MakeScratchFolder() {

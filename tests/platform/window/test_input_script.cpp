@@ -178,3 +178,72 @@ TEST(InputScript, LoadingAMissingOrUnreadableFileFails) {
     EXPECT_EQ(events.size(), 2u);
     remove(path);
 }
+
+// A whole game's script: one section per child of the launcher, in the order
+// it starts them, each with its own times; the launcher itself reads what
+// comes before the first section.
+TEST(InputScript, EachChildOfTheLauncherReadsItsOwnSection) {
+    const std::string script =
+        "0 focus in\n"
+        "program KR.VKX\n"
+        "100 press A 20\n"
+        "program krmap.vkx\n"
+        "# times start afresh in each section\n"
+        "50 click left 10\n"
+        "program KR.VKX\n"
+        "0 close\n";
+    struct Case {
+        int child;
+        const char* program;
+        const char* events;
+    };
+    const Case cases[] = {
+        {0, "launcher", "0 focus in\n"},
+        {1, "KR.VKX", "100 down 30\n120 up 30\n"},
+        {2, "KRMAP.vkx", "50 bdown 0\n60 bup 0\n"},
+        {3, "kr.vkx", "0 close\n"},
+        {2, "", "50 bdown 0\n60 bup 0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.child);
+        std::vector<ScriptedEvent> events;
+        ScriptError error;
+        EXPECT_TRUE(ParseInputScript(script, &events, &error, ScriptReader{c.child, c.program})) << error.message;
+        EXPECT_EQ(Describe(events), c.events);
+    }
+
+    // A script without sections is every process's.
+    std::vector<ScriptedEvent> events;
+    ScriptError error;
+    EXPECT_TRUE(ParseInputScript("0 close\n", &events, &error, ScriptReader{4, "KRMAP.vkx"}));
+    EXPECT_EQ(Describe(events), "0 close\n");
+}
+
+// The game has left the path the script was written for: the child's section
+// is missing or names another program. Bad lines fail in every section.
+TEST(InputScript, AMissingOrForeignSectionOrABadLineAnywhereFails) {
+    const std::string script = "program KR.VKX\n0 close\nprogram KRMAP.vkx\n0 close\n";
+    struct Case {
+        std::string script;
+        ScriptReader reader;
+        int line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {script, {3, "KR.VKX"}, 0, "no section for child number 3 (the script has 2)"},
+        {script, {2, "KR.VKX"}, 3, "section 2 is for KRMAP.vkx, not KR.VKX"},
+        {script + "program\n", {1, "KR.VKX"}, 5, "a section names one program: \"program NAME\""},
+        {script + "program A B\n", {1, "KR.VKX"}, 5, "a section names one program: \"program NAME\""},
+        {script + "5 jump\n", {1, "KR.VKX"}, 5, "unknown verb \"jump\""},
+        {"10 close\nprogram KR.VKX\n5 close\n3 close\n", {0, "launcher"}, 4, "time 3 is before the previous line's 5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::vector<ScriptedEvent> events;
+        ScriptError error;
+        EXPECT_FALSE(ParseInputScript(c.script, &events, &error, c.reader));
+        EXPECT_EQ(error.line, c.line);
+        EXPECT_EQ(error.message, c.message);
+        EXPECT_TRUE(events.empty());
+    }
+}
