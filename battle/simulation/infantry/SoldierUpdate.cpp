@@ -207,8 +207,11 @@ int32_t Soldier::Update() {
     }
     if (state == kStanding && DistanceToPlayer() <= kStandFacingDistance) animation = kAnimStandToward;
     StepAnimation();
-    if (state == kWalking && std::abs(FloatToInt(position.x) - FloatToInt(target.x)) < kArrivalDistance &&
-        std::abs(FloatToInt(position.z) - FloatToInt(target.z)) < kArrivalDistance) {
+    // The differences in 64 bits: positions read from a file may convert to
+    // the ends of the 32-bit range.
+    if (state == kWalking &&
+        std::llabs(int64_t{FloatToInt(position.x)} - FloatToInt(target.x)) < kArrivalDistance &&
+        std::llabs(int64_t{FloatToInt(position.z)} - FloatToInt(target.z)) < kArrivalDistance) {
         state = kNextWaypoint;
         speed = 0.0f;
     }
