@@ -22,6 +22,12 @@ constexpr int32_t kStanding = 0;
 
 constexpr int32_t kSeatsOfATransport = 6;
 constexpr float kBoardingSeconds = 3.0f;
+// The long state's AI flag of a vehicle that answers calls for help.
+constexpr uint32_t kAnswersHelpCalls = 1u;
+// The first AI group's search mode that leaves a shot heard alone, and the
+// sighting mode that skirmishes instead of turning to attack.
+constexpr int32_t kIgnoresShotsHeard = 0;
+constexpr uint8_t kSkirmishesOnSight = 1;
 
 struct SoldierKind {
     const char* word;
@@ -134,6 +140,10 @@ void ReadTransport(const ClassReader& reader, const LevelGround& ground, Vehicle
     LongStateDescription& state = *vehicle.longState;
     state.patrolRoute = route;
     state.initialState = state.initialStateCopy = state.controllerState = AIStateSoldtransport;
+    // A transport keeps to its route: it answers no other vehicle's call
+    // for help and goes after no shot it hears (either takes it off the
+    // route for good), and fights what it sees without leaving the route.
+    state.aiFlags &= ~kAnswersHelpCalls;
     state.homeX = vehicle.x;
     state.homeZ = vehicle.z;
     state.homeHeading = vehicle.heading;
@@ -141,6 +151,8 @@ void ReadTransport(const ClassReader& reader, const LevelGround& ground, Vehicle
     vehicle.aiSearch->transportTotal = total;
     vehicle.aiSearch->transportLoad = load;
     vehicle.aiSearch->loadingTime = boarding;
+    vehicle.aiSearch->searchMode = kIgnoresShotsHeard;
+    vehicle.aiSearch->sightingMode = kSkirmishesOnSight;
 }
 
 }  // namespace level_objects
