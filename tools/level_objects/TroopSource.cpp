@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "VehicleSet.h"
 #include "battle/simulation/ai/AIState.h"
 #include "engine/terrain/TerrainCore.h"
 #include "engine/terrain/TerrainPolygon.h"
@@ -77,6 +78,23 @@ const SoldierKind& SoldierKindOf(const ClassReader& reader) {
     reader.Fail(kSoldierKindKey, "\"" + word + "\" is none of patrulla, ronda and centinela");
 }
 
+bool HoldsNode(const Model3dbNode& node, const std::string& name) {
+    if (node.name == name) return true;
+    for (const Model3dbNode& child : node.children)
+        if (HoldsNode(child, name)) return true;
+    return false;
+}
+
+// The passengers ride on the six seats of the type's model and step out
+// from them: a type without them would set its troops down nowhere near it.
+bool TypeHasSeats(uint32_t type) {
+    const Model3dbDescription model = vehicle_set::MakeDetailedModel(type);
+    for (const char* side : {"posa000", "posb000"})
+        for (char seat = '0'; seat <= '2'; ++seat)
+            if (!HoldsNode(model.root, side + std::string(1, seat))) return false;
+    return true;
+}
+
 float Size(const ClassReader& reader, const char* key) {
     const float size = reader.Number(key, kSoldierSize);
     if (!(size > 0.0f)) reader.Fail(key, "above 0");
@@ -118,6 +136,7 @@ void ReadTransport(const ClassReader& reader, const LevelGround& ground, Vehicle
     for (const std::string& key : TransportKeys()) any = any || reader.Has(key);
     if (!any) return;
     if (!reader.Has("Tropas")) reader.Fail("Tropas", "missing: a transport's keys come with the troops it brings");
+    if (!TypeHasSeats(vehicle.type)) reader.Fail("Tropas", "the vehicle's type has no seats for troops");
     if (!reader.Has("Destino")) reader.Fail("Destino", "missing: a transport needs where it sets its troops down");
     const int32_t total = reader.Integer("Tropas", 0);
     if (total < 1) reader.Fail("Tropas", "1 or more");

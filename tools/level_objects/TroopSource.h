@@ -21,7 +21,8 @@
 // vehicle within 1500 units; the game starts each on his path at the
 // mission's start.
 //
-// A transport is a vehicle class with these keys beside its own:
+// A transport is a vehicle class, of a type with seats for troops (the
+// half-tracks and the trucks), with these keys beside its own:
 //       Tropas=12;            the soldiers it brings in all (1 or more)
 //       Carga=6;              how many ride on one trip (1 to Tropas; 6 by
 //                             default, a half-track's or a truck's seats)

@@ -175,6 +175,7 @@ TEST_F(TroopSource, BadSoldiersAndTransportsNameTheFileClassAndKey) {
         {"no time to board", transport + "Tropas=4;TiempoCarga=0;Destino=[0,0];}", "t: key TiempoCarga"},
         {"two boarding points", transport + "Tropas=4;Recogida=[0,0,1,1];Destino=[0,0];}", "t: key Recogida"},
         {"a destination off the map", transport + "Tropas=4;Destino=[0,0,0,-90000];}", "t: key Destino"},
+        {"troops in a staff car", "clase k{Vehiculo=KubelWagen1;X=5900;Z=2000;Tropas=4;Destino=[0,0];}", "k: key Tropas"},
         {"a transport key on a map object", "clase o{Objeto=church;X=5900;Z=2000;Tropas=4;}", "o: key Tropas"},
     };
     for (const Case& c : cases) {
