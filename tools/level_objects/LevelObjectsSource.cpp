@@ -11,6 +11,8 @@
 #include <sstream>
 
 #include "MissionRulesSource.h"
+#include "TroopSource.h"
+#include "SourceClassReader.h"
 #include "TerrainSet.h"
 #include "battle/simulation/config/ConfigLanguage.h"
 #include "battle/simulation/objects/MapObjectTypes.h"
@@ -21,71 +23,6 @@
 namespace level_objects {
 
 namespace {
-
-// One failure with its place.
-struct SourceError {
-    std::string message;
-};
-
-class ClassReader {
-public:
-    ClassReader(const std::string& file, const ConfigClass& config) : file_(file), config_(config) {}
-
-    [[noreturn]] void Fail(const std::string& key, const std::string& what) const {
-        std::string message = file_ + ": class " + config_.GetName();
-        if (!key.empty()) message += ": key " + key;
-        throw SourceError{message + ": " + what};
-    }
-
-    // Every key of the class must be one of these (the kind key included),
-    // and none may come twice.
-    void CheckKeys(const std::set<std::string>& known) const {
-        std::set<std::string> seen;
-        for (int i = 0; i < config_.GetVariableCount(); ++i) {
-            const std::string& name = config_.GetVariable(i)->GetName();
-            if (!known.count(name)) Fail(name, "not a key of this kind of class");
-            if (!seen.insert(name).second) Fail(name, "given twice");
-        }
-        if (config_.GetSubClassCount() > 0) Fail("", "a placed thing holds no classes");
-    }
-
-    const ConfigValue* Single(const std::string& key) const {
-        const ConfigVariable* variable = config_.FindVariable(key);
-        if (!variable) return nullptr;
-        if (variable->GetValueCount() != 1) Fail(key, "wants one value");
-        return variable->GetValue(0);
-    }
-
-    bool Has(const std::string& key) const { return config_.FindVariable(key) != nullptr; }
-
-    float Number(const std::string& key, float fallback, bool required = false) const {
-        const ConfigValue* value = Single(key);
-        if (!value) {
-            if (required) Fail(key, "missing");
-            return fallback;
-        }
-        if (value->kind == kConfigString || !std::isfinite(value->floatValue)) Fail(key, "not a number: " + value->text);
-        return value->floatValue;
-    }
-
-    int32_t Integer(const std::string& key, int32_t fallback) const {
-        const ConfigValue* value = Single(key);
-        if (!value) return fallback;
-        if (value->kind != kConfigInteger) Fail(key, "not a whole number: " + value->text);
-        return value->intValue;
-    }
-
-    std::string Text(const std::string& key) const {
-        const ConfigValue* value = Single(key);
-        return value ? value->text : std::string();
-    }
-
-    const std::string& Name() const { return config_.GetName(); }
-
-private:
-    std::string file_;
-    const ConfigClass& config_;
-};
 
 uint32_t MapObjectTypeOf(const ClassReader& reader, const std::string& name) {
     for (uint32_t type = 0; type < kMapObjectTypeCount; ++type) {
@@ -109,13 +46,14 @@ public:
 
     void Place(const ConfigClass& config) {
         const ClassReader reader(file_, config);
-        const char* kinds[] = {"Objeto", "Sprite", "Vehiculo"};
+        const char* kinds[] = {"Objeto", "Sprite", "Vehiculo", kSoldierKindKey};
         int found = 0;
         for (const char* kind : kinds) found += reader.Has(kind) ? 1 : 0;
-        if (found != 1) reader.Fail("", "wants exactly one of the keys Objeto, Sprite and Vehiculo");
+        if (found != 1) reader.Fail("", "wants exactly one of the keys Objeto, Sprite, Vehiculo and Soldado");
         if (reader.Has("Objeto")) PlaceMapObject(reader);
         if (reader.Has("Sprite")) PlaceSprite(reader);
         if (reader.Has("Vehiculo")) PlaceVehicle(reader);
+        if (reader.Has(kSoldierKindKey)) out_.extension->infantry.soldiers.push_back(ReadSoldier(reader, ground_));
     }
 
 private:
@@ -175,7 +113,9 @@ private:
     }
 
     void PlaceVehicle(const ClassReader& reader) {
-        reader.CheckKeys({"Vehiculo", "X", "Z", "Rumbo", "Id"});
+        std::set<std::string> keys{"Vehiculo", "X", "Z", "Rumbo", "Id"};
+        keys.insert(TransportKeys().begin(), TransportKeys().end());
+        reader.CheckKeys(keys);
         VehicleEntryDescription entry;
         VehicleRecordDescription& vehicle = entry.vehicle;
         vehicle.type = VehicleTypeOf(reader, reader.Text("Vehiculo"));
@@ -187,6 +127,7 @@ private:
         const float s = std::sin(vehicle.heading), c = std::cos(vehicle.heading);
         vehicle.orientation = {c, 0.0f, -s, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, s, 0.0f, c, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
         CheckGround(reader, vehicle.x, vehicle.z);
+        ReadTransport(reader, ground_, vehicle);
         out_.vehicles.push_back(entry);
     }
 

@@ -16,7 +16,13 @@
 //   clase jugador{            a vehicle entry
 //       Vehiculo=Sherman;     its type name
 //       X=...;Z=...;Rumbo=0;Id=0;         the player's vehicle has id 0
+//       Tropas=...;Destino=[...];         a transport and its troops
 //   }
+//   clase soldado_1{          a soldier of the level's infantry
+//       Soldado=patrulla;     patrulla, ronda or centinela
+//       X=...;Z=...;Ruta=[x1,z1,x2,z2];   his place and his waypoints
+//   }
+// (the soldiers' and the transports' keys in full: TroopSource.h)
 //
 // The reader checks the source as it builds the file's description: every
 // class has exactly one kind key, every key is known to its kind and given

@@ -14,10 +14,11 @@
 //                    captures every tenth frame from 301 to 501, and each
 //                    span of ten frames between two captures counts once
 //                    (so that writing the captures weighs little).
-// Usage: battle_bench [--no-draw] [--mission N] [--trace SECONDS [--idle]]
+// Usage: battle_bench [--no-draw] [--mission N] [--trace SECONDS [--idle | --until S]]
 // (--trace prints the player's vehicle each second while it drives ahead,
-// or stands with --idle, and the mission's state: the tool that the
-// scripts are timed with).
+// or stands with --idle, or drives ahead for the first S seconds and then
+// stands with --until; and the mission's state and its number of soldiers:
+// the tool that the scripts are timed with).
 // Never run by CTest: a figure for comparison between changes.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,7 +68,7 @@ uint32_t LargestMission(const std::vector<std::string>& names) {
     return best;
 }
 
-int Trace(uint32_t mission, int seconds, bool idle) {
+int Trace(uint32_t mission, int seconds, int driveSeconds) {
     std::string error;
     if (!sample_battle::StartMission(mission, &error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
@@ -75,15 +76,16 @@ int Trace(uint32_t mission, int seconds, bool idle) {
     }
     const MissionState& state = TheMissionState;
     sample_battle::DriveKeys keys;
-    keys.forward = !idle;
     for (int frame = 1; frame <= seconds * 20; ++frame) {
+        keys.forward = frame <= driveSeconds * 20;
         sample_battle::RunSimulationFrame(50, keys);
         if (frame % 20) continue;
         const Vehicle* player = sample_battle::Player();
-        std::printf("t=%d x=%.0f z=%.0f heading=%.3f speed=%.3f health=%.0f group=%d/%d score=%u outcome=%u\n",
+        std::printf("t=%d x=%.0f z=%.0f heading=%.3f speed=%.3f health=%.0f group=%d/%d score=%u outcome=%u soldiers=%u\n",
                     frame / 20, player ? player->x : 0.0f, player ? player->z : 0.0f,
                     player ? player->heading : 0.0f, player ? player->speed : 0.0f, player ? player->health : 0.0f,
-                    state.currentGroup, state.groupCount, state.score, state.outcome);
+                    state.currentGroup, state.groupCount, state.score, state.outcome,
+                    sample_battle::Counts().soldiers);
     }
     sample_battle::EndMission();
     return 0;
@@ -123,14 +125,15 @@ int main(int argc, char** argv) {
     bool draw = true;
     uint32_t mission = 0;
     int trace = 0;
-    bool idle = false;
+    int driveSeconds = -1;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--no-draw")) draw = false;
         else if (!std::strcmp(argv[i], "--mission") && i + 1 < argc) mission = uint32_t(std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--trace") && i + 1 < argc) trace = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--idle")) idle = true;
+        else if (!std::strcmp(argv[i], "--idle")) driveSeconds = 0;
+        else if (!std::strcmp(argv[i], "--until") && i + 1 < argc) driveSeconds = std::atoi(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: %s [--no-draw] [--mission N] [--trace SECONDS [--idle]]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--no-draw] [--mission N] [--trace SECONDS [--idle | --until S]]\n", argv[0]);
             return 2;
         }
     }
@@ -149,7 +152,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no level list in %s\n", folder.Game().c_str());
         return 1;
     }
-    if (trace > 0) return Trace(mission ? mission : 1, trace, idle);
+    if (trace > 0) return Trace(mission ? mission : 1, trace, driveSeconds < 0 ? trace : driveSeconds);
     if (!mission) mission = LargestMission(names);
 
     std::string error;

@@ -89,7 +89,7 @@ TEST(SampleMissionRules, EveryLevelHasItsTextsForEachGroup) {
 // The sample levels together cover every kind of rule.
 TEST(SampleMissionRules, TheLevelsCoverEveryKindOfRule) {
     std::set<uint32_t> objectiveKinds, zoneKinds, actions;
-    bool ambush = false, mixed = false, defendOnly = false, twoGroups = false;
+    bool ambush = false, mixed = false, twoGroups = false;
     for (const std::string& word : LevelWords()) {
         const ObjectsFileDescription d = SourceOf(word);
         std::map<int32_t, std::set<uint32_t>> groups;
@@ -100,7 +100,11 @@ TEST(SampleMissionRules, TheLevelsCoverEveryKindOfRule) {
         twoGroups |= groups.size() >= 2;
         for (const auto& [group, kinds] : groups) {
             mixed |= kinds.count(ObjectiveDefend) && kinds.size() > 1;
-            defendOnly |= kinds.size() == 1 && kinds.count(ObjectiveDefend);
+            // A group of Defend objectives alone is played only as a level's
+            // first: a later one ends the count of groups, and neither it nor
+            // any group after it is ever played.
+            const bool defendOnly = kinds.size() == 1 && kinds.count(ObjectiveDefend);
+            EXPECT_FALSE(defendOnly && group != groups.begin()->first) << word << ": group " << group;
         }
         for (const TriggerZoneDescription& z : d.extension->zones) {
             zoneKinds.insert(*z.kind);
@@ -114,7 +118,6 @@ TEST(SampleMissionRules, TheLevelsCoverEveryKindOfRule) {
     EXPECT_EQ(actions.size(), 2u);
     EXPECT_TRUE(ambush);
     EXPECT_TRUE(mixed);
-    EXPECT_TRUE(defendOnly);
     EXPECT_TRUE(twoGroups);
 }
 

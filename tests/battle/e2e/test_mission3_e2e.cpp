@@ -1,0 +1,138 @@
+// Mission 3, "The crossroads": its infantry in-process (the soldiers walk
+// their paths, the German half-track takes its section aboard and sets it
+// down, grenades are thrown at the player's tank) while the drive of the
+// winning script wins it; then the real program won by that script.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <string>
+
+#include "SampleBattle.h"
+#include "battle/simulation/common/MissionState.h"
+#include "battle/simulation/infantry/Soldier.h"
+#include "support/ProgramRun.h"
+
+namespace {
+
+using test_support::CapturedFrame;
+using test_support::LinkedGameFolder;
+using test_support::ProgramRunOptions;
+using test_support::ProgramRunResult;
+
+constexpr uint32_t kCrossroads = 3;
+// The placed soldiers, and the half-track's section.
+constexpr uint32_t kPlacedSoldiers = 5;
+constexpr uint32_t kSection = 6;
+constexpr int32_t kReadyingGrenade = 2;
+constexpr int32_t kThrown = 3;
+
+std::string HandOver(int mission, int score, int outcome) {
+    return std::to_string(mission) + "\r\n" + std::to_string(score) + "\r\n" + std::to_string(outcome);
+}
+
+// In-process, as the script drives: Up held from the first frame.
+TEST(CrossroadsEndToEnd, ItsInfantryWalksRidesAndThrowsGrenadesWhileTheDriveWinsIt) {
+    LinkedGameFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    char* start = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(folder.Game().c_str()), 0);
+    sample_battle::LoadDefinitions();
+    sample_battle::LoadTypeModels();
+    std::string error;
+    ASSERT_TRUE(sample_battle::StartMission(kCrossroads, &error)) << error;
+    ASSERT_EQ(TheLevelSoldiers.count, kPlacedSoldiers);
+    std::vector<Vector3> placedAt;
+    for (const Soldier* s = TheLevelSoldiers.head; s; s = s->next) placedAt.push_back(s->position);
+
+    sample_battle::DriveKeys keys;
+    keys.forward = true;
+    int setDownFrame = -1, wonFrame = -1;
+    bool grenade = false;
+    uint32_t mostWalked = 0;
+    for (int frame = 1; frame <= 400 && wonFrame < 0; ++frame) {
+        sample_battle::RunSimulationFrame(50, keys);
+        if (setDownFrame < 0 && TheLevelSoldiers.count == kPlacedSoldiers + kSection) setDownFrame = frame;
+        uint32_t walked = 0;
+        size_t i = 0;
+        for (const Soldier* s = TheLevelSoldiers.head; s; s = s->next) {
+            grenade = grenade || s->state == kReadyingGrenade || s->state == kThrown;
+            // The placed soldiers stay at the list's tail, in their order.
+            if (TheLevelSoldiers.count - i <= kPlacedSoldiers) {
+                const Vector3& from = placedAt[kPlacedSoldiers - (TheLevelSoldiers.count - i)];
+                if (std::hypot(s->position.x - from.x, s->position.z - from.z) > 200.0f) ++walked;
+            }
+            ++i;
+        }
+        mostWalked = std::max(mostWalked, walked);
+        if (TheMissionState.outcome == OutcomeAccomplished) wonFrame = frame;
+    }
+    // Three of them walk their paths (the sentries stand); the section is
+    // set down before the tank is through; someone threw a grenade.
+    EXPECT_EQ(mostWalked, 3u);
+    EXPECT_GT(setDownFrame, 0);
+    EXPECT_LT(setDownFrame, wonFrame);
+    EXPECT_TRUE(grenade);
+    // Won by driving alone, well inside 30 s.
+    EXPECT_GT(wonFrame, 0);
+    EXPECT_LT(wonFrame, 20 * 20);
+    EXPECT_EQ(TheMissionState.score, 4000u);
+    sample_battle::EndMission();
+    sample_battle::FreeModels();
+    EXPECT_EQ(chdir(start), 0);
+    free(start);
+}
+
+bool Dark(uint32_t c) { return (c >> 16) < 0x50 && ((c >> 8) & 0xFF) < 0x50 && (c & 0xFF) < 0x50; }
+bool White(uint32_t c) { return (c >> 16) > 0xE8 && ((c >> 8) & 0xFF) > 0xE8 && (c & 0xFF) > 0xE8; }
+
+// White text pixels with their dark shadow close below, in a rectangle of
+// the 640 x 480 frame.
+int TextPixels(const CapturedFrame& frame, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
+    int count = 0;
+    for (uint32_t y = y0; y < y1 && y + 2 < frame.height; ++y) {
+        for (uint32_t x = x0; x < x1 && x + 2 < frame.width; ++x) {
+            if (!White(frame.At(x, y))) continue;
+            if (Dark(frame.At(x + 1, y + 1)) || Dark(frame.At(x + 2, y + 2)) || Dark(frame.At(x, y + 2))) ++count;
+        }
+    }
+    return count;
+}
+
+double Brightness(const CapturedFrame& frame) {
+    double sum = 0.0;
+    for (uint8_t v : frame.rgb) sum += v;
+    return frame.rgb.empty() ? 0.0 : sum / double(frame.rgb.size());
+}
+
+// The program won by the script: the mission's 4000 points on top of the
+// score handed over, the next mission handed over, the exit code of a won
+// mission. Frame 240 is in the village (the counter at 2 of 3), frame 320
+// in the success countdown that the typed blank ends at frame 340.
+TEST(CrossroadsEndToEnd, TheCrossroadsAreWonByDrivingThroughTheVillage) {
+    LinkedGameFolder folder;
+    ASSERT_TRUE(folder.WriteFile("leveldata.txt", HandOver(3, 1000, 3)));
+    ASSERT_TRUE(folder.WriteFile("conf.ini", "[KQ]\r\nXRes=640\r\nYRes=480\r\n"));
+    ProgramRunOptions options;
+    options.program = "KRMAP.vkx";
+    options.frame_ms = 50;
+    options.input_script = std::string(KORVALE_E2E_SCRIPTS) + "/win_mission3.txt";
+    options.capture_frames = "240,320";
+    options.timeout_ms = 400000;
+    const ProgramRunResult run = RunProgram(folder, options);
+    ASSERT_TRUE(run.started && run.ended) << run.error_output;
+    EXPECT_FALSE(run.sanitizer_report) << run.error_output;
+    EXPECT_EQ(run.exit_code, 1) << run.error_output;
+    EXPECT_EQ(folder.ReadFile("leveldata.txt"), HandOver(4, 5000, 3));
+    ASSERT_EQ(run.frames.size(), 2u);
+    const CapturedFrame village = run.Frame(240), won = run.Frame(320);
+    ASSERT_TRUE(village.Ok() && won.Ok());
+    EXPECT_EQ(village.width, 640u);
+    EXPECT_GT(Brightness(village), 40.0);
+    // The HUD's objective counter, and "MISSION ACCOMPLISHED" only once won.
+    EXPECT_GT(TextPixels(village, 157, 17, 260, 36), 15);
+    EXPECT_LT(TextPixels(village, 240, 211, 430, 231), 5);
+    EXPECT_GT(TextPixels(won, 240, 211, 430, 231), 40);
+}
+
+}  // namespace
