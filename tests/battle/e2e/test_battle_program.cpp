@@ -141,11 +141,14 @@ TEST(BattleProgram, ThePromotionToMajorShowsForFiveSecondsBeforeTheCampaignEnds)
     ASSERT_TRUE(folder.WriteFile("data/levels.txt", "56\n"));
     ASSERT_TRUE(folder.WriteFile("data/levelslist.txt", names));
     ASSERT_TRUE(folder.WriteFile("leveldata.txt", "57\r\n100\r\n3"));
-    const ProgramRunResult run = RunBattle(folder, "", "1-200");
+    // Only the frames looked at, and the one after the last: writing every
+    // frame would cost more than the run.
+    const ProgramRunResult run = RunBattle(folder, "", "4,103,104");
     EXPECT_EQ(run.exit_code, 0) << run.error_output;
     EXPECT_EQ(folder.ReadFile("leveldata.txt"), "57\r\n100\r\n2");
-    // Three black frames, then 5000 ms of 50 ms frames.
-    EXPECT_EQ(run.frames.size(), 103u);
+    // Three black frames, then 5000 ms of 50 ms frames: 103 presented.
+    EXPECT_EQ(run.frames.size(), 2u);
+    EXPECT_FALSE(run.Frame(104).Ok());
     for (uint32_t number : {4u, 103u}) {
         const CapturedFrame frame = run.Frame(number);
         ASSERT_TRUE(frame.Ok()) << number;
