@@ -62,12 +62,16 @@ void Put(std::vector<std::string>& environment, const std::string& entry) {
 }
 
 // The sanitizer options of the test's environment with the exit status of
-// a report set to 97, so that a report can never pass for an ordinary exit.
-std::string WithReportStatus(const char* name) {
+// a report set to 97, so that a report can never pass for an ordinary exit,
+// and `more` after them where the test's own options do not name it.
+std::string WithReportStatus(const char* name, const std::string& more = "") {
     const char* own = getenv(name);
     std::string options = own && *own ? std::string(own) + ":" : "";
+    const std::string key = more.substr(0, more.find('='));
+    if (!more.empty() && options.find(key + "=") == std::string::npos) options += more + ":";
     return std::string(name) + "=" + options + "exitcode=97";
 }
+
 
 }  // namespace
 
@@ -219,6 +223,14 @@ CapturedFrame ProgramRunResult::Frame(uint32_t number) const {
     return ReadCapturedFrame(folder + "/" + program_name + suffix);
 }
 
+// The software renderer's compiled shaders, kept for the next runs of the
+// build: compiling them was a quarter of a short run's time. Mesa joins its
+// cache's writer threads in its own exit handler, which runs before the leak
+// check.
+std::vector<std::string> ShaderCacheEnvironment() {
+    return {"MESA_SHADER_CACHE_DISABLE=false", std::string("MESA_SHADER_CACHE_DIR=") + KORVALE_SHADER_CACHE_FOLDER};
+}
+
 std::vector<std::string> ProgramEnvironment(const LinkedGameFolder& folder, const ProgramRunOptions& options) {
     std::vector<std::string> environment;
     for (char** variable = environ; *variable; ++variable) {
@@ -226,8 +238,9 @@ std::vector<std::string> ProgramEnvironment(const LinkedGameFolder& folder, cons
     }
     Put(environment, "SDL_VIDEODRIVER=offscreen");
     Put(environment, "SDL_AUDIODRIVER=dummy");
-    Put(environment, WithReportStatus("ASAN_OPTIONS"));
+    Put(environment, WithReportStatus("ASAN_OPTIONS", kProgramQuarantine));
     Put(environment, WithReportStatus("UBSAN_OPTIONS"));
+    for (const std::string& entry : ShaderCacheEnvironment()) Put(environment, entry);
     if (options.frame_ms > 0) Put(environment, "KORVALE_FIXED_FRAME_MS=" + std::to_string(options.frame_ms));
     if (!options.input_script.empty()) Put(environment, "KORVALE_INPUT_SCRIPT=" + options.input_script);
     if (!options.capture_frames.empty()) {

@@ -122,8 +122,20 @@ struct ProgramRunResult {
 // for it (killing the group when the time runs out).
 ProgramRunResult RunProgram(const LinkedGameFolder& folder, const ProgramRunOptions& options);
 
+// A drawing program frees megabytes of the software renderer's buffers every
+// frame. With AddressSanitizer's default quarantine of 256 MB every one of
+// them comes from fresh pages (a third of a run's time went to page faults
+// and shadow set-up, and each run held 750 MB); 64 MB still holds what the
+// last frames freed. A run takes it unless the test's own options name one.
+inline constexpr const char* kProgramQuarantine = "quarantine_size_mb=64";
+
+// The entries that let a run reuse the shaders that earlier runs of this
+// build compiled (the build folder's "mesa-shader-cache").
+std::vector<std::string> ShaderCacheEnvironment();
+
 // The environment a run gets: the test's own without its KORVALE_ entries,
-// the headless drivers, the options' entries, sanitizer reports as status 97.
+// the headless drivers, the options' entries, sanitizer reports as status 97
+// with the quarantine above, the shader cache.
 std::vector<std::string> ProgramEnvironment(const LinkedGameFolder& folder, const ProgramRunOptions& options);
 
 }  // namespace test_support

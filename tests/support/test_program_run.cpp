@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -129,6 +130,30 @@ TEST_F(ProgramRunHelper, StatusesAsTheLauncherReadsThem) {
         EXPECT_EQ(run.exit_code, c.exit_code) << c.argument;
         EXPECT_EQ(run.sanitizer_report, c.report) << c.argument;
     }
+}
+
+// The environment of a run: the sanitizers' report status and a smaller
+// quarantine, unless the test's own options name one, and the build's
+// shader cache.
+TEST_F(ProgramRunHelper, TheRunEnvironmentKeepsTheTestsOwnQuarantine) {
+    LinkedGameFolder folder({}, source_);
+    const char* own = getenv("ASAN_OPTIONS");
+    const std::string saved = own ? own : "";
+    auto entry = [&](const std::string& name) {
+        for (const std::string& e : ProgramEnvironment(folder, ProgramRunOptions{})) {
+            if (e.compare(0, name.size() + 1, name + "=") == 0) return e;
+        }
+        return std::string();
+    };
+    setenv("ASAN_OPTIONS", "detect_leaks=1", 1);
+    EXPECT_EQ(entry("ASAN_OPTIONS"), "ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=64:exitcode=97");
+    setenv("ASAN_OPTIONS", "quarantine_size_mb=300", 1);
+    EXPECT_EQ(entry("ASAN_OPTIONS"), "ASAN_OPTIONS=quarantine_size_mb=300:exitcode=97");
+    unsetenv("ASAN_OPTIONS");
+    EXPECT_EQ(entry("ASAN_OPTIONS"), "ASAN_OPTIONS=quarantine_size_mb=64:exitcode=97");
+    if (!saved.empty()) setenv("ASAN_OPTIONS", saved.c_str(), 1);
+    EXPECT_EQ(entry("MESA_SHADER_CACHE_DISABLE"), "MESA_SHADER_CACHE_DISABLE=false");
+    EXPECT_EQ(entry("MESA_SHADER_CACHE_DIR"), std::string("MESA_SHADER_CACHE_DIR=") + KORVALE_SHADER_CACHE_FOLDER);
 }
 
 TEST(CapturedFrames, ReadsBottomUpAndTopDownFiles) {

@@ -9,8 +9,10 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "launcher_harness.h"
+#include "support/ProgramRun.h"
 
 namespace {
 
@@ -34,6 +36,17 @@ bool LinkGameData(const GameFolder& folder, const std::string& levels = "") {
     return !error && symlink(battle.c_str(), (folder.Game() + "/KRMAP.vkx").c_str()) == 0;
 }
 
+// The battle program's clock, script and sanitizer options, and the shader
+// cache that the other program runs of the build use.
+std::vector<std::string> BattleEnvironment(const std::string& script) {
+    std::vector<std::string> entries = {
+        "KORVALE_FIXED_FRAME_MS=50", std::string("KORVALE_INPUT_SCRIPT=") + KORVALE_E2E_SCRIPTS + "/" + script,
+        std::string("ASAN_OPTIONS=") + test_support::kProgramQuarantine + ":exitcode=97",
+        "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=97"};
+    for (const std::string& entry : test_support::ShaderCacheEnvironment()) entries.push_back(entry);
+    return entries;
+}
+
 std::string ReadWhole(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -46,9 +59,7 @@ TEST(BattleChain, TheLauncherRunsTheBattleProgramBetweenTwoFrontEnds) {
     ASSERT_TRUE(folder.WriteScript("KR.VKX 1 0\n"));
     ASSERT_TRUE(LinkGameData(folder));
     LaunchOptions options;
-    options.environment = {"KORVALE_FIXED_FRAME_MS=50",
-                           std::string("KORVALE_INPUT_SCRIPT=") + KORVALE_E2E_SCRIPTS + "/menu_quit.txt",
-                           "ASAN_OPTIONS=exitcode=97", "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=97"};
+    options.environment = BattleEnvironment("menu_quit.txt");
     LauncherProcess launcher;
     ASSERT_TRUE(launcher.Start(folder, options));
     ASSERT_TRUE(launcher.Wait(240000)) << launcher.ErrorOutput();
@@ -83,9 +94,7 @@ TEST(BattleChainFrame, AWonBattleStartsTheBattleAgainAndTheCompleteCampaignRetur
     ASSERT_TRUE(folder.WriteScript("KR.VKX 1 0\n"));
     ASSERT_TRUE(LinkGameData(folder, std::string(KORVALE_E2E_SCRIPTS) + "/levels"));
     LaunchOptions options;
-    options.environment = {"KORVALE_FIXED_FRAME_MS=50",
-                           std::string("KORVALE_INPUT_SCRIPT=") + KORVALE_E2E_SCRIPTS + "/click_only.txt",
-                           "ASAN_OPTIONS=exitcode=97", "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=97"};
+    options.environment = BattleEnvironment("click_only.txt");
     LauncherProcess launcher;
     ASSERT_TRUE(launcher.Start(folder, options));
     ASSERT_TRUE(launcher.Wait(400000)) << launcher.ErrorOutput();

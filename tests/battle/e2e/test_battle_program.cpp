@@ -44,18 +44,9 @@ ProgramRunResult RunBattle(const LinkedGameFolder& folder, const std::string& sc
     return run;
 }
 
-TEST(BattleProgram, MenuQuitKeepsTheScoreOfTheStartAndShowsTheLoadingScreen) {
-    LinkedGameFolder folder;
-    ASSERT_TRUE(folder.Ok());
-    ASSERT_TRUE(folder.WriteFile("leveldata.txt", "1\r\n250\r\n0"));
-    ASSERT_TRUE(folder.WriteFile("conf.ini", "[KQ]\r\nXRes=640\r\n"));
-    const ProgramRunResult run = RunBattle(folder, "menu_quit.txt", "1-10");
-    EXPECT_EQ(run.exit_code, 0) << run.error_output;
-    // The sample level's objectives are still open: leaving by the menu
-    // abandons the mission and keeps the score of its start.
-    EXPECT_EQ(folder.ReadFile("leveldata.txt"), "1\r\n250\r\n0");
-    // Three black frames, then the loading screen at 0, 30, 35, 50, 85 and
-    // 100 %, then the first frame with the button.
+// Three black frames, then the loading screen at 0, 30, 35, 50, 85 and
+// 100 %, then the first frame with the button.
+void ExpectTheLoadingScreenAndTheButton(const ProgramRunResult& run) {
     ASSERT_EQ(run.frames.size(), 10u);
     const CapturedFrame black = run.Frame(2);
     ASSERT_TRUE(black.Ok());
@@ -83,6 +74,34 @@ TEST(BattleProgram, MenuQuitKeepsTheScoreOfTheStartAndShowsTheLoadingScreen) {
     EXPECT_TRUE(Near(tenth.AtFraction(0.4515f + 0.1031f * 0.07f, 0.9333f + 0.027f), menu_art::kPlayButton));
     EXPECT_TRUE(Near(tenth.AtFraction(0.45f, 0.5f), menu_art::kLeftDoor));
     EXPECT_TRUE(Near(tenth.AtFraction(0.55f, 0.5f), menu_art::kRightDoor));
+}
+
+// The menu's quit from the first mission, captured through the loading
+// screen; the same run once more gives the same frames and hand-over file.
+TEST(BattleProgram, MenuQuitKeepsTheScoreOfTheStartShowsTheLoadingScreenAndTheSameInputGivesTheSameRun) {
+    std::string frames[2][10], hand_over[2];
+    for (int round = 0; round < 2; ++round) {
+        LinkedGameFolder folder;
+        ASSERT_TRUE(folder.Ok());
+        ASSERT_TRUE(folder.WriteFile("leveldata.txt", "1\r\n250\r\n0"));
+        ASSERT_TRUE(folder.WriteFile("conf.ini", "[KQ]\r\nXRes=640\r\n"));
+        const ProgramRunResult run = RunBattle(folder, "menu_quit.txt", "1-10");
+        EXPECT_EQ(run.exit_code, 0) << run.error_output;
+        ASSERT_EQ(run.frames.size(), 10u);
+        for (int k = 0; k < 10; ++k) {
+            frames[round][k] = folder.ReadFile(run.frames[k].substr(folder.Game().size() + 1)).value_or("");
+        }
+        hand_over[round] = folder.ReadFile("leveldata.txt").value_or("");
+        if (round == 0) ExpectTheLoadingScreenAndTheButton(run);
+    }
+    // The sample level's objectives are still open: leaving by the menu
+    // abandons the mission and keeps the score of its start.
+    EXPECT_EQ(hand_over[0], "1\r\n250\r\n0");
+    EXPECT_EQ(hand_over[1], hand_over[0]);
+    for (int k = 0; k < 10; ++k) {
+        EXPECT_FALSE(frames[0][k].empty()) << "frame " << k + 1;
+        EXPECT_EQ(frames[1][k], frames[0][k]) << "frame " << k + 1;
+    }
 }
 
 TEST(BattleProgram, WithoutAHandOverFileItStartsMissionOneAndWritesTheOutcome) {
@@ -122,11 +141,14 @@ TEST(BattleProgram, ThePromotionToMajorShowsForFiveSecondsBeforeTheCampaignEnds)
     ASSERT_TRUE(folder.WriteFile("data/levels.txt", "56\n"));
     ASSERT_TRUE(folder.WriteFile("data/levelslist.txt", names));
     ASSERT_TRUE(folder.WriteFile("leveldata.txt", "57\r\n100\r\n3"));
-    const ProgramRunResult run = RunBattle(folder, "", "1-200");
+    // Only the frames looked at, and the one after the last: writing every
+    // frame would cost more than the run.
+    const ProgramRunResult run = RunBattle(folder, "", "4,103,104");
     EXPECT_EQ(run.exit_code, 0) << run.error_output;
     EXPECT_EQ(folder.ReadFile("leveldata.txt"), "57\r\n100\r\n2");
-    // Three black frames, then 5000 ms of 50 ms frames.
-    EXPECT_EQ(run.frames.size(), 103u);
+    // Three black frames, then 5000 ms of 50 ms frames: 103 presented.
+    EXPECT_EQ(run.frames.size(), 2u);
+    EXPECT_FALSE(run.Frame(104).Ok());
     for (uint32_t number : {4u, 103u}) {
         const CapturedFrame frame = run.Frame(number);
         ASSERT_TRUE(frame.Ok()) << number;
@@ -174,22 +196,6 @@ TEST(BattleProgram, AHandOverThatCannotBeWrittenIsReportedAndTheRunEndsWithZero)
     EXPECT_NE(run.error_output.find("Can't create ./leveldata.txt"), std::string::npos) << run.error_output;
     EXPECT_NE(run.error_output.find("Can't write ./leveldata.txt"), std::string::npos) << run.error_output;
     EXPECT_FALSE(folder.Exists("leveldata.txt.tmp"));
-}
-
-TEST(BattleProgram, TheSameInputGivesTheSameRun) {
-    std::string frames[2][2], hand_over[2];
-    for (int round = 0; round < 2; ++round) {
-        LinkedGameFolder folder;
-        ASSERT_TRUE(folder.WriteFile("leveldata.txt", "1\r\n250\r\n0"));
-        const ProgramRunResult run = RunBattle(folder, "menu_quit.txt", "9-10");
-        ASSERT_EQ(run.frames.size(), 2u);
-        for (int k = 0; k < 2; ++k) frames[round][k] = folder.ReadFile(run.frames[k].substr(folder.Game().size() + 1)).value_or("");
-        hand_over[round] = folder.ReadFile("leveldata.txt").value_or("");
-    }
-    EXPECT_FALSE(frames[0][0].empty());
-    EXPECT_EQ(frames[0][0], frames[1][0]);
-    EXPECT_EQ(frames[0][1], frames[1][1]);
-    EXPECT_EQ(hand_over[0], hand_over[1]);
 }
 
 }  // namespace
