@@ -27,10 +27,13 @@
 // The reader checks the source as it builds the file's description: every
 // class has exactly one kind key, every key is known to its kind and given
 // once, numbers are numbers, names are types, placement ids are unique, and
-// every placed thing stands on the terrain above the sea. A failure names
+// every placed thing stands on the terrain above the sea, but a barge, which
+// may float on it. A failure names
 // the file, the class and the key.
 #pragma once
 
+#include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,10 +44,12 @@ struct TerrainCore;
 namespace level_objects {
 
 // Where things may stand: the terrain (inside its bounds, not below the
-// sea level) or anywhere when there is none.
+// sea level) or anywhere when there is none. A vehicle of a floating type
+// (the barge class, see FloatingTypes.h) may also stand on the water.
 struct LevelGround {
     const TerrainCore* terrain = nullptr;
     float seaLevel = 200.0f;
+    std::set<uint32_t> floatingTypes;
 };
 
 // Reads the source into the description (items 1 to 3, and empty blocks for

@@ -9,7 +9,10 @@
 #include <map>
 #include <set>
 
+#include "FloatingTypes.h"
 #include "LevelObjectsSource.h"
+#include "battle/simulation/vehicles/VehicleTypeTable.h"
+#include "engine/terrain/TerrainCore.h"
 #include "mission_test_support.h"
 
 namespace mission_tests {
@@ -311,6 +314,52 @@ TEST_F(MissionRulesSource, ABadSourceWritesNothingForItsLevel) {
         << error;
     EXPECT_TRUE(std::filesystem::is_regular_file(folder_ / "game" / "data" / "nivel.dat"));
     EXPECT_FALSE(std::filesystem::exists(folder_ / "game" / "data" / "nivel.dat.partial"));
+}
+
+// The barge is the one type of the catalogue that floats. It may be placed
+// on the river, where the ground lies below the sea level; anything else
+// placed there is refused, naming the class and the key.
+TEST_F(MissionRulesSource, OnlyABargeMayStandOnTheWater) {
+    TerrainCore terrain;
+    ASSERT_TRUE(level_objects::BuildSampleTerrain(terrain));
+    level_objects::LevelGround ground;
+    ground.terrain = &terrain;
+    ground.seaLevel = 200.0f;
+    std::string error;
+    ASSERT_TRUE(level_objects::ReadFloatingTypes(kSources, &ground.floatingTypes, &error)) << error;
+    ASSERT_EQ(ground.floatingTypes.size(), 1u);
+    EXPECT_STREQ(kVehicleTypeRows[*ground.floatingTypes.begin()].name, "barge");
+    ASSERT_LT(terrain.GetHeight(-6500.0f, 1200.0f, nullptr), 150.0);
+
+    const std::string land = "clase jugador{Vehiculo=Sherman;X=-3000;Z=1000;Id=0;}\n";
+    ObjectsFileDescription d;
+    ASSERT_TRUE(level_objects::ReadLevelSource(
+        Write(land + "clase barcaza{Vehiculo=barge;X=-6500;Z=1200;Id=70;}\n"
+                     "clase en_tierra{Vehiculo=barge;X=-3500;Z=1000;}\n"),
+        ground, &d, &error))
+        << error;
+    ASSERT_EQ(d.vehicles.size(), 3u);
+    EXPECT_EQ(d.vehicles[1].vehicle.x, -6500.0f);
+
+    struct Case {
+        const char* name;
+        std::string source;
+        const char* where;
+    } const cases[] = {
+        {"a tank", "clase tanque{Vehiculo=Sherman;X=-6500;Z=1200;}\n", "tanque: key X"},
+        {"a map object", "clase mina{Objeto=mina;X=-6500;Z=1200;}\n", "mina: key X"},
+        {"a sprite", "clase hierba{Sprite=3;X=-6500;Z=1200;}\n", "hierba: key X"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = Write(land + c.source);
+        EXPECT_FALSE(level_objects::ReadLevelSource(path, ground, &d, &error)) << c.name;
+        EXPECT_EQ(error.rfind(path + ": class " + c.where, 0), 0u) << c.name << ": " << error;
+        EXPECT_NE(error.find("below the sea level"), std::string::npos) << error;
+    }
+    // Without the physics sets nothing floats.
+    std::set<uint32_t> none{1};
+    ASSERT_TRUE(level_objects::ReadFloatingTypes(folder_.string(), &none, &error)) << error;
+    EXPECT_TRUE(none.empty());
 }
 
 }  // namespace
