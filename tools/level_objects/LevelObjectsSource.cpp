@@ -12,6 +12,7 @@
 
 #include "FloatingTypes.h"
 #include "MissionRulesSource.h"
+#include "PatrolSource.h"
 #include "TroopSource.h"
 #include "SourceClassReader.h"
 #include "TerrainSet.h"
@@ -116,6 +117,7 @@ private:
     void PlaceVehicle(const ClassReader& reader) {
         std::set<std::string> keys{"Vehiculo", "X", "Z", "Rumbo", "Id"};
         keys.insert(TransportKeys().begin(), TransportKeys().end());
+        keys.insert(PatrolKeys().begin(), PatrolKeys().end());
         reader.CheckKeys(keys);
         VehicleEntryDescription entry;
         VehicleRecordDescription& vehicle = entry.vehicle;
@@ -129,6 +131,7 @@ private:
         vehicle.orientation = {c, 0.0f, -s, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, s, 0.0f, c, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
         CheckGround(reader, vehicle.x, vehicle.z, ground_.floatingTypes.count(vehicle.type) > 0);
         ReadTransport(reader, ground_, vehicle);
+        ReadPatrol(reader, ground_, vehicle);
         out_.vehicles.push_back(entry);
     }
 

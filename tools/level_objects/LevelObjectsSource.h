@@ -17,6 +17,8 @@
 //       Vehiculo=Sherman;     its type name
 //       X=...;Z=...;Rumbo=0;Id=0;         the player's vehicle has id 0
 //       Tropas=...;Destino=[...];         a transport and its troops
+//       Ruta=[...];Patrulla=0;Estado=1;   its patrol route, patrol mode
+//                                         and AI state (PatrolSource.h)
 //   }
 //   clase soldado_1{          a soldier of the level's infantry
 //       Soldado=patrulla;     patrulla, ronda or centinela
