@@ -87,10 +87,10 @@ TEST(CampaignEndToEnd, TheNightRunIsLostByTimeThenTriedAgainThenLeftByTheMenu) {
     EXPECT_GT(TextIn(again, kObjectiveCounter), 15);
 }
 
-// Mission 5 driven straight down the road to the ford: the tank stops at
-// the river bank under the fire of the guns and tanks of the east bank and
-// is destroyed; the mission fails (frame 500: the failure's text, which the
-// frame of the drive does not show) and the menu's quit leaves it failed.
+// Mission 5 driven straight down the road to the ford: the tank runs over
+// the mine by the ferryman's house and is destroyed; the mission fails
+// (frame 500: the failure's text, which the frame of the drive does not
+// show) and the menu's quit leaves it failed.
 TEST(CampaignEndToEnd, TheFordIsLostWhenThePlayersTankIsDestroyed) {
     LinkedGameFolder folder;
     ASSERT_TRUE(folder.WriteFile("leveldata.txt", HandOver(5, 2700, 3)));

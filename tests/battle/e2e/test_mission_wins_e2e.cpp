@@ -13,6 +13,7 @@
 #include "CampaignRun.h"
 #include "SampleBattle.h"
 #include "battle/simulation/ai/AIState.h"
+#include "battle/simulation/ai/Route.h"
 #include "battle/simulation/objects/ObjectWorld.h"
 #include "battle/simulation/objects/VehicleEntry.h"
 #include "battle/simulation/vehicles/Vehicle.h"
@@ -43,6 +44,47 @@ TEST(MissionWinsEndToEnd, TheHedgerowDuelIsWonByTheGun) {
     EXPECT_GT(TextIn(battle, kObjectiveCounter), 15);
     // The battle's smoke and wrecks show a little white over dark of their own.
     EXPECT_GT(TextIn(won, kAccomplished), TextIn(battle, kAccomplished) + 30);
+}
+
+// Mission 2's AI keys reach the game, in-process without drawing: the
+// Panzer IV and the Panther ahead of the troop hold their ground
+// ("DefiendeZona"); a Panzer IV of the far field drives its route to its
+// end and back ("Patrulla", mode 1) and is on its way to the first
+// waypoint, west of its start, within ten seconds (it may meanwhile have
+// turned to a sighting).
+TEST(MissionWinsEndToEnd, TheHedgerowDuelsPatrolsDriveTheirRoutes) {
+    LinkedGameFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    char* start = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(folder.Game().c_str()), 0);
+    sample_battle::LoadDefinitions();
+    sample_battle::LoadTypeModels();
+    std::string error;
+    ASSERT_TRUE(sample_battle::StartMission(2, &error)) << error;
+    auto vehicle = [](PlacementId id) -> Vehicle* {
+        VehicleEntry* entry = TheObjectWorld->FindVehicleEntry(id);
+        return entry ? entry->vehicle : nullptr;
+    };
+    Vehicle* holder = vehicle(10);
+    Vehicle* patrol = vehicle(12);
+    ASSERT_TRUE(holder && patrol && vehicle(14));
+    EXPECT_EQ(holder->initialState, AIStateDefiendeZona);
+    EXPECT_EQ(vehicle(14)->initialState, AIStateDefiendeZona);
+    EXPECT_EQ(patrol->initialState, AIStatePatrulla);
+    EXPECT_EQ(patrol->patrolMode, 1);
+    ASSERT_TRUE(patrol->patrolRoute && patrol->patrolRoute->next && patrol->patrolRoute->next->next);
+    EXPECT_EQ(patrol->patrolRoute->next->x, 7600.0f);
+    EXPECT_EQ(patrol->patrolRoute->next->next->x, 10600.0f);
+    const float startX = patrol->x;
+    sample_battle::RunSimulationFrame(50);
+    EXPECT_EQ(patrol->ai.state, AIStatePatrulla);
+    EXPECT_EQ(holder->ai.state, AIStateDefiendeZona);
+    for (int frame = 1; frame < 200; ++frame) sample_battle::RunSimulationFrame(50);
+    EXPECT_LT(patrol->x, startX - 200.0f);
+    sample_battle::EndMission();
+    sample_battle::FreeModels();
+    EXPECT_EQ(chdir(start), 0);
+    free(start);
 }
 
 }  // namespace
