@@ -10,7 +10,9 @@
 #include <set>
 #include <sstream>
 
+#include "FloatingTypes.h"
 #include "MissionRulesSource.h"
+#include "PatrolSource.h"
 #include "TroopSource.h"
 #include "SourceClassReader.h"
 #include "TerrainSet.h"
@@ -57,14 +59,14 @@ public:
     }
 
 private:
-    void CheckGround(const ClassReader& reader, float x, float z) const {
+    void CheckGround(const ClassReader& reader, float x, float z, bool floats = false) const {
         if (!ground_.terrain) return;
         float minX, minZ, maxX, maxZ;
         TerrainCutBounds(*ground_.terrain, &minX, &minZ, &maxX, &maxZ);
         if (x < minX || x > maxX) reader.Fail("X", "off the map (" + std::to_string(minX) + " to " + std::to_string(maxX) + ")");
         if (z < minZ || z > maxZ) reader.Fail("Z", "off the map (" + std::to_string(minZ) + " to " + std::to_string(maxZ) + ")");
         const double height = ground_.terrain->GetHeight(x, z, nullptr);
-        if (height < ground_.seaLevel)
+        if (height < ground_.seaLevel && !floats)
             reader.Fail("X", "the ground there (" + std::to_string(height) + ") is below the sea level");
     }
 
@@ -115,6 +117,7 @@ private:
     void PlaceVehicle(const ClassReader& reader) {
         std::set<std::string> keys{"Vehiculo", "X", "Z", "Rumbo", "Id"};
         keys.insert(TransportKeys().begin(), TransportKeys().end());
+        keys.insert(PatrolKeys().begin(), PatrolKeys().end());
         reader.CheckKeys(keys);
         VehicleEntryDescription entry;
         VehicleRecordDescription& vehicle = entry.vehicle;
@@ -126,8 +129,9 @@ private:
         // Level ground: up, and the heading's direction as the third row.
         const float s = std::sin(vehicle.heading), c = std::cos(vehicle.heading);
         vehicle.orientation = {c, 0.0f, -s, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, s, 0.0f, c, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
-        CheckGround(reader, vehicle.x, vehicle.z);
+        CheckGround(reader, vehicle.x, vehicle.z, ground_.floatingTypes.count(vehicle.type) > 0);
         ReadTransport(reader, ground_, vehicle);
+        ReadPatrol(reader, ground_, vehicle);
         out_.vehicles.push_back(entry);
     }
 
@@ -230,9 +234,12 @@ bool WriteSampleLevelObjects(const std::string& sources, const std::string& game
         if (error) *error = "can't build the sample terrain";
         return false;
     }
+    std::set<uint32_t> floating;
+    if (!ReadFloatingTypes(sources, &floating, error)) return false;
     for (const std::string& word : words) {
         LevelGround ground;
         ground.terrain = &terrain;
+        ground.floatingTypes = floating;
         ground.seaLevel = ReadSeaLevel(sources + "/data/" + word + ".txt");
         ObjectsFileDescription description;
         if (!ReadLevelSource(sources + "/levels/" + word + ".kfg", ground, &description, error)) return false;

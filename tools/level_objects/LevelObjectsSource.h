@@ -17,6 +17,8 @@
 //       Vehiculo=Sherman;     its type name
 //       X=...;Z=...;Rumbo=0;Id=0;         the player's vehicle has id 0
 //       Tropas=...;Destino=[...];         a transport and its troops
+//       Ruta=[...];Patrulla=0;Estado=1;   its patrol route, patrol mode
+//                                         and AI state (PatrolSource.h)
 //   }
 //   clase soldado_1{          a soldier of the level's infantry
 //       Soldado=patrulla;     patrulla, ronda or centinela
@@ -27,10 +29,13 @@
 // The reader checks the source as it builds the file's description: every
 // class has exactly one kind key, every key is known to its kind and given
 // once, numbers are numbers, names are types, placement ids are unique, and
-// every placed thing stands on the terrain above the sea. A failure names
+// every placed thing stands on the terrain above the sea, but a barge, which
+// may float on it. A failure names
 // the file, the class and the key.
 #pragma once
 
+#include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,10 +46,12 @@ struct TerrainCore;
 namespace level_objects {
 
 // Where things may stand: the terrain (inside its bounds, not below the
-// sea level) or anywhere when there is none.
+// sea level) or anywhere when there is none. A vehicle of a floating type
+// (the barge class, see FloatingTypes.h) may also stand on the water.
 struct LevelGround {
     const TerrainCore* terrain = nullptr;
     float seaLevel = 200.0f;
+    std::set<uint32_t> floatingTypes;
 };
 
 // Reads the source into the description (items 1 to 3, and empty blocks for

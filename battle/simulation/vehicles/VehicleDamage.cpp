@@ -243,6 +243,8 @@ void Vehicle::CheckDrowning(float waterLevel) {
     // A paused game, and the success countdown that pauses it, must not lose
     // the player's vehicle.
     if (TheMissionState.paused) return;
+    // A barge floats: the water that drowns every other vehicle carries it.
+    if (ClassOf(*this) == VehicleClassBarge) return;
     const float height = modelBounds.max_y - modelBounds.min_y;
     const float ms = static_cast<float>(FrameMs());
     if (y + kDeepWaterDepth * height < waterLevel) {

@@ -2,10 +2,12 @@
 // controllers of the vehicles the player does not drive, the turret's pose,
 // the drive step, the map's border, the wheels and tracks, the ground under
 // the hull, the contacts, the dust and the objective hooks.
+#include <algorithm>
 #include <cmath>
 
 #include "battle/mission/objectives/Objectives.h"
 #include "battle/simulation/common/BattleTerrain.h"
+#include "battle/simulation/common/LevelGlobals.h"
 #include "battle/simulation/common/MissionState.h"
 #include "battle/simulation/objects/ContactRecord.h"
 #include "battle/simulation/vehicles/NodePoses.h"
@@ -127,6 +129,9 @@ uint32_t Vehicle::Update() {
     if (heading > kTwoPi) heading -= kTwoPi;
     else if (heading < 0.0f) heading += kTwoPi;
     if (!aircraft) y = BattleTerrainHeight(x, z);
+    // A barge rides on the water where the ground lies below it; on dry
+    // ground it stands like any other vehicle.
+    if (vehicleClass == VehicleClassBarge) y = std::max(y, static_cast<float>(TheLevel.seaLevel));
     FollowGround(old.heading);
 
     PushMatrix(MatrixSlotWorld);
@@ -265,7 +270,9 @@ void Vehicle::FollowGround(float oldHeading) {
     for (int i = 0; i < 4; ++i) {
         Vector3 offset;
         RotateVectorByMatrix(offset, placement, cornersXZ[i][0], 0.0f, cornersXZ[i][1]);
-        const float height = aircraft ? y : BattleTerrainHeight(x + offset.x, z + offset.z);
+        float height = aircraft ? y : BattleTerrainHeight(x + offset.x, z + offset.z);
+        // The water under a barge is level.
+        if (vehicleClass == VehicleClassBarge) height = std::max(height, static_cast<float>(TheLevel.seaLevel));
         corners[i] = {offset.x, height - y, offset.z};
     }
     const Vector3 up = UpwardNormal(corners);

@@ -11,79 +11,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "CampaignRun.h"
 #include "SampleBattle.h"
 #include "battle/simulation/common/MissionState.h"
 #include "battle/simulation/effects/ActiveEffects.h"
-#include "support/ProgramRun.h"
 
 namespace {
 
-using test_support::CapturedFrame;
-using test_support::LinkedGameFolder;
-using test_support::ProgramRunOptions;
-using test_support::ProgramRunResult;
-
-const std::string kScripts = KORVALE_E2E_SCRIPTS;
-
-// The hand-over file as the front end writes it before a battle.
-std::string HandOver(int mission, int score, int outcome) {
-    return std::to_string(mission) + "\r\n" + std::to_string(score) + "\r\n" + std::to_string(outcome);
-}
-
-ProgramRunResult RunBattle(const LinkedGameFolder& folder, const std::string& script, const std::string& frames,
-                           int frameMs = 50) {
-    ProgramRunOptions options;
-    options.program = "KRMAP.vkx";
-    options.frame_ms = frameMs;
-    options.input_script = kScripts + "/" + script;
-    options.capture_frames = frames;
-    options.timeout_ms = 400000;  // a minute of game time under the sanitizers on a busy machine
-    ProgramRunResult run = RunProgram(folder, options);
-    EXPECT_TRUE(run.started && run.ended) << run.error_output;
-    EXPECT_FALSE(run.sanitizer_report) << run.error_output;
-    return run;
-}
-
-bool Dark(uint32_t c) { return (c >> 16) < 0x50 && ((c >> 8) & 0xFF) < 0x50 && (c & 0xFF) < 0x50; }
-bool White(uint32_t c) { return (c >> 16) > 0xE8 && ((c >> 8) & 0xFF) > 0xE8 && (c & 0xFF) > 0xE8; }
-
-// The texts are white with a dark shadow below and to the right: white
-// pixels with a dark one close below them, in a rectangle (pixels of a
-// 640 x 480 frame). Neither the fog's white nor the night's dark alone
-// gives any.
-int TextPixels(const CapturedFrame& frame, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
-    int count = 0;
-    for (uint32_t y = y0; y < y1 && y + 2 < frame.height; ++y) {
-        for (uint32_t x = x0; x < x1 && x + 2 < frame.width; ++x) {
-            if (!White(frame.At(x, y))) continue;
-            if (Dark(frame.At(x + 1, y + 1)) || Dark(frame.At(x + 2, y + 2)) || Dark(frame.At(x, y + 2))) ++count;
-        }
-    }
-    return count;
-}
-
-// The mean of every channel of every pixel: 0 for a black frame.
-double Brightness(const CapturedFrame& frame) {
-    double sum = 0.0;
-    for (uint8_t v : frame.rgb) sum += v;
-    return frame.rgb.empty() ? 0.0 : sum / double(frame.rgb.size());
-}
-
-std::string FrameBytes(const LinkedGameFolder& folder, const ProgramRunResult& run, size_t index) {
-    if (index >= run.frames.size()) return "";
-    return folder.ReadFile(run.frames[index].substr(folder.Game().size() + 1)).value_or("");
-}
-
-// Where the frame's texts stand (pixels at 640 x 480).
-struct TextBox {
-    uint32_t x0, y0, x1, y1;
-};
-constexpr TextBox kObjectiveCounter{157, 17, 260, 36};
-constexpr TextBox kAccomplished{240, 211, 430, 231};
-constexpr TextBox kFailed{265, 211, 400, 231};
-constexpr TextBox kBesideTheMiddle{20, 211, 200, 231};
-
-int TextIn(const CapturedFrame& frame, const TextBox& box) { return TextPixels(frame, box.x0, box.y0, box.x1, box.y1); }
+using namespace campaign_run;
 
 // Mission 1: Up held along the road takes the checkpoint, the fuel and the
 // meeting point: 3000 points, won; the next mission is handed over and the
@@ -152,10 +87,10 @@ TEST(CampaignEndToEnd, TheNightRunIsLostByTimeThenTriedAgainThenLeftByTheMenu) {
     EXPECT_GT(TextIn(again, kObjectiveCounter), 15);
 }
 
-// Mission 5 driven straight down the road to the ford: the tank stops at
-// the river bank under the fire of the guns and tanks of the east bank and
-// is destroyed; the mission fails (frame 500: the failure's text, which the
-// frame of the drive does not show) and the menu's quit leaves it failed.
+// Mission 5 driven straight down the road to the ford: the tank runs over
+// the mine by the ferryman's house and is destroyed; the mission fails
+// (frame 500: the failure's text, which the frame of the drive does not
+// show) and the menu's quit leaves it failed.
 TEST(CampaignEndToEnd, TheFordIsLostWhenThePlayersTankIsDestroyed) {
     LinkedGameFolder folder;
     ASSERT_TRUE(folder.WriteFile("leveldata.txt", HandOver(5, 2700, 3)));

@@ -9,7 +9,10 @@
 #include <map>
 #include <set>
 
+#include "FloatingTypes.h"
 #include "LevelObjectsSource.h"
+#include "battle/simulation/vehicles/VehicleTypeTable.h"
+#include "engine/terrain/TerrainCore.h"
 #include "mission_test_support.h"
 
 namespace mission_tests {
@@ -314,6 +317,119 @@ TEST_F(MissionRulesSource, ABadSourceWritesNothingForItsLevel) {
         << error;
     EXPECT_TRUE(std::filesystem::is_regular_file(folder_ / "game" / "data" / "nivel.dat"));
     EXPECT_FALSE(std::filesystem::exists(folder_ / "game" / "data" / "nivel.dat.partial"));
+}
+
+// The barge is the one type of the catalogue that floats. It may be placed
+// on the river, where the ground lies below the sea level; anything else
+// placed there is refused, naming the class and the key.
+TEST_F(MissionRulesSource, OnlyABargeMayStandOnTheWater) {
+    TerrainCore terrain;
+    ASSERT_TRUE(level_objects::BuildSampleTerrain(terrain));
+    level_objects::LevelGround ground;
+    ground.terrain = &terrain;
+    ground.seaLevel = 200.0f;
+    std::string error;
+    ASSERT_TRUE(level_objects::ReadFloatingTypes(kSources, &ground.floatingTypes, &error)) << error;
+    ASSERT_EQ(ground.floatingTypes.size(), 1u);
+    EXPECT_STREQ(kVehicleTypeRows[*ground.floatingTypes.begin()].name, "barge");
+    ASSERT_LT(terrain.GetHeight(-6500.0f, 1200.0f, nullptr), 150.0);
+
+    const std::string land = "clase jugador{Vehiculo=Sherman;X=-3000;Z=1000;Id=0;}\n";
+    ObjectsFileDescription d;
+    ASSERT_TRUE(level_objects::ReadLevelSource(
+        Write(land + "clase barcaza{Vehiculo=barge;X=-6500;Z=1200;Id=70;}\n"
+                     "clase en_tierra{Vehiculo=barge;X=-3500;Z=1000;}\n"),
+        ground, &d, &error))
+        << error;
+    ASSERT_EQ(d.vehicles.size(), 3u);
+    EXPECT_EQ(d.vehicles[1].vehicle.x, -6500.0f);
+
+    struct Case {
+        const char* name;
+        std::string source;
+        const char* where;
+    } const cases[] = {
+        {"a tank", "clase tanque{Vehiculo=Sherman;X=-6500;Z=1200;}\n", "tanque: key X"},
+        {"a map object", "clase mina{Objeto=mina;X=-6500;Z=1200;}\n", "mina: key X"},
+        {"a sprite", "clase hierba{Sprite=3;X=-6500;Z=1200;}\n", "hierba: key X"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = Write(land + c.source);
+        EXPECT_FALSE(level_objects::ReadLevelSource(path, ground, &d, &error)) << c.name;
+        EXPECT_EQ(error.rfind(path + ": class " + c.where, 0), 0u) << c.name << ": " << error;
+        EXPECT_NE(error.find("below the sea level"), std::string::npos) << error;
+    }
+    // Without the physics sets nothing floats.
+    std::set<uint32_t> none{1};
+    ASSERT_TRUE(level_objects::ReadFloatingTypes(folder_.string(), &none, &error)) << error;
+    EXPECT_TRUE(none.empty());
+}
+
+// A vehicle's AI keys: the route, the patrol mode and the initial state
+// land in its long state block and first AI group, home where it stands; a
+// route alone makes a patrol; a vehicle without the keys keeps the short
+// record. Each bad key names the file, the class and the key.
+TEST_F(MissionRulesSource, PatrolRoutesModesAndStatesAreReadAndChecked) {
+    TerrainCore terrain;
+    ASSERT_TRUE(level_objects::BuildSampleTerrain(terrain));
+    level_objects::LevelGround ground;
+    ground.terrain = &terrain;
+    const std::string player = "clase jugador{Vehiculo=Sherman;X=9000;Z=12500;Id=0;}\n";
+    ObjectsFileDescription d;
+    std::string error;
+    ASSERT_TRUE(level_objects::ReadLevelSource(
+        Write(player +
+              "clase ida_y_vuelta{Vehiculo=panzerVpanther;X=9000;Z=8000;Rumbo=1.5;Id=10;"
+              "Ruta=[8000,8000,10000,8100,10000,7000];Patrulla=1;Estado=9;}\n"
+              "clase ronda{Vehiculo=panzerVpanther;X=9500;Z=8000;Ruta=[9500,7000];}\n"),
+        ground, &d, &error))
+        << error;
+    ASSERT_EQ(d.vehicles.size(), 3u);
+    EXPECT_FALSE(d.vehicles[0].vehicle.longState.has_value());
+    EXPECT_FALSE(d.vehicles[0].vehicle.aiSearch.has_value());
+    const VehicleRecordDescription& first = d.vehicles[1].vehicle;
+    ASSERT_TRUE(first.longState && first.aiSearch);
+    ASSERT_EQ(first.longState->patrolRoute.size(), 3u);
+    EXPECT_EQ(first.longState->patrolRoute[1].x, 10000.0f);
+    EXPECT_EQ(first.longState->patrolRoute[1].z, 8100.0f);
+    EXPECT_EQ(first.longState->initialState, 9);
+    EXPECT_EQ(first.longState->initialStateCopy, 9);
+    EXPECT_EQ(first.aiSearch->patrolMode, 1);
+    EXPECT_EQ(first.longState->homeX, 9000.0f);
+    EXPECT_EQ(first.longState->homeZ, 8000.0f);
+    EXPECT_EQ(first.longState->homeHeading, 1.5f);
+    const VehicleRecordDescription& second = d.vehicles[2].vehicle;
+    ASSERT_TRUE(second.longState && second.aiSearch);
+    EXPECT_EQ(second.longState->initialState, 1);
+    EXPECT_EQ(second.aiSearch->patrolMode, 0);
+    EXPECT_EQ(second.longState->patrolRoute.size(), 1u);
+
+    struct Case {
+        const char* name;
+        const char* keys;
+        const char* key;
+    } const cases[] = {
+        {"an odd route", "Ruta=[1,2,3];", "Ruta"},
+        {"a route word", "Ruta=[9000,a];", "Ruta"},
+        {"a waypoint off the map", "Ruta=[9000,90000];", "Ruta"},
+        {"a waypoint in the river", "Ruta=[-6500,1200];", "Ruta"},
+        {"a mode without a route", "Patrulla=1;", "Patrulla"},
+        {"a mode out of range", "Ruta=[9000,8000];Patrulla=4;", "Patrulla"},
+        {"a mode of a fraction", "Ruta=[9000,8000];Patrulla=1.5;", "Patrulla"},
+        {"random waypoints on one", "Ruta=[9000,8000];Patrulla=2;", "Ruta"},
+        {"a state out of range", "Ruta=[9000,8000];Estado=24;", "Estado"},
+        {"a negative state", "Estado=-1;", "Estado"},
+        {"a patrol without a route", "Estado=1;", "Estado"},
+        {"a Goto without a route", "Estado=15;", "Estado"},
+        {"a route on a transport", "Tropas=4;Destino=[9000,7000];Ruta=[9000,8000];", "Ruta"},
+        {"a state given twice", "Ruta=[9000,8000];Estado=1;Estado=1;", "Estado"},
+    };
+    for (const Case& c : cases) {
+        const std::string path =
+            Write(player + "clase tanque{Vehiculo=panzerVpanther;X=9000;Z=8000;" + c.keys + "}\n");
+        EXPECT_FALSE(level_objects::ReadLevelSource(path, ground, &d, &error)) << c.name;
+        EXPECT_EQ(error.rfind(path + ": class tanque: key " + c.key + ":", 0), 0u) << c.name << ": " << error;
+    }
 }
 
 }  // namespace

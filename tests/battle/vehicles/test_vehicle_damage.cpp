@@ -466,4 +466,25 @@ TEST_F(Drowning, APauseStopsDrowningAndBurning) {
     TheLevel.seaLevel = 0;
 }
 
+// A barge on water deeper than itself rides on the surface, level, and
+// keeps its health; a tank beside it in the same water drowns.
+TEST_F(Drowning, ABargeFloatsWhereATankDrowns) {
+    VehicleEntry* bargeEntry = nullptr;
+    VehicleEntry* tankEntry = nullptr;
+    const int32_t tankClass = Physics().Vehiculo;
+    Physics().Vehiculo = VehicleClassBarge;
+    Vehicle& barge = AddCombatTank(0.0f, 0.0f, &bargeEntry);
+    TheLevel.seaLevel = 1000;
+    for (int frame = 0; frame < 10; ++frame) bargeEntry->Update();
+    EXPECT_FLOAT_EQ(barge.y, 1000.0f);
+    EXPECT_NEAR(barge.orientation.m[5], 1.0f, 1e-5f);
+    EXPECT_EQ(barge.health, kLife);
+    Physics().Vehiculo = tankClass;
+    Vehicle& tank = AddCombatTank(1500.0f, 0.0f, &tankEntry);
+    tankEntry->Update();
+    EXPECT_LT(tank.y, 1000.0f);
+    EXPECT_LT(tank.health, kLife);
+    TheLevel.seaLevel = 0;
+}
+
 }  // namespace

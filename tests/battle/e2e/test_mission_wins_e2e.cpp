@@ -1,0 +1,90 @@
+// Missions of the sample campaign won by play through the input script
+// alone, by KRMAP.vkx headless with the fixed 50 ms frame: the exit code of
+// a won mission, the outcome and score handed over, and frames of the
+// battle and of the success (not black, the HUD drawn). The AI vehicles'
+// patrols, read from the level's source, are checked in-process.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "CampaignRun.h"
+#include "SampleBattle.h"
+#include "battle/simulation/ai/AIState.h"
+#include "battle/simulation/ai/Route.h"
+#include "battle/simulation/objects/ObjectWorld.h"
+#include "battle/simulation/objects/VehicleEntry.h"
+#include "battle/simulation/vehicles/Vehicle.h"
+
+namespace {
+
+using namespace campaign_run;
+
+// Mission 2: the player's gun and the troop destroy the Panzer IV of the
+// first field, then the Panther: the objectives' and the kills' points on
+// top of the 3000 handed over, won; the next mission is handed
+// over and the program ends with 1. Frame 200 is in the battle (the first
+// group's counter), frame 400 in the success countdown.
+TEST(MissionWinsEndToEnd, TheHedgerowDuelIsWonByTheGun) {
+    LinkedGameFolder folder;
+    ASSERT_TRUE(folder.WriteFile("leveldata.txt", HandOver(2, 3000, 3)));
+    ASSERT_TRUE(folder.WriteFile("conf.ini", "[KQ]\r\nXRes=640\r\nYRes=480\r\n"));
+    const ProgramRunResult run = RunBattle(folder, "win_mission2.txt", "200,400");
+    EXPECT_EQ(run.exit_code, 1) << run.error_output;
+    const std::string handOver = folder.ReadFile("leveldata.txt").value_or("");
+    EXPECT_EQ(handOver.rfind("3\r\n", 0), 0u) << handOver;
+    EXPECT_EQ(handOver.substr(handOver.size() - 3), "\r\n3") << handOver;
+    EXPECT_GE(std::atoi(handOver.c_str() + 3), 6000) << handOver;
+    ASSERT_EQ(run.frames.size(), 2u);
+    const CapturedFrame battle = run.Frame(200), won = run.Frame(400);
+    ASSERT_TRUE(battle.Ok() && won.Ok());
+    EXPECT_GT(Brightness(battle), 40.0);
+    EXPECT_GT(TextIn(battle, kObjectiveCounter), 15);
+    // The battle's smoke and wrecks show a little white over dark of their own.
+    EXPECT_GT(TextIn(won, kAccomplished), TextIn(battle, kAccomplished) + 30);
+}
+
+// Mission 2's AI keys reach the game, in-process without drawing: the
+// Panzer IV and the Panther ahead of the troop hold their ground
+// ("DefiendeZona"); a Panzer IV of the far field drives its route to its
+// end and back ("Patrulla", mode 1) and is on its way to the first
+// waypoint, west of its start, within ten seconds (it may meanwhile have
+// turned to a sighting).
+TEST(MissionWinsEndToEnd, TheHedgerowDuelsPatrolsDriveTheirRoutes) {
+    LinkedGameFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    char* start = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(folder.Game().c_str()), 0);
+    sample_battle::LoadDefinitions();
+    sample_battle::LoadTypeModels();
+    std::string error;
+    ASSERT_TRUE(sample_battle::StartMission(2, &error)) << error;
+    auto vehicle = [](PlacementId id) -> Vehicle* {
+        VehicleEntry* entry = TheObjectWorld->FindVehicleEntry(id);
+        return entry ? entry->vehicle : nullptr;
+    };
+    Vehicle* holder = vehicle(10);
+    Vehicle* patrol = vehicle(12);
+    ASSERT_TRUE(holder && patrol && vehicle(14));
+    EXPECT_EQ(holder->initialState, AIStateDefiendeZona);
+    EXPECT_EQ(vehicle(14)->initialState, AIStateDefiendeZona);
+    EXPECT_EQ(patrol->initialState, AIStatePatrulla);
+    EXPECT_EQ(patrol->patrolMode, 1);
+    ASSERT_TRUE(patrol->patrolRoute && patrol->patrolRoute->next && patrol->patrolRoute->next->next);
+    EXPECT_EQ(patrol->patrolRoute->next->x, 7600.0f);
+    EXPECT_EQ(patrol->patrolRoute->next->next->x, 10600.0f);
+    const float startX = patrol->x;
+    sample_battle::RunSimulationFrame(50);
+    EXPECT_EQ(patrol->ai.state, AIStatePatrulla);
+    EXPECT_EQ(holder->ai.state, AIStateDefiendeZona);
+    for (int frame = 1; frame < 200; ++frame) sample_battle::RunSimulationFrame(50);
+    EXPECT_LT(patrol->x, startX - 200.0f);
+    sample_battle::EndMission();
+    sample_battle::FreeModels();
+    EXPECT_EQ(chdir(start), 0);
+    free(start);
+}
+
+}  // namespace
