@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,70 @@ TEST_F(WholeGame, ACompletedCampaignEntersTheTopTenWithATypedNameThatSurvivesARe
     const CapturedFrame page = restarted.Frame(1, "KR.VKX", 130);
     ExpectPicture(page, "the Top Ten");
     EXPECT_GT(ColourCount(page, 162, 149, 123, 22), ColourCount(page, 162, 173, 123, 22) + 3);
+}
+
+// A new campaign whose first mission (the night run, first in the run's
+// level list, a real file in place of its link) is lost by its time limit.
+// A failed mission does not end the battle program: the player leaves it
+// through the in-game menu, so it ends with 0 and hands the failure over,
+// and the launcher brings the front end back. Its File menu's continue
+// offers the failed mission again, and the battle program starts on that
+// same mission. At 100 ms a frame, so that the 30 s of the limit cost 300
+// frames.
+TEST_F(WholeGame, ALostMissionIsOfferedAgainAndTheRetryStartsTheSameMission) {
+    ASSERT_TRUE(folder.MakeRealFolder("data"));
+    ASSERT_TRUE(folder.WriteFile("data/levelslist.txt", "nivel04\nnivel01\nnivel02\nnivel03\nnivel05\n"));
+    // The hand-over file as each child found it at its start: the children
+    // write it only when they end, the front end before it asks for a
+    // battle.
+    std::map<int, std::string> hand_over_at;
+    const auto note_hand_overs = [&] {
+        static const std::map<int, const char*> children{
+            {2, "02-KRMAP.vkx-000010.tga"}, {3, "03-KR.VKX-000010.tga"}, {4, "04-KRMAP.vkx-000010.tga"}};
+        for (const auto& [child, frame] : children) {
+            if (!hand_over_at.count(child) && folder.Exists(frame)) hand_over_at[child] = Read("leveldata.txt");
+        }
+    };
+    GameRunOptions options{"lose_night_run_retry.txt", "10,40,320", note_hand_overs};
+    options.frame_ms = kLongestFrameMs;
+    const GameRun game = PlayGame(folder, options);
+    ExpectQuitCleanly(game);
+
+    // The front end, the lost battle, the front end, the retry, the front
+    // end: each battle left with 0 (a battle ending with 1 is started again,
+    // one that cannot start shows no frames), the last front end quitting.
+    const std::vector<std::string> expected_frames{
+        "01-KR.VKX-000010.tga",    "01-KR.VKX-000040.tga",    "02-KRMAP.vkx-000010.tga", "02-KRMAP.vkx-000040.tga",
+        "02-KRMAP.vkx-000320.tga", "03-KR.VKX-000010.tga",    "03-KR.VKX-000040.tga",    "04-KRMAP.vkx-000010.tga",
+        "04-KRMAP.vkx-000040.tga", "05-KR.VKX-000010.tga",    "05-KR.VKX-000040.tga"};
+    EXPECT_EQ(game.frames, expected_frames);
+    // A new campaign; the mission failed (outcome 1), its number and score
+    // kept; the failed mission handed over again as it was read; the retry
+    // left through the menu (outcome 0) on the same mission.
+    EXPECT_EQ(hand_over_at[2], "1\r\n0\r\n0");
+    EXPECT_EQ(hand_over_at[3], "1\r\n0\r\n1");
+    EXPECT_EQ(hand_over_at[4], "1\r\n0\r\n1");
+    EXPECT_EQ(Read("leveldata.txt"), "1\r\n0\r\n0");
+
+    // The failure's "Press Space to try again" over the dark ground, where
+    // the frame of the drive shows none.
+    const CapturedFrame loading = game.Frame(2, "KRMAP.vkx", 10);
+    const CapturedFrame under_way = game.Frame(2, "KRMAP.vkx", 40);
+    const CapturedFrame failed = game.Frame(2, "KRMAP.vkx", 320);
+    ExpectPicture(loading, "the night run's loading screen");
+    ExpectPicture(failed, "the failed night run");
+    EXPECT_GT(LightPixels(failed, 255, 252, 130, 12), LightPixels(under_way, 255, 252, 130, 12) + 100);
+    ExpectPicture(game.Frame(3, "KR.VKX", 40), "the main menu after the lost battle");
+    // The retry opens on the same mission's loading screen, and plays it.
+    EXPECT_TRUE(SameFrame(game.Frame(4, "KRMAP.vkx", 10), loading)) << "the retried battle is another";
+    ExpectPicture(game.Frame(4, "KRMAP.vkx", 40), "the retried night run");
+
+    // Only the settings, the hand-over file and the test's level list stay
+    // on disk: no save slot, no Top Ten.
+    EXPECT_EQ(Read("conf.ini"), kFirstStartSettings);
+    std::vector<std::string> written = folder.RealFiles();
+    std::erase_if(written, [&](const std::string& name) { return name.ends_with(".tga"); });
+    EXPECT_EQ(written, (std::vector<std::string>{"conf.ini", "data/levelslist.txt", "leveldata.txt"}));
 }
 
 // An option changed in the menus is written to "conf.ini" and the battle
