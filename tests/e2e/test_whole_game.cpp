@@ -95,8 +95,10 @@ TEST_F(WholeGame, ANewCampaignWonLeftSavedAndLoadedAfterARestartTheSameEveryTime
     ASSERT_TRUE(again.Ok());
     ASSERT_EQ(::mkdir(again.Path("SAVE").c_str(), 0755), 0);
     // Frames of every stage; the front end's last run only before the slot
-    // is saved, since a saved slot shows the time of day.
-    const GameRunOptions options{"new_game_win_save.txt", "10,66,150,200", {}};
+    // is saved, since a saved slot shows the time of day. At 100 ms a
+    // frame, the battle's longest, which halves the frames of the drive.
+    GameRunOptions options{"new_game_win_save.txt", "10,66", {}};
+    options.frame_ms = kLongestFrameMs;
     std::future<GameRun> twin = std::async(std::launch::async, [&] { return PlayGame(again, options); });
     const GameRun first = PlayGame(folder, options);
     const GameRun second = twin.get();
@@ -113,7 +115,7 @@ TEST_F(WholeGame, ANewCampaignWonLeftSavedAndLoadedAfterARestartTheSameEveryTime
     EXPECT_EQ(Read("SAVE/slot03.sav"), "2\r\n" + std::to_string(score));
     EXPECT_EQ(Read("conf.ini"), kFirstStartSettings);
     ExpectPicture(first.Frame(2, "KRMAP.vkx", 10), "mission 1's loading screen");
-    ExpectPicture(first.Frame(2, "KRMAP.vkx", 150), "mission 1 under way");
+    ExpectPicture(first.Frame(2, "KRMAP.vkx", 66), "mission 1 under way");
     const CapturedFrame second_mission = first.Frame(3, "KRMAP.vkx", 10);
     ExpectPicture(second_mission, "mission 2's loading screen");
     EXPECT_FALSE(SameFrame(second_mission, first.Frame(2, "KRMAP.vkx", 10)));
@@ -131,11 +133,13 @@ TEST_F(WholeGame, ANewCampaignWonLeftSavedAndLoadedAfterARestartTheSameEveryTime
     }
     ClearFrames(folder);
 
-    const GameRun restarted = PlayGame(folder, {"restart_load.txt", "10,130", {}});
+    GameRunOptions restart{"restart_load.txt", "10,80", {}};
+    restart.frame_ms = kLongestFrameMs;
+    const GameRun restarted = PlayGame(folder, restart);
     ExpectQuitCleanly(restarted);
     // The load page lists slot 3 (top right) with its mission and date,
     // where the save page showed it empty; slot 0 (top left) stays empty.
-    const CapturedFrame load_page = restarted.Frame(1, "KR.VKX", 130);
+    const CapturedFrame load_page = restarted.Frame(1, "KR.VKX", 80);
     ExpectPicture(load_page, "the load page");
     EXPECT_GT(DifferingPixels(empty_slots, load_page, 415, 90, 90, 60), 200u);
     EXPECT_LT(DifferingPixels(empty_slots, load_page, 145, 90, 45, 60), 20u);
@@ -151,7 +155,10 @@ TEST_F(WholeGame, ANewCampaignWonLeftSavedAndLoadedAfterARestartTheSameEveryTime
 TEST_F(WholeGame, ACompletedCampaignEntersTheTopTenWithATypedNameThatSurvivesARestart) {
     ASSERT_TRUE(folder.MakeRealFolder("data"));
     ASSERT_TRUE(folder.WriteFile("data/levels.txt", "1\r\n"));
-    const GameRun won = PlayGame(folder, {"complete_campaign_top_ten.txt", "60", {}});
+    // At 100 ms a frame, the battle's longest.
+    GameRunOptions options{"complete_campaign_top_ten.txt", "60", {}};
+    options.frame_ms = kLongestFrameMs;
+    const GameRun won = PlayGame(folder, options);
     ExpectQuitCleanly(won);
     // The Top Ten opened by itself with the campaign's score in its first
     // row, waiting for a name.
@@ -173,12 +180,14 @@ TEST_F(WholeGame, ACompletedCampaignEntersTheTopTenWithATypedNameThatSurvivesARe
     EXPECT_EQ(Read("leveldata.txt"), "1\r\n0\r\n2");
     ClearFrames(folder);
 
-    const GameRun restarted = PlayGame(folder, {"restart_top_ten.txt", "130", {}});
+    options = {"restart_top_ten.txt", "80", {}};
+    options.frame_ms = kLongestFrameMs;
+    const GameRun restarted = PlayGame(folder, options);
     ExpectQuitCleanly(restarted);
     EXPECT_EQ(Read("conf.ini"), settings);
     // The page shows a name in the first row (at y 0.3108, the name from x
     // 0.2531) and none in the second.
-    const CapturedFrame page = restarted.Frame(1, "KR.VKX", 130);
+    const CapturedFrame page = restarted.Frame(1, "KR.VKX", 80);
     ExpectPicture(page, "the Top Ten");
     EXPECT_GT(ColourCount(page, 162, 149, 123, 22), ColourCount(page, 162, 173, 123, 22) + 3);
 }
