@@ -272,7 +272,9 @@ TEST_F(WholeGame, TheMenusOptionsReachTheBattleAndAKilledBattleLeavesTheFiles) {
         const int battle = FindRunningProgram(folder.Game(), "KRMAP.vkx");
         if (battle > 0) killed = ::kill(battle, SIGKILL) == 0;
     };
-    const GameRun game = PlayGame(folder, {"options_then_killed_battle.txt", "10,12", kill_the_battle});
+    GameRunOptions options{"options_then_killed_battle.txt", "10,12", kill_the_battle};
+    options.frame_ms = kLongestFrameMs;
+    const GameRun game = PlayGame(folder, options);
     ExpectQuitCleanly(game);
     EXPECT_TRUE(killed);
 
@@ -297,13 +299,15 @@ TEST_F(WholeGame, TheMenusOptionsReachTheBattleAndAKilledBattleLeavesTheFiles) {
 TEST_F(WholeGame, ABattleThatCannotStartBringsThePlayerBackToTheMenu) {
     ASSERT_TRUE(folder.MakeRealFolder("data"));
     ASSERT_TRUE(folder.WriteFile("data/levels.txt", "no number\r\n"));
-    const GameRun game = PlayGame(folder, {"broken_level_list.txt", "60", {}});
+    GameRunOptions options{"broken_level_list.txt", "40", {}};
+    options.frame_ms = kLongestFrameMs;
+    const GameRun game = PlayGame(folder, options);
     ExpectQuitCleanly(game);
     EXPECT_NE(game.launcher.error_output.find("Error: Can't read the number of levels from ./data/levels.txt"),
               std::string::npos)
         << game.launcher.error_output;
-    EXPECT_EQ(game.frames, (std::vector<std::string>{"01-KR.VKX-000060.tga", "03-KR.VKX-000060.tga"}));
-    ExpectPicture(game.Frame(3, "KR.VKX", 60), "the main menu after the battle");
+    EXPECT_EQ(game.frames, (std::vector<std::string>{"01-KR.VKX-000040.tga", "03-KR.VKX-000040.tga"}));
+    ExpectPicture(game.Frame(3, "KR.VKX", 40), "the main menu after the battle");
     EXPECT_EQ(Read("leveldata.txt"), "1\r\n0\r\n0");
 }
 
