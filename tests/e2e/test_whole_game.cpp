@@ -220,13 +220,15 @@ TEST_F(WholeGame, ALostMissionIsOfferedAgainAndTheRetryStartsTheSameMission) {
     ExpectQuitCleanly(game);
 
     // The front end, the lost battle, the front end, the retry, the front
-    // end: each battle left with 0 (a battle ending with 1 is started again,
-    // one that cannot start shows no frames), the last front end quitting.
+    // end: each battle left with 0 (after a battle ending with 1 the
+    // launcher starts the battle again; one ending with -1 names its display
+    // or data fault on standard error), the last front end quitting.
     const std::vector<std::string> expected_frames{
         "01-KR.VKX-000010.tga",    "01-KR.VKX-000040.tga",    "02-KRMAP.vkx-000010.tga", "02-KRMAP.vkx-000040.tga",
         "02-KRMAP.vkx-000320.tga", "03-KR.VKX-000010.tga",    "03-KR.VKX-000040.tga",    "04-KRMAP.vkx-000010.tga",
         "04-KRMAP.vkx-000040.tga", "05-KR.VKX-000010.tga",    "05-KR.VKX-000040.tga"};
     EXPECT_EQ(game.frames, expected_frames);
+    EXPECT_EQ(game.launcher.error_output.find("Error"), std::string::npos) << game.launcher.error_output;
     // A new campaign; the mission failed (outcome 1), its number and score
     // kept; the failed mission handed over again as it was read; the retry
     // left through the menu (outcome 0) on the same mission.
