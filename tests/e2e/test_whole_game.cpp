@@ -214,7 +214,7 @@ TEST_F(WholeGame, ALostMissionIsOfferedAgainAndTheRetryStartsTheSameMission) {
             if (!hand_over_at.count(child) && folder.Exists(frame)) hand_over_at[child] = Read("leveldata.txt");
         }
     };
-    GameRunOptions options{"lose_night_run_retry.txt", "10,40,320", note_hand_overs};
+    GameRunOptions options{"lose_night_run_retry.txt", "10,30,320", note_hand_overs};
     options.frame_ms = kLongestFrameMs;
     const GameRun game = PlayGame(folder, options);
     ExpectQuitCleanly(game);
@@ -224,9 +224,9 @@ TEST_F(WholeGame, ALostMissionIsOfferedAgainAndTheRetryStartsTheSameMission) {
     // launcher starts the battle again; one ending with -1 names its display
     // or data fault on standard error), the last front end quitting.
     const std::vector<std::string> expected_frames{
-        "01-KR.VKX-000010.tga",    "01-KR.VKX-000040.tga",    "02-KRMAP.vkx-000010.tga", "02-KRMAP.vkx-000040.tga",
-        "02-KRMAP.vkx-000320.tga", "03-KR.VKX-000010.tga",    "03-KR.VKX-000040.tga",    "04-KRMAP.vkx-000010.tga",
-        "04-KRMAP.vkx-000040.tga", "05-KR.VKX-000010.tga",    "05-KR.VKX-000040.tga"};
+        "01-KR.VKX-000010.tga",    "01-KR.VKX-000030.tga",    "02-KRMAP.vkx-000010.tga", "02-KRMAP.vkx-000030.tga",
+        "02-KRMAP.vkx-000320.tga", "03-KR.VKX-000010.tga",    "03-KR.VKX-000030.tga",    "04-KRMAP.vkx-000010.tga",
+        "04-KRMAP.vkx-000030.tga", "05-KR.VKX-000010.tga",    "05-KR.VKX-000030.tga"};
     EXPECT_EQ(game.frames, expected_frames);
     EXPECT_EQ(game.launcher.error_output.find("Error"), std::string::npos) << game.launcher.error_output;
     // A new campaign; the mission failed (outcome 1), its number and score
@@ -240,15 +240,15 @@ TEST_F(WholeGame, ALostMissionIsOfferedAgainAndTheRetryStartsTheSameMission) {
     // The failure's "Press Space to try again" over the dark ground, where
     // the frame of the drive shows none.
     const CapturedFrame loading = game.Frame(2, "KRMAP.vkx", 10);
-    const CapturedFrame under_way = game.Frame(2, "KRMAP.vkx", 40);
+    const CapturedFrame under_way = game.Frame(2, "KRMAP.vkx", 30);
     const CapturedFrame failed = game.Frame(2, "KRMAP.vkx", 320);
     ExpectPicture(loading, "the night run's loading screen");
     ExpectPicture(failed, "the failed night run");
     EXPECT_GT(LightPixels(failed, 255, 252, 130, 12), LightPixels(under_way, 255, 252, 130, 12) + 100);
-    ExpectPicture(game.Frame(3, "KR.VKX", 40), "the main menu after the lost battle");
+    ExpectPicture(game.Frame(3, "KR.VKX", 30), "the main menu after the lost battle");
     // The retry opens on the same mission's loading screen, and plays it.
     EXPECT_TRUE(SameFrame(game.Frame(4, "KRMAP.vkx", 10), loading)) << "the retried battle is another";
-    ExpectPicture(game.Frame(4, "KRMAP.vkx", 40), "the retried night run");
+    ExpectPicture(game.Frame(4, "KRMAP.vkx", 30), "the retried night run");
 
     // Only the settings, the hand-over file and the test's level list stay
     // on disk: no save slot, no Top Ten.
