@@ -58,7 +58,7 @@ CapturedFrame GameRun::Frame(int child, const char* program, unsigned number) co
 GameRun PlayGame(const LinkedGameFolder& folder, const GameRunOptions& options) {
     ProgramRunOptions run;
     run.program = "launcher";
-    run.frame_ms = kFrameMs;
+    run.frame_ms = options.frame_ms;
     if (!options.script.empty()) run.input_script = std::string(KORVALE_WHOLE_GAME_SCRIPTS) + "/" + options.script;
     run.capture_frames = options.capture_frames;
     // The save slots show their dates in one time zone on every machine.
@@ -139,6 +139,17 @@ unsigned DifferingPixels(const CapturedFrame& a, const CapturedFrame& b, unsigne
     for (unsigned row = y; row < y + height; ++row) {
         for (unsigned column = x; column < x + width; ++column) {
             if (a.At(column, row) != b.At(column, row)) ++count;
+        }
+    }
+    return count;
+}
+
+unsigned LightPixels(const CapturedFrame& frame, unsigned x, unsigned y, unsigned width, unsigned height) {
+    unsigned count = 0;
+    for (unsigned row = y; row < y + height; ++row) {
+        for (unsigned column = x; column < x + width; ++column) {
+            const uint32_t c = frame.At(column, row);
+            if ((c >> 16) > 0x90 && ((c >> 8) & 0xFF) > 0x90 && (c & 0xFF) > 0x90) ++count;
         }
     }
     return count;

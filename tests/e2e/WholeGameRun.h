@@ -14,9 +14,11 @@
 
 namespace whole_game {
 
-// Every frame is 50 ms: the battle program's own pace, and within the front
-// end's (at least 41 ms a frame).
+// Every frame is 50 ms by default: the pace of the battle program's own
+// scripts, and within the front end's (at least 41 ms a frame). The battle
+// program takes frames up to 100 ms (its frame time is clamped there).
 constexpr int kFrameMs = 50;
+constexpr int kLongestFrameMs = 100;
 
 struct GameRunOptions {
     std::string script;  // a file of tests/e2e/scripts/; empty for none
@@ -24,6 +26,9 @@ struct GameRunOptions {
     // Called every few milliseconds while the launcher runs (the test's
     // hand on the running game); may be empty.
     std::function<void()> while_running;
+    // The fixed frame time of every child: the longest pace the checked
+    // behaviour and the script allow.
+    int frame_ms = kFrameMs;
 };
 
 struct GameRun {
@@ -54,6 +59,10 @@ bool SameFrame(const test_support::CapturedFrame& a, const test_support::Capture
 // The number of pixels that differ inside a rectangle of two same-sized frames.
 unsigned DifferingPixels(const test_support::CapturedFrame& a, const test_support::CapturedFrame& b, unsigned x,
                          unsigned y, unsigned width, unsigned height);
+// The pixels inside a rectangle whose every channel is above 0x90: a light
+// text over a dark ground.
+unsigned LightPixels(const test_support::CapturedFrame& frame, unsigned x, unsigned y, unsigned width,
+                     unsigned height);
 // The number of distinct colours of a frame (1 for a black or blank frame).
 size_t ColourCount(const test_support::CapturedFrame& frame);
 // The same inside a rectangle, every pixel.

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -94,8 +95,10 @@ TEST_F(WholeGame, ANewCampaignWonLeftSavedAndLoadedAfterARestartTheSameEveryTime
     ASSERT_TRUE(again.Ok());
     ASSERT_EQ(::mkdir(again.Path("SAVE").c_str(), 0755), 0);
     // Frames of every stage; the front end's last run only before the slot
-    // is saved, since a saved slot shows the time of day.
-    const GameRunOptions options{"new_game_win_save.txt", "10,66,150,200", {}};
+    // is saved, since a saved slot shows the time of day. At 100 ms a
+    // frame, the battle's longest, which halves the frames of the drive.
+    GameRunOptions options{"new_game_win_save.txt", "10,66", {}};
+    options.frame_ms = kLongestFrameMs;
     std::future<GameRun> twin = std::async(std::launch::async, [&] { return PlayGame(again, options); });
     const GameRun first = PlayGame(folder, options);
     const GameRun second = twin.get();
@@ -112,7 +115,7 @@ TEST_F(WholeGame, ANewCampaignWonLeftSavedAndLoadedAfterARestartTheSameEveryTime
     EXPECT_EQ(Read("SAVE/slot03.sav"), "2\r\n" + std::to_string(score));
     EXPECT_EQ(Read("conf.ini"), kFirstStartSettings);
     ExpectPicture(first.Frame(2, "KRMAP.vkx", 10), "mission 1's loading screen");
-    ExpectPicture(first.Frame(2, "KRMAP.vkx", 150), "mission 1 under way");
+    ExpectPicture(first.Frame(2, "KRMAP.vkx", 66), "mission 1 under way");
     const CapturedFrame second_mission = first.Frame(3, "KRMAP.vkx", 10);
     ExpectPicture(second_mission, "mission 2's loading screen");
     EXPECT_FALSE(SameFrame(second_mission, first.Frame(2, "KRMAP.vkx", 10)));
@@ -130,11 +133,13 @@ TEST_F(WholeGame, ANewCampaignWonLeftSavedAndLoadedAfterARestartTheSameEveryTime
     }
     ClearFrames(folder);
 
-    const GameRun restarted = PlayGame(folder, {"restart_load.txt", "10,130", {}});
+    GameRunOptions restart{"restart_load.txt", "10,80", {}};
+    restart.frame_ms = kLongestFrameMs;
+    const GameRun restarted = PlayGame(folder, restart);
     ExpectQuitCleanly(restarted);
     // The load page lists slot 3 (top right) with its mission and date,
     // where the save page showed it empty; slot 0 (top left) stays empty.
-    const CapturedFrame load_page = restarted.Frame(1, "KR.VKX", 130);
+    const CapturedFrame load_page = restarted.Frame(1, "KR.VKX", 80);
     ExpectPicture(load_page, "the load page");
     EXPECT_GT(DifferingPixels(empty_slots, load_page, 415, 90, 90, 60), 200u);
     EXPECT_LT(DifferingPixels(empty_slots, load_page, 145, 90, 45, 60), 20u);
@@ -150,7 +155,10 @@ TEST_F(WholeGame, ANewCampaignWonLeftSavedAndLoadedAfterARestartTheSameEveryTime
 TEST_F(WholeGame, ACompletedCampaignEntersTheTopTenWithATypedNameThatSurvivesARestart) {
     ASSERT_TRUE(folder.MakeRealFolder("data"));
     ASSERT_TRUE(folder.WriteFile("data/levels.txt", "1\r\n"));
-    const GameRun won = PlayGame(folder, {"complete_campaign_top_ten.txt", "60", {}});
+    // At 100 ms a frame, the battle's longest.
+    GameRunOptions options{"complete_campaign_top_ten.txt", "60", {}};
+    options.frame_ms = kLongestFrameMs;
+    const GameRun won = PlayGame(folder, options);
     ExpectQuitCleanly(won);
     // The Top Ten opened by itself with the campaign's score in its first
     // row, waiting for a name.
@@ -172,14 +180,82 @@ TEST_F(WholeGame, ACompletedCampaignEntersTheTopTenWithATypedNameThatSurvivesARe
     EXPECT_EQ(Read("leveldata.txt"), "1\r\n0\r\n2");
     ClearFrames(folder);
 
-    const GameRun restarted = PlayGame(folder, {"restart_top_ten.txt", "130", {}});
+    options = {"restart_top_ten.txt", "80", {}};
+    options.frame_ms = kLongestFrameMs;
+    const GameRun restarted = PlayGame(folder, options);
     ExpectQuitCleanly(restarted);
     EXPECT_EQ(Read("conf.ini"), settings);
     // The page shows a name in the first row (at y 0.3108, the name from x
     // 0.2531) and none in the second.
-    const CapturedFrame page = restarted.Frame(1, "KR.VKX", 130);
+    const CapturedFrame page = restarted.Frame(1, "KR.VKX", 80);
     ExpectPicture(page, "the Top Ten");
     EXPECT_GT(ColourCount(page, 162, 149, 123, 22), ColourCount(page, 162, 173, 123, 22) + 3);
+}
+
+// A new campaign whose first mission (the night run, first in the run's
+// level list, a real file in place of its link) is lost by its time limit.
+// A failed mission does not end the battle program: the player leaves it
+// through the in-game menu, so it ends with 0 and hands the failure over,
+// and the launcher brings the front end back. Its File menu's continue
+// offers the failed mission again, and the battle program starts on that
+// same mission. At 100 ms a frame, so that the 30 s of the limit cost 300
+// frames.
+TEST_F(WholeGame, ALostMissionIsOfferedAgainAndTheRetryStartsTheSameMission) {
+    ASSERT_TRUE(folder.MakeRealFolder("data"));
+    ASSERT_TRUE(folder.WriteFile("data/levelslist.txt", "nivel04\nnivel01\nnivel02\nnivel03\nnivel05\n"));
+    // The hand-over file as each child found it at its start: the children
+    // write it only when they end, the front end before it asks for a
+    // battle.
+    std::map<int, std::string> hand_over_at;
+    const auto note_hand_overs = [&] {
+        static const std::map<int, const char*> children{
+            {2, "02-KRMAP.vkx-000010.tga"}, {3, "03-KR.VKX-000010.tga"}, {4, "04-KRMAP.vkx-000010.tga"}};
+        for (const auto& [child, frame] : children) {
+            if (!hand_over_at.count(child) && folder.Exists(frame)) hand_over_at[child] = Read("leveldata.txt");
+        }
+    };
+    GameRunOptions options{"lose_night_run_retry.txt", "10,30,320", note_hand_overs};
+    options.frame_ms = kLongestFrameMs;
+    const GameRun game = PlayGame(folder, options);
+    ExpectQuitCleanly(game);
+
+    // The front end, the lost battle, the front end, the retry, the front
+    // end: each battle left with 0 (after a battle ending with 1 the
+    // launcher starts the battle again; one ending with -1 names its display
+    // or data fault on standard error), the last front end quitting.
+    const std::vector<std::string> expected_frames{
+        "01-KR.VKX-000010.tga",    "01-KR.VKX-000030.tga",    "02-KRMAP.vkx-000010.tga", "02-KRMAP.vkx-000030.tga",
+        "02-KRMAP.vkx-000320.tga", "03-KR.VKX-000010.tga",    "03-KR.VKX-000030.tga",    "04-KRMAP.vkx-000010.tga",
+        "04-KRMAP.vkx-000030.tga", "05-KR.VKX-000010.tga",    "05-KR.VKX-000030.tga"};
+    EXPECT_EQ(game.frames, expected_frames);
+    EXPECT_EQ(game.launcher.error_output.find("Error"), std::string::npos) << game.launcher.error_output;
+    // A new campaign; the mission failed (outcome 1), its number and score
+    // kept; the failed mission handed over again as it was read; the retry
+    // left through the menu (outcome 0) on the same mission.
+    EXPECT_EQ(hand_over_at[2], "1\r\n0\r\n0");
+    EXPECT_EQ(hand_over_at[3], "1\r\n0\r\n1");
+    EXPECT_EQ(hand_over_at[4], "1\r\n0\r\n1");
+    EXPECT_EQ(Read("leveldata.txt"), "1\r\n0\r\n0");
+
+    // The failure's "Press Space to try again" over the dark ground, where
+    // the frame of the drive shows none.
+    const CapturedFrame loading = game.Frame(2, "KRMAP.vkx", 10);
+    const CapturedFrame under_way = game.Frame(2, "KRMAP.vkx", 30);
+    const CapturedFrame failed = game.Frame(2, "KRMAP.vkx", 320);
+    ExpectPicture(loading, "the night run's loading screen");
+    ExpectPicture(failed, "the failed night run");
+    EXPECT_GT(LightPixels(failed, 255, 252, 130, 12), LightPixels(under_way, 255, 252, 130, 12) + 100);
+    ExpectPicture(game.Frame(3, "KR.VKX", 30), "the main menu after the lost battle");
+    // The retry opens on the same mission's loading screen, and plays it.
+    EXPECT_TRUE(SameFrame(game.Frame(4, "KRMAP.vkx", 10), loading)) << "the retried battle is another";
+    ExpectPicture(game.Frame(4, "KRMAP.vkx", 30), "the retried night run");
+
+    // Only the settings, the hand-over file and the test's level list stay
+    // on disk: no save slot, no Top Ten.
+    EXPECT_EQ(Read("conf.ini"), kFirstStartSettings);
+    std::vector<std::string> written = folder.RealFiles();
+    std::erase_if(written, [&](const std::string& name) { return name.ends_with(".tga"); });
+    EXPECT_EQ(written, (std::vector<std::string>{"conf.ini", "data/levelslist.txt", "leveldata.txt"}));
 }
 
 // An option changed in the menus is written to "conf.ini" and the battle
@@ -198,7 +274,9 @@ TEST_F(WholeGame, TheMenusOptionsReachTheBattleAndAKilledBattleLeavesTheFiles) {
         const int battle = FindRunningProgram(folder.Game(), "KRMAP.vkx");
         if (battle > 0) killed = ::kill(battle, SIGKILL) == 0;
     };
-    const GameRun game = PlayGame(folder, {"options_then_killed_battle.txt", "10,12", kill_the_battle});
+    GameRunOptions options{"options_then_killed_battle.txt", "10,12", kill_the_battle};
+    options.frame_ms = kLongestFrameMs;
+    const GameRun game = PlayGame(folder, options);
     ExpectQuitCleanly(game);
     EXPECT_TRUE(killed);
 
@@ -223,13 +301,15 @@ TEST_F(WholeGame, TheMenusOptionsReachTheBattleAndAKilledBattleLeavesTheFiles) {
 TEST_F(WholeGame, ABattleThatCannotStartBringsThePlayerBackToTheMenu) {
     ASSERT_TRUE(folder.MakeRealFolder("data"));
     ASSERT_TRUE(folder.WriteFile("data/levels.txt", "no number\r\n"));
-    const GameRun game = PlayGame(folder, {"broken_level_list.txt", "60", {}});
+    GameRunOptions options{"broken_level_list.txt", "40", {}};
+    options.frame_ms = kLongestFrameMs;
+    const GameRun game = PlayGame(folder, options);
     ExpectQuitCleanly(game);
     EXPECT_NE(game.launcher.error_output.find("Error: Can't read the number of levels from ./data/levels.txt"),
               std::string::npos)
         << game.launcher.error_output;
-    EXPECT_EQ(game.frames, (std::vector<std::string>{"01-KR.VKX-000060.tga", "03-KR.VKX-000060.tga"}));
-    ExpectPicture(game.Frame(3, "KR.VKX", 60), "the main menu after the battle");
+    EXPECT_EQ(game.frames, (std::vector<std::string>{"01-KR.VKX-000040.tga", "03-KR.VKX-000040.tga"}));
+    ExpectPicture(game.Frame(3, "KR.VKX", 40), "the main menu after the battle");
     EXPECT_EQ(Read("leveldata.txt"), "1\r\n0\r\n0");
 }
 
