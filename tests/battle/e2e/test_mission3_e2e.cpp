@@ -8,17 +8,14 @@
 #include <cmath>
 #include <string>
 
+#include "CampaignRun.h"
 #include "SampleBattle.h"
 #include "battle/simulation/common/MissionState.h"
 #include "battle/simulation/infantry/Soldier.h"
-#include "support/ProgramRun.h"
 
 namespace {
 
-using test_support::CapturedFrame;
-using test_support::LinkedGameFolder;
-using test_support::ProgramRunOptions;
-using test_support::ProgramRunResult;
+using namespace campaign_run;
 
 constexpr uint32_t kCrossroads = 3;
 // The placed soldiers, and the half-track's section.
@@ -26,10 +23,6 @@ constexpr uint32_t kPlacedSoldiers = 5;
 constexpr uint32_t kSection = 6;
 constexpr int32_t kReadyingGrenade = 2;
 constexpr int32_t kThrown = 3;
-
-std::string HandOver(int mission, int score, int outcome) {
-    return std::to_string(mission) + "\r\n" + std::to_string(score) + "\r\n" + std::to_string(outcome);
-}
 
 // In-process, as the script drives: Up held from the first frame.
 TEST(CrossroadsEndToEnd, ItsInfantryWalksRidesAndThrowsGrenadesWhileTheDriveWinsIt) {
@@ -83,28 +76,6 @@ TEST(CrossroadsEndToEnd, ItsInfantryWalksRidesAndThrowsGrenadesWhileTheDriveWins
     free(start);
 }
 
-bool Dark(uint32_t c) { return (c >> 16) < 0x50 && ((c >> 8) & 0xFF) < 0x50 && (c & 0xFF) < 0x50; }
-bool White(uint32_t c) { return (c >> 16) > 0xE8 && ((c >> 8) & 0xFF) > 0xE8 && (c & 0xFF) > 0xE8; }
-
-// White text pixels with their dark shadow close below, in a rectangle of
-// the 640 x 480 frame.
-int TextPixels(const CapturedFrame& frame, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
-    int count = 0;
-    for (uint32_t y = y0; y < y1 && y + 2 < frame.height; ++y) {
-        for (uint32_t x = x0; x < x1 && x + 2 < frame.width; ++x) {
-            if (!White(frame.At(x, y))) continue;
-            if (Dark(frame.At(x + 1, y + 1)) || Dark(frame.At(x + 2, y + 2)) || Dark(frame.At(x, y + 2))) ++count;
-        }
-    }
-    return count;
-}
-
-double Brightness(const CapturedFrame& frame) {
-    double sum = 0.0;
-    for (uint8_t v : frame.rgb) sum += v;
-    return frame.rgb.empty() ? 0.0 : sum / double(frame.rgb.size());
-}
-
 // The program won by the script: the mission's 4000 points on top of the
 // score handed over, the next mission handed over, the exit code of a won
 // mission. Frame 240 is in the village (the counter at 2 of 3), frame 320
@@ -113,15 +84,8 @@ TEST(CrossroadsEndToEnd, TheCrossroadsAreWonByDrivingThroughTheVillage) {
     LinkedGameFolder folder;
     ASSERT_TRUE(folder.WriteFile("leveldata.txt", HandOver(3, 1000, 3)));
     ASSERT_TRUE(folder.WriteFile("conf.ini", "[KQ]\r\nXRes=640\r\nYRes=480\r\n"));
-    ProgramRunOptions options;
-    options.program = "KRMAP.vkx";
-    options.frame_ms = 50;
-    options.input_script = std::string(KORVALE_E2E_SCRIPTS) + "/win_mission3.txt";
-    options.capture_frames = "240,320";
-    options.timeout_ms = 400000;
-    const ProgramRunResult run = RunProgram(folder, options);
-    ASSERT_TRUE(run.started && run.ended) << run.error_output;
-    EXPECT_FALSE(run.sanitizer_report) << run.error_output;
+    const ProgramRunResult run = RunBattle(folder, "win_mission3.txt", "240,320");
+    ASSERT_TRUE(run.started && run.ended);
     EXPECT_EQ(run.exit_code, 1) << run.error_output;
     EXPECT_EQ(folder.ReadFile("leveldata.txt"), HandOver(4, 5000, 3));
     ASSERT_EQ(run.frames.size(), 2u);
@@ -130,9 +94,9 @@ TEST(CrossroadsEndToEnd, TheCrossroadsAreWonByDrivingThroughTheVillage) {
     EXPECT_EQ(village.width, 640u);
     EXPECT_GT(Brightness(village), 40.0);
     // The HUD's objective counter, and "MISSION ACCOMPLISHED" only once won.
-    EXPECT_GT(TextPixels(village, 157, 17, 260, 36), 15);
-    EXPECT_LT(TextPixels(village, 240, 211, 430, 231), 5);
-    EXPECT_GT(TextPixels(won, 240, 211, 430, 231), 40);
+    EXPECT_GT(TextIn(village, kObjectiveCounter), 15);
+    EXPECT_LT(TextIn(village, kAccomplished), 5);
+    EXPECT_GT(TextIn(won, kAccomplished), 40);
 }
 
 }  // namespace

@@ -408,6 +408,7 @@ TEST_F(MissionRulesSource, PatrolRoutesModesAndStatesAreReadAndChecked) {
         const char* name;
         const char* keys;
         const char* key;
+        const char* type = "panzerVpanther";
     } const cases[] = {
         {"an odd route", "Ruta=[1,2,3];", "Ruta"},
         {"a route word", "Ruta=[9000,a];", "Ruta"},
@@ -421,12 +422,12 @@ TEST_F(MissionRulesSource, PatrolRoutesModesAndStatesAreReadAndChecked) {
         {"a negative state", "Estado=-1;", "Estado"},
         {"a patrol without a route", "Estado=1;", "Estado"},
         {"a Goto without a route", "Estado=15;", "Estado"},
-        {"a route on a transport", "Tropas=4;Destino=[9000,7000];Ruta=[9000,8000];", "Ruta"},
+        {"a route on a transport", "Tropas=4;Destino=[9000,7000];Ruta=[9000,8000];", "Ruta", "hanomagSdkfz251"},
         {"a state given twice", "Ruta=[9000,8000];Estado=1;Estado=1;", "Estado"},
     };
     for (const Case& c : cases) {
         const std::string path =
-            Write(player + "clase tanque{Vehiculo=panzerVpanther;X=9000;Z=8000;" + c.keys + "}\n");
+            Write(player + "clase tanque{Vehiculo=" + c.type + ";X=9000;Z=8000;" + c.keys + "}\n");
         EXPECT_FALSE(level_objects::ReadLevelSource(path, ground, &d, &error)) << c.name;
         EXPECT_EQ(error.rfind(path + ": class tanque: key " + c.key + ":", 0), 0u) << c.name << ": " << error;
     }
