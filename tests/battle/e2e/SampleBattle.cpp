@@ -170,6 +170,11 @@ void RunSimulationFrame(int32_t dt, const DriveKeys& keys) {
         player->UpdateDrivePower();
         player->UpdateInstantTurn();
         player->UpdateHullTurn();
+        if (keys.aim) {
+            player->RotateTurretToward(keys.aimYaw, 0);
+            player->ElevateGunToward(keys.aimPitch, 0);
+        }
+        if (keys.fire) player->FireCannon();
     }
     if (!state.paused) UpdateDelayedDamage();
     SpawnLastMissionRaid();

@@ -49,6 +49,11 @@ bool StartMission(uint32_t mission, std::string* error, bool levelModels = false
 // infantry, the mission logic and the mission clock.
 struct DriveKeys {
     bool forward = false, back = false, left = false, right = false;
+    bool fire = false;  // the cannon, whenever it is loaded
+    // With aim, the turret and the gun travel to these, rad from the hull's
+    // heading and the level.
+    bool aim = false;
+    float aimYaw = 0.0f, aimPitch = 0.0f;
 };
 void RunSimulationFrame(int32_t dt, const DriveKeys& keys = {});
 

@@ -14,11 +14,16 @@
 //                    captures every tenth frame from 301 to 501, and each
 //                    span of ten frames between two captures counts once
 //                    (so that writing the captures weighs little).
-// Usage: battle_bench [--no-draw] [--mission N] [--trace SECONDS [--idle | --until S]]
+// Usage: battle_bench [--no-draw] [--mission N]
+//                     [--trace SECONDS [--idle | --until S] [--fire F] [--aim YAW PITCH] [--watch ID]...]
 // (--trace prints the player's vehicle each second while it drives ahead,
 // or stands with --idle, or drives ahead for the first S seconds and then
 // stands with --until; and the mission's state and its number of soldiers:
-// the tool that the scripts are timed with).
+// the tool that the scripts are timed with. --fire holds the fire key, the
+// gun straight ahead, for the first F seconds, standing, and drives only
+// after them; --aim points the turret and the gun, in rad from the hull's
+// heading and the level; --watch adds the health and the position of the
+// vehicle placed with that id.)
 // Never run by CTest: a figure for comparison between changes.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +38,8 @@
 
 #include "SampleBattle.h"
 #include "battle/simulation/common/MissionState.h"
+#include "battle/simulation/objects/ObjectWorld.h"
+#include "battle/simulation/objects/VehicleEntry.h"
 #include "battle/simulation/vehicles/Vehicle.h"
 #include "support/ProgramRun.h"
 
@@ -68,7 +75,14 @@ uint32_t LargestMission(const std::vector<std::string>& names) {
     return best;
 }
 
-int Trace(uint32_t mission, int seconds, int driveSeconds) {
+struct TraceOptions {
+    int fireSeconds = 0;
+    bool aim = false;
+    float aimYaw = 0.0f, aimPitch = 0.0f;
+    std::vector<int> watched;
+};
+
+int Trace(uint32_t mission, int seconds, int driveSeconds, const TraceOptions& options) {
     std::string error;
     if (!sample_battle::StartMission(mission, &error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
@@ -77,15 +91,25 @@ int Trace(uint32_t mission, int seconds, int driveSeconds) {
     const MissionState& state = TheMissionState;
     sample_battle::DriveKeys keys;
     for (int frame = 1; frame <= seconds * 20; ++frame) {
-        keys.forward = frame <= driveSeconds * 20;
+        keys.fire = frame <= options.fireSeconds * 20;
+        keys.aim = options.aim;
+        keys.aimYaw = options.aimYaw;
+        keys.aimPitch = options.aimPitch;
+        keys.forward = !keys.fire && frame <= driveSeconds * 20;
         sample_battle::RunSimulationFrame(50, keys);
         if (frame % 20) continue;
         const Vehicle* player = sample_battle::Player();
-        std::printf("t=%d x=%.0f z=%.0f heading=%.3f speed=%.3f health=%.0f group=%d/%d score=%u outcome=%u soldiers=%u\n",
-                    frame / 20, player ? player->x : 0.0f, player ? player->z : 0.0f,
+        std::printf("t=%d x=%.0f y=%.0f z=%.0f heading=%.3f speed=%.3f health=%.0f group=%d/%d score=%u outcome=%u soldiers=%u\n",
+                    frame / 20, player ? player->x : 0.0f, player ? player->y : 0.0f, player ? player->z : 0.0f,
                     player ? player->heading : 0.0f, player ? player->speed : 0.0f, player ? player->health : 0.0f,
                     state.currentGroup, state.groupCount, state.score, state.outcome,
                     sample_battle::Counts().soldiers);
+        for (const int id : options.watched) {
+            const VehicleEntry* entry = TheObjectWorld ? TheObjectWorld->FindVehicleEntry(PlacementId(id)) : nullptr;
+            const Vehicle* watched = entry ? entry->vehicle : nullptr;
+            std::printf("    id=%d x=%.0f y=%.0f z=%.0f health=%.0f\n", id, watched ? watched->x : 0.0f,
+                        watched ? watched->y : 0.0f, watched ? watched->z : 0.0f, watched ? watched->health : -1.0f);
+        }
     }
     sample_battle::EndMission();
     return 0;
@@ -126,14 +150,21 @@ int main(int argc, char** argv) {
     uint32_t mission = 0;
     int trace = 0;
     int driveSeconds = -1;
+    TraceOptions traceOptions;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--no-draw")) draw = false;
         else if (!std::strcmp(argv[i], "--mission") && i + 1 < argc) mission = uint32_t(std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--trace") && i + 1 < argc) trace = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--idle")) driveSeconds = 0;
         else if (!std::strcmp(argv[i], "--until") && i + 1 < argc) driveSeconds = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--fire") && i + 1 < argc) traceOptions.fireSeconds = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--aim") && i + 2 < argc) {
+            traceOptions.aim = true;
+            traceOptions.aimYaw = float(std::atof(argv[++i]));
+            traceOptions.aimPitch = float(std::atof(argv[++i]));
+        } else if (!std::strcmp(argv[i], "--watch") && i + 1 < argc) traceOptions.watched.push_back(std::atoi(argv[++i]));
         else {
-            std::fprintf(stderr, "usage: %s [--no-draw] [--mission N] [--trace SECONDS [--idle | --until S]]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--no-draw] [--mission N] [--trace SECONDS [--idle | --until S] [--fire F] [--aim YAW PITCH] [--watch ID]...]\n", argv[0]);
             return 2;
         }
     }
@@ -152,7 +183,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no level list in %s\n", folder.Game().c_str());
         return 1;
     }
-    if (trace > 0) return Trace(mission ? mission : 1, trace, driveSeconds < 0 ? trace : driveSeconds);
+    if (trace > 0) return Trace(mission ? mission : 1, trace, driveSeconds < 0 ? trace : driveSeconds, traceOptions);
     if (!mission) mission = LargestMission(names);
 
     std::string error;
