@@ -15,7 +15,8 @@
 //                    span of ten frames between two captures counts once
 //                    (so that writing the captures weighs little).
 // Usage: battle_bench [--no-draw] [--mission N]
-//                     [--trace SECONDS [--idle | --until S] [--fire F] [--aim YAW PITCH] [--watch ID]...]
+//                     [--trace SECONDS [--idle | --until S] [--fire F] [--aim YAW PITCH] [--watch ID]...
+//                      [--plan "MS ACTION [ARGS]; ..."]]
 // (--trace prints the player's vehicle each second while it drives ahead,
 // or stands with --idle, or drives ahead for the first S seconds and then
 // stands with --until; and the mission's state and its number of soldiers:
@@ -23,7 +24,11 @@
 // gun straight ahead, for the first F seconds, standing, and drives only
 // after them; --aim points the turret and the gun, in rad from the hull's
 // heading and the level; --watch adds the health and the position of the
-// vehicle placed with that id.)
+// vehicle placed with that id; --plan replaces the drive, the fire and the
+// aim above by timed steps, each from its time in ms on: "aim YAW PITCH",
+// "fire" and "hold" (the fire key down and up), "drive" and "stop" (the
+// forward key), "left MS" and "right MS" (a turn of the hull), "shell K"
+// (0 AP, 1 HE, 2 phosphorus, 3 HVAP, as the number keys choose).)
 // Never run by CTest: a figure for comparison between changes.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,10 +38,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "SampleBattle.h"
+#include "battle/mission/play/PlayerControls.h"
 #include "battle/simulation/common/MissionState.h"
 #include "battle/simulation/objects/ObjectWorld.h"
 #include "battle/simulation/objects/VehicleEntry.h"
@@ -75,11 +82,69 @@ uint32_t LargestMission(const std::vector<std::string>& names) {
     return best;
 }
 
+// One timed step of a --plan.
+struct PlanStep {
+    int ms = 0;
+    std::string action;
+    float a = 0.0f, b = 0.0f;
+};
+
 struct TraceOptions {
     int fireSeconds = 0;
     bool aim = false;
     float aimYaw = 0.0f, aimPitch = 0.0f;
     std::vector<int> watched;
+    std::vector<PlanStep> plan;
+};
+
+bool ReadPlan(const char* text, std::vector<PlanStep>* plan) {
+    std::stringstream steps(text);
+    std::string step;
+    while (std::getline(steps, step, ';')) {
+        std::istringstream words(step);
+        PlanStep s;
+        if (!(words >> s.ms >> s.action)) continue;
+        words >> s.a >> s.b;
+        static const char* const kActions[] = {"aim", "fire", "hold", "drive", "stop", "left", "right", "shell"};
+        if (std::none_of(std::begin(kActions), std::end(kActions), [&](const char* a) { return s.action == a; })) {
+            std::fprintf(stderr, "unknown plan step '%s'\n", s.action.c_str());
+            return false;
+        }
+        plan->push_back(s);
+    }
+    std::stable_sort(plan->begin(), plan->end(), [](const PlanStep& x, const PlanStep& y) { return x.ms < y.ms; });
+    return true;
+}
+
+// The keys of this frame (at ms, after the frame's time) under the plan.
+struct PlanState {
+    size_t next = 0;
+    bool fire = false, forward = false;
+    int leftUntil = -1, rightUntil = -1;
+    void Apply(const std::vector<PlanStep>& plan, int ms, sample_battle::DriveKeys& keys) {
+        for (; next < plan.size() && plan[next].ms <= ms; ++next) {
+            const PlanStep& s = plan[next];
+            if (s.action == "aim") {
+                keys.aim = true;
+                keys.aimYaw = s.a;
+                keys.aimPitch = s.b;
+            } else if (s.action == "fire" || s.action == "hold") {
+                fire = s.action == "fire";
+            } else if (s.action == "drive" || s.action == "stop") {
+                forward = s.action == "drive";
+            } else if (s.action == "left") {
+                leftUntil = s.ms + int(s.a);
+            } else if (s.action == "right") {
+                rightUntil = s.ms + int(s.a);
+            } else if (s.action == "shell" && sample_battle::Player()) {
+                SelectShell(*sample_battle::Player(), int32_t(s.a));
+            }
+        }
+        keys.fire = fire;
+        keys.forward = forward;
+        keys.left = ms < leftUntil;
+        keys.right = ms < rightUntil;
+    }
 };
 
 int Trace(uint32_t mission, int seconds, int driveSeconds, const TraceOptions& options) {
@@ -90,20 +155,27 @@ int Trace(uint32_t mission, int seconds, int driveSeconds, const TraceOptions& o
     }
     const MissionState& state = TheMissionState;
     sample_battle::DriveKeys keys;
+    PlanState plan;
     for (int frame = 1; frame <= seconds * 20; ++frame) {
-        keys.fire = frame <= options.fireSeconds * 20;
-        keys.aim = options.aim;
-        keys.aimYaw = options.aimYaw;
-        keys.aimPitch = options.aimPitch;
-        keys.forward = !keys.fire && frame <= driveSeconds * 20;
+        if (!options.plan.empty()) {
+            plan.Apply(options.plan, frame * 50, keys);
+        } else {
+            keys.fire = frame <= options.fireSeconds * 20;
+            keys.aim = options.aim;
+            keys.aimYaw = options.aimYaw;
+            keys.aimPitch = options.aimPitch;
+            keys.forward = !keys.fire && frame <= driveSeconds * 20;
+        }
         sample_battle::RunSimulationFrame(50, keys);
         if (frame % 20) continue;
         const Vehicle* player = sample_battle::Player();
-        std::printf("t=%d x=%.0f y=%.0f z=%.0f heading=%.3f speed=%.3f health=%.0f group=%d/%d score=%u outcome=%u soldiers=%u\n",
+        std::printf("t=%d x=%.0f y=%.0f z=%.0f heading=%.3f speed=%.3f health=%.0f group=%d/%d score=%u outcome=%u soldiers=%u"
+                    " turret=%.3f gun=%.3f shell=%d\n",
                     frame / 20, player ? player->x : 0.0f, player ? player->y : 0.0f, player ? player->z : 0.0f,
                     player ? player->heading : 0.0f, player ? player->speed : 0.0f, player ? player->health : 0.0f,
                     state.currentGroup, state.groupCount, state.score, state.outcome,
-                    sample_battle::Counts().soldiers);
+                    sample_battle::Counts().soldiers, player ? player->turretAngle : 0.0f,
+                    player ? player->gunElevation : 0.0f, player ? int(player->shellKind) : -1);
         for (const int id : options.watched) {
             const VehicleEntry* entry = TheObjectWorld ? TheObjectWorld->FindVehicleEntry(PlacementId(id)) : nullptr;
             const Vehicle* watched = entry ? entry->vehicle : nullptr;
@@ -163,8 +235,10 @@ int main(int argc, char** argv) {
             traceOptions.aimYaw = float(std::atof(argv[++i]));
             traceOptions.aimPitch = float(std::atof(argv[++i]));
         } else if (!std::strcmp(argv[i], "--watch") && i + 1 < argc) traceOptions.watched.push_back(std::atoi(argv[++i]));
-        else {
-            std::fprintf(stderr, "usage: %s [--no-draw] [--mission N] [--trace SECONDS [--idle | --until S] [--fire F] [--aim YAW PITCH] [--watch ID]...]\n", argv[0]);
+        else if (!std::strcmp(argv[i], "--plan") && i + 1 < argc) {
+            if (!ReadPlan(argv[++i], &traceOptions.plan)) return 2;
+        } else {
+            std::fprintf(stderr, "usage: %s [--no-draw] [--mission N] [--trace SECONDS [--idle | --until S] [--fire F] [--aim YAW PITCH] [--watch ID]... [--plan STEPS]]\n", argv[0]);
             return 2;
         }
     }

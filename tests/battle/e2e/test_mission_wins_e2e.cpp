@@ -46,6 +46,30 @@ TEST(MissionWinsEndToEnd, TheHedgerowDuelIsWonByTheGun) {
     EXPECT_GT(TextIn(won, kAccomplished), TextIn(battle, kAccomplished) + 30);
 }
 
+// Mission 5, the campaign's last: two HVAP rounds aimed by the pointer
+// destroy the 88s either side of the road, then the tank drives down the
+// road past the mines into the ford's approach with the barge afloat: won,
+// and the hand-over file names the mission after the last (the campaign is
+// done). Frame 300 is on the road (the second group's counter), frame 420
+// in the success countdown.
+TEST(MissionWinsEndToEnd, TheFordIsWonByTheGunAndTheRoad) {
+    LinkedGameFolder folder;
+    ASSERT_TRUE(folder.WriteFile("leveldata.txt", HandOver(5, 9000, 3)));
+    ASSERT_TRUE(folder.WriteFile("conf.ini", "[KQ]\r\nXRes=640\r\nYRes=480\r\n"));
+    const ProgramRunResult run = RunBattle(folder, "win_mission5.txt", "300,420");
+    EXPECT_EQ(run.exit_code, 1) << run.error_output;
+    const std::string handOver = folder.ReadFile("leveldata.txt").value_or("");
+    EXPECT_EQ(handOver.rfind("6\r\n", 0), 0u) << handOver;
+    EXPECT_EQ(handOver.substr(handOver.size() - 3), "\r\n3") << handOver;
+    EXPECT_GE(std::atoi(handOver.c_str() + 3), 12000) << handOver;
+    ASSERT_EQ(run.frames.size(), 2u);
+    const CapturedFrame battle = run.Frame(300), won = run.Frame(420);
+    ASSERT_TRUE(battle.Ok() && won.Ok());
+    EXPECT_GT(Brightness(battle), 40.0);
+    EXPECT_GT(TextIn(battle, kObjectiveCounter), 15);
+    EXPECT_GT(TextIn(won, kAccomplished), TextIn(battle, kAccomplished) + 30);
+}
+
 // Mission 2's AI keys reach the game, in-process without drawing: the
 // Panzer IV and the Panther ahead of the troop hold their ground
 // ("DefiendeZona"); a Panzer IV of the far field drives its route to its
