@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 #include "CampaignRun.h"
@@ -22,23 +23,46 @@ namespace {
 
 using namespace campaign_run;
 
+// A mission won by its script: the objectives' and the kills' points on
+// top of the score handed over; the next mission is handed over (after the
+// last, the one past the end: the campaign is done) and the program ends
+// with 1. The first frame is in the battle (a group's counter), the second
+// in the success countdown.
+struct ScriptedWin {
+    const char* name;
+    int mission, score;
+    const char* script;
+    int battleFrame, wonFrame, minimumScore;
+};
+
 // Mission 2: the player's gun and the troop destroy the Panzer IV of the
-// first field, then the Panther: the objectives' and the kills' points on
-// top of the 3000 handed over, won; the next mission is handed
-// over and the program ends with 1. Frame 200 is in the battle (the first
-// group's counter), frame 400 in the success countdown.
-TEST(MissionWinsEndToEnd, TheHedgerowDuelIsWonByTheGun) {
+// first field, then the Panther. Mission 5, the campaign's last: two HVAP
+// rounds aimed by the pointer destroy the 88s either side of the road,
+// then the tank drives down the road past the mines into the ford's
+// approach with the barge afloat.
+const ScriptedWin kScriptedWins[] = {
+    {"TheHedgerowDuelByTheGun", 2, 3000, "win_mission2.txt", 200, 400, 6000},
+    {"TheFordByTheGunAndTheRoad", 5, 9000, "win_mission5.txt", 300, 420, 12000},
+};
+
+void PrintTo(const ScriptedWin& win, std::ostream* out) { *out << win.name; }
+
+class MissionWinsEndToEnd : public testing::TestWithParam<ScriptedWin> {};
+
+TEST_P(MissionWinsEndToEnd, IsWonByItsScript) {
+    const ScriptedWin& win = GetParam();
     LinkedGameFolder folder;
-    ASSERT_TRUE(folder.WriteFile("leveldata.txt", HandOver(2, 3000, 3)));
+    ASSERT_TRUE(folder.WriteFile("leveldata.txt", HandOver(win.mission, win.score, 3)));
     ASSERT_TRUE(folder.WriteFile("conf.ini", "[KQ]\r\nXRes=640\r\nYRes=480\r\n"));
-    const ProgramRunResult run = RunBattle(folder, "win_mission2.txt", "200,400");
+    const std::string frames = std::to_string(win.battleFrame) + "," + std::to_string(win.wonFrame);
+    const ProgramRunResult run = RunBattle(folder, win.script, frames);
     EXPECT_EQ(run.exit_code, 1) << run.error_output;
     const std::string handOver = folder.ReadFile("leveldata.txt").value_or("");
-    EXPECT_EQ(handOver.rfind("3\r\n", 0), 0u) << handOver;
+    EXPECT_EQ(handOver.rfind(std::to_string(win.mission + 1) + "\r\n", 0), 0u) << handOver;
     EXPECT_EQ(handOver.substr(handOver.size() - 3), "\r\n3") << handOver;
-    EXPECT_GE(std::atoi(handOver.c_str() + 3), 6000) << handOver;
+    EXPECT_GE(std::atoi(handOver.c_str() + 3), win.minimumScore) << handOver;
     ASSERT_EQ(run.frames.size(), 2u);
-    const CapturedFrame battle = run.Frame(200), won = run.Frame(400);
+    const CapturedFrame battle = run.Frame(uint32_t(win.battleFrame)), won = run.Frame(uint32_t(win.wonFrame));
     ASSERT_TRUE(battle.Ok() && won.Ok());
     EXPECT_GT(Brightness(battle), 40.0);
     EXPECT_GT(TextIn(battle, kObjectiveCounter), 15);
@@ -46,29 +70,8 @@ TEST(MissionWinsEndToEnd, TheHedgerowDuelIsWonByTheGun) {
     EXPECT_GT(TextIn(won, kAccomplished), TextIn(battle, kAccomplished) + 30);
 }
 
-// Mission 5, the campaign's last: two HVAP rounds aimed by the pointer
-// destroy the 88s either side of the road, then the tank drives down the
-// road past the mines into the ford's approach with the barge afloat: won,
-// and the hand-over file names the mission after the last (the campaign is
-// done). Frame 300 is on the road (the second group's counter), frame 420
-// in the success countdown.
-TEST(MissionWinsEndToEnd, TheFordIsWonByTheGunAndTheRoad) {
-    LinkedGameFolder folder;
-    ASSERT_TRUE(folder.WriteFile("leveldata.txt", HandOver(5, 9000, 3)));
-    ASSERT_TRUE(folder.WriteFile("conf.ini", "[KQ]\r\nXRes=640\r\nYRes=480\r\n"));
-    const ProgramRunResult run = RunBattle(folder, "win_mission5.txt", "300,420");
-    EXPECT_EQ(run.exit_code, 1) << run.error_output;
-    const std::string handOver = folder.ReadFile("leveldata.txt").value_or("");
-    EXPECT_EQ(handOver.rfind("6\r\n", 0), 0u) << handOver;
-    EXPECT_EQ(handOver.substr(handOver.size() - 3), "\r\n3") << handOver;
-    EXPECT_GE(std::atoi(handOver.c_str() + 3), 12000) << handOver;
-    ASSERT_EQ(run.frames.size(), 2u);
-    const CapturedFrame battle = run.Frame(300), won = run.Frame(420);
-    ASSERT_TRUE(battle.Ok() && won.Ok());
-    EXPECT_GT(Brightness(battle), 40.0);
-    EXPECT_GT(TextIn(battle, kObjectiveCounter), 15);
-    EXPECT_GT(TextIn(won, kAccomplished), TextIn(battle, kAccomplished) + 30);
-}
+INSTANTIATE_TEST_SUITE_P(Missions, MissionWinsEndToEnd, testing::ValuesIn(kScriptedWins),
+                         [](const testing::TestParamInfo<ScriptedWin>& info) { return std::string(info.param.name); });
 
 // Mission 2's AI keys reach the game, in-process without drawing: the
 // Panzer IV and the Panther ahead of the troop hold their ground
@@ -76,7 +79,7 @@ TEST(MissionWinsEndToEnd, TheFordIsWonByTheGunAndTheRoad) {
 // end and back ("Patrulla", mode 1) and is on its way to the first
 // waypoint, west of its start, within ten seconds (it may meanwhile have
 // turned to a sighting).
-TEST(MissionWinsEndToEnd, TheHedgerowDuelsPatrolsDriveTheirRoutes) {
+TEST(MissionPatrols, TheHedgerowDuelsPatrolsDriveTheirRoutes) {
     LinkedGameFolder folder;
     ASSERT_TRUE(folder.Ok());
     char* start = getcwd(nullptr, 0);
