@@ -5,7 +5,6 @@
 // code, hand-over file) and what the player sees (captured frames). Each
 // run checks several things; the runs are few and short.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,6 +18,7 @@
 namespace {
 
 using namespace campaign_run;
+using CampaignInProcess = InProcessCampaign;
 
 // Mission 1: Up held along the road takes the checkpoint, the fuel and the
 // meeting point: 3000 points, won; the next mission is handed over and the
@@ -129,13 +129,7 @@ TEST(CampaignEndToEnd, AMinuteOfTheTankBattleWithNoInputRunsCleanly) {
 // The same minute in-process for every mission, without drawing: the
 // effect list, the message queue, the soldiers and the vehicles (aircraft
 // come and go) stay bounded.
-TEST(CampaignEndToEnd, AMinuteOfEveryMissionKeepsItsListsBounded) {
-    LinkedGameFolder folder;
-    ASSERT_TRUE(folder.Ok());
-    char* start = getcwd(nullptr, 0);
-    ASSERT_EQ(chdir(folder.Game().c_str()), 0);
-    sample_battle::LoadDefinitions();
-    sample_battle::LoadTypeModels();
+TEST_F(CampaignInProcess, AMinuteOfEveryMissionKeepsItsListsBounded) {
     const std::vector<std::string> names = sample_battle::LevelNames();
     for (uint32_t mission = 1; mission <= names.size(); ++mission) {
         SCOPED_TRACE(names[mission - 1]);
@@ -157,9 +151,6 @@ TEST(CampaignEndToEnd, AMinuteOfEveryMissionKeepsItsListsBounded) {
         EXPECT_LE(most.messages, 8u);
         sample_battle::EndMission();
     }
-    sample_battle::FreeModels();
-    EXPECT_EQ(chdir(start), 0);
-    free(start);
 }
 
 }  // namespace

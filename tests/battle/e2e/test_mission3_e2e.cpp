@@ -3,7 +3,6 @@
 // down, grenades are thrown at the player's tank) while the drive of the
 // winning script wins it; then the real program won by that script.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <string>
@@ -16,6 +15,7 @@
 namespace {
 
 using namespace campaign_run;
+using CrossroadsInProcess = InProcessCampaign;
 
 constexpr uint32_t kCrossroads = 3;
 // The placed soldiers, and the half-track's section.
@@ -25,13 +25,7 @@ constexpr int32_t kReadyingGrenade = 2;
 constexpr int32_t kThrown = 3;
 
 // In-process, as the script drives: Up held from the first frame.
-TEST(CrossroadsEndToEnd, ItsInfantryWalksRidesAndThrowsGrenadesWhileTheDriveWinsIt) {
-    LinkedGameFolder folder;
-    ASSERT_TRUE(folder.Ok());
-    char* start = getcwd(nullptr, 0);
-    ASSERT_EQ(chdir(folder.Game().c_str()), 0);
-    sample_battle::LoadDefinitions();
-    sample_battle::LoadTypeModels();
+TEST_F(CrossroadsInProcess, ItsInfantryWalksRidesAndThrowsGrenadesWhileTheDriveWinsIt) {
     std::string error;
     ASSERT_TRUE(sample_battle::StartMission(kCrossroads, &error)) << error;
     ASSERT_EQ(TheLevelSoldiers.count, kPlacedSoldiers);
@@ -70,10 +64,6 @@ TEST(CrossroadsEndToEnd, ItsInfantryWalksRidesAndThrowsGrenadesWhileTheDriveWins
     EXPECT_GT(wonFrame, 0);
     EXPECT_LT(wonFrame, 20 * 20);
     EXPECT_EQ(TheMissionState.score, 4000u);
-    sample_battle::EndMission();
-    sample_battle::FreeModels();
-    EXPECT_EQ(chdir(start), 0);
-    free(start);
 }
 
 // The program won by the script: the mission's 4000 points on top of the

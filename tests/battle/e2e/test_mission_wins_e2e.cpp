@@ -4,7 +4,6 @@
 // battle and of the success (not black, the HUD drawn). The AI vehicles'
 // patrols, read from the level's source, are checked in-process.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -22,6 +21,7 @@
 namespace {
 
 using namespace campaign_run;
+using MissionPatrols = InProcessCampaign;
 
 // A mission won by its script: the objectives' and the kills' points on
 // top of the score handed over; the next mission is handed over (after the
@@ -79,13 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Missions, MissionWinsEndToEnd, testing::ValuesIn(kScrip
 // end and back ("Patrulla", mode 1) and is on its way to the first
 // waypoint, west of its start, within ten seconds (it may meanwhile have
 // turned to a sighting).
-TEST(MissionPatrols, TheHedgerowDuelsPatrolsDriveTheirRoutes) {
-    LinkedGameFolder folder;
-    ASSERT_TRUE(folder.Ok());
-    char* start = getcwd(nullptr, 0);
-    ASSERT_EQ(chdir(folder.Game().c_str()), 0);
-    sample_battle::LoadDefinitions();
-    sample_battle::LoadTypeModels();
+TEST_F(MissionPatrols, TheHedgerowDuelsPatrolsDriveTheirRoutes) {
     std::string error;
     ASSERT_TRUE(sample_battle::StartMission(2, &error)) << error;
     auto vehicle = [](PlacementId id) -> Vehicle* {
@@ -108,10 +102,6 @@ TEST(MissionPatrols, TheHedgerowDuelsPatrolsDriveTheirRoutes) {
     EXPECT_EQ(holder->ai.state, AIStateDefiendeZona);
     for (int frame = 1; frame < 200; ++frame) sample_battle::RunSimulationFrame(50);
     EXPECT_LT(patrol->x, startX - 200.0f);
-    sample_battle::EndMission();
-    sample_battle::FreeModels();
-    EXPECT_EQ(chdir(start), 0);
-    free(start);
 }
 
 }  // namespace
