@@ -10,8 +10,8 @@
 
 #include "battle/simulation/ai/AIGeometry.h"
 #include "battle/simulation/effects/ActiveEffects.h"
-#include "engine/images/Image.h"
 #include "behaviour_fixtures.h"
+#include "engine/images/Image.h"
 
 namespace {
 
