@@ -1,9 +1,9 @@
 // The map objects' rules that a player meets on the battlefield: bushes stop
 // nothing, a destroyed object stands as its wreck, a shot meets a tree's
 // trunk and not its crown, only German vehicles steer around their own
-// mines, burning ends with the burn time, a building sends out at most one
-// bazooka man in ten seconds, and a see-through draw leaves the shared model
-// opaque.
+// mines, burning (of objects and of vehicles) ends with the burn time, a
+// building sends out at most one bazooka man in ten seconds, and a
+// see-through draw leaves the shared model opaque.
 #include <memory>
 
 #include "battle/simulation/objects/ContactRecord.h"
@@ -186,6 +186,19 @@ TEST_F(MapObjectRules, BurningTakesTheFrameOrWhatIsLeftAndThenStops) {
         EXPECT_EQ(object->burnTime, 0u);
         EXPECT_FLOAT_EQ(object->health, 10000.0f - 2.0f * c.burnTime);
         EXPECT_FALSE(object->IsDestroyed());
+    }
+    // A vehicle entry burns its vehicle the same way.
+    x = -1500.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.burnTime);
+        VehicleEntry* entry = World().AddVehicle(kAlliedType, kAlliedType, 0, x, kGround, 1000.0f, 0.0f);
+        x += 700.0f;
+        entry->vehicle->health = 10000.0f;
+        entry->burnTime = c.burnTime;
+        entry->burnRate = 2.0f;
+        for (int frame = 0; frame < 11; ++frame) entry->Update();
+        EXPECT_EQ(entry->burnTime, 0u);
+        EXPECT_FLOAT_EQ(entry->vehicle->health, 10000.0f - 2.0f * c.burnTime);
     }
 }
 
