@@ -6,6 +6,8 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "MenuArtColours.h"
 #include "MenuMachineFixture.h"
@@ -543,6 +545,132 @@ TEST_F(MainMenuDrawn, AfterTheConfirmTheExitPanelGoesAndTheTopButtonsLeaveWithTh
     EXPECT_TRUE(Near(leaving.AtFraction(button_x, 0.008f), menu_art::kMenuButton));
     EXPECT_TRUE(Near(leaving.AtFraction(button_x, button_y), menu_art::kFrameTopLeft));
     EXPECT_TRUE(Near(leaving.AtFraction(0.45f, 0.45f), menu_art::kClosingPicture[0]));
+}
+
+// The rectangle that the drop-down panels and the highlight bar take on the
+// 640 x 480 screen: x 0.2718 .. 0.7233, y 0.2333 .. 0.7666.
+constexpr int kDropDownLeft = 174, kDropDownRight = 463, kDropDownTop = 112, kDropDownBottom = 368;
+
+// The pixels of the drop-down's rectangle that differ between two frames.
+int DifferingDropDownPixels(const Frame& a, const Frame& b) {
+    int differing = 0;
+    for (int y = kDropDownTop; y <= kDropDownBottom; ++y) {
+        for (int x = kDropDownLeft; x <= kDropDownRight; ++x) differing += !Near(a.At(x, y), b.At(x, y), 8);
+    }
+    return differing;
+}
+
+// Pixels of the rectangle that are white: the labels of the option pages.
+int WhitePixels(const Frame& frame, float x, float y, float width, float height) {
+    int white = 0;
+    for (int py = static_cast<int>(y * 480); py < static_cast<int>((y + height) * 480); ++py) {
+        for (int px = static_cast<int>(x * 640); px < static_cast<int>((x + width) * 640); ++px) {
+            const Rgb p = frame.At(static_cast<uint32_t>(px), static_cast<uint32_t>(py));
+            white += p.r > 220 && p.g > 220 && p.b > 220;
+        }
+    }
+    return white;
+}
+
+// The pixel of the page's own drawing at the place, where an open panel
+// would lie.
+std::function<void(const Frame&)> Shows(std::vector<std::pair<float, float>> spots, uint32_t colour) {
+    return [spots, colour](const Frame& frame) {
+        for (const auto& [x, y] : spots) EXPECT_TRUE(Near(frame.AtFraction(x, y), colour)) << x << ", " << y;
+    };
+}
+
+// A row's label, where the Options panel would lie.
+std::function<void(const Frame&)> ShowsLabelAt(float top) {
+    return [top](const Frame& frame) { EXPECT_GT(WhitePixels(frame, 0.3f, top, 0.21f, 0.04f), 30); };
+}
+
+// Every screen that shows the main menu passively, reached as a player
+// reaches it, shows its own drawing where the open button's drop-down would
+// lie: there the frame is the frame drawn without the bar at all. The main
+// menu itself shows its panel and the highlight bar, fading in anew when it
+// comes back from a page.
+TEST_F(MainMenuDrawn, PassiveScreensShowNothingOfTheOpenDropDown) {
+    using namespace places;
+    using menu_art::kGreenSheet;
+    struct ScreenCase {
+        const char* what;
+        std::vector<Place> clicks;  // from the main menu with the File menu open
+        void (*set)(MenuSession&);
+        uint32_t screen;
+        int frames;  // until the page is still
+        std::function<void(const Frame&)> own;  // the screen's own drawing
+    };
+    const int doors = kPageDoorFrames + 2;
+    const ScreenCase cases[] = {
+        {"save", {kSave}, nullptr, ScreenSaveGame, doors, Shows({{0.43f, 0.3f}, {0.57f, 0.7f}}, menu_art::kSlotBox)},
+        {"load", {kLoad}, nullptr, ScreenLoadGame, doors, Shows({{0.43f, 0.3f}, {0.57f, 0.7f}}, menu_art::kSlotBox)},
+        {"basic video", {kOptions, kVideo}, nullptr, ScreenVideoOptions, doors, ShowsLabelAt(0.277f)},
+        {"advanced video", {kOptions, kVideo, kSlot[1]}, nullptr, ScreenVideoOptions, doors, ShowsLabelAt(0.257f)},
+        {"audio", {kOptions, kAudio}, nullptr, ScreenAudioOptions, doors, ShowsLabelAt(0.3028f)},
+        {"game", {kOptions, kGame}, nullptr, ScreenGameOptions, doors, ShowsLabelAt(0.3028f)},
+        {"mouse", {kOptions, kControls}, nullptr, ScreenControlOptions, doors, ShowsLabelAt(0.3028f)},
+        {"keys", {kOptions, kControls}, [](MenuSession& s) { s.ControlsPage = 1; }, ScreenControlOptions, doors,
+         [](const Frame& frame) { EXPECT_GT(WhitePixels(frame, 0.3f, 0.3f, 0.25f, 0.1f), 100); }},
+        {"mouse help", {kHelp, kControlsHelp}, nullptr, ScreenControlsHelp, doors, Shows({{0.4f, 0.7f}}, kGreenSheet)},
+        {"keyboard help", {kHelp, kControlsHelp, kSlot[1]}, nullptr, ScreenControlsHelp, doors,
+         Shows({{0.35f, 0.3f}}, menu_art::kKeyboardKeys)},
+        {"overview", {kHelp, kOverview}, nullptr, ScreenOverview, doors, Shows({{0.4f, 0.7f}}, kGreenSheet)},
+        // The picture fades in once the doors are apart.
+        {"interface", {kHelp, kInterface}, nullptr, ScreenInterfaceHelp, doors + 22,
+         Shows({{0.35f, 0.3f}, {0.6f, 0.7f}}, menu_art::kInterfaceGround)},
+        // Its two rows show the doors beside its own labels.
+        {"new-game chooser", {kNewGame}, nullptr, ScreenNewGame, 1,
+         [](const Frame& frame) {
+             EXPECT_TRUE(Near(frame.AtFraction(0.33f, 0.545f), menu_art::kLeftDoor));
+             EXPECT_TRUE(Near(frame.AtFraction(0.66f, 0.6f), menu_art::kRightDoor));
+         }},
+    };
+    for (const ScreenCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewSession();
+        MakeSession();
+        ShowMainMenu();
+        LevelHandOver.mission = 2;
+        for (const Place& place : c.clicks) Click(place);
+        if (c.set) c.set(*session);
+        At(kNowhere);
+        Step(c.frames);
+        ASSERT_EQ(Screen(), c.screen);
+        const Frame shown = StepDrawn();
+        for (uint32_t b = 0; b < kMainMenuButtonCount; ++b) MainMenuButtons.Visible[b] = 0;
+        const Frame bare = StepDrawn();
+        for (uint32_t b = 0; b < kMainMenuButtonCount; ++b) MainMenuButtons.Visible[b] = 1;
+        EXPECT_EQ(DifferingDropDownPixels(shown, bare), 0);
+        c.own(shown);
+        for (uint32_t b = 0; b < kMainMenuButtonCount; ++b) EXPECT_EQ(MainMenuButtons.PanelFade[b], 0.0f) << b;
+    }
+
+    // Back on the main menu from the audio page, the Options panel fades in
+    // from nothing and then shows over the doors with the bar on its item.
+    SCOPED_TRACE("the main menu");
+    NewSession();
+    MakeSession();
+    ShowMainMenu();
+    Click(kOptions);
+    Click(kAudio);
+    Step(kPageDoorFrames + 2);
+    Click(kBack);
+    At(kAudio);
+    Step(kPageDoorFrames - 3);
+    ASSERT_EQ(Screen(), static_cast<uint32_t>(ScreenMainMenu));
+    Step();
+    EXPECT_NEAR(MainMenuButtons.PanelFade[kOptionsButton], 41 * 0.15f, 1e-3f);
+    Step(45);
+    const Frame shown = StepDrawn();
+    EXPECT_EQ(MainMenuButtons.HoveredItem[kOptionsButton], 1);
+    EXPECT_TRUE(Near(shown.AtFraction(0.45f, 0.3f), menu_art::kDropDownPanel));
+    const float bar_top = 0.4125f + 0.0542f;
+    EXPECT_TRUE(Near(shown.AtFraction(0.28f, bar_top + 0.03f),
+                     Blend(menu_art::kLeftDoor, menu_art::kHighlightBar, 0x88 / 255.0f), 24));
+    for (uint32_t b = 0; b < kMainMenuButtonCount; ++b) MainMenuButtons.Visible[b] = 0;
+    const Frame bare = StepDrawn();
+    EXPECT_GT(DifferingDropDownPixels(shown, bare), 30000);
 }
 
 }  // namespace
