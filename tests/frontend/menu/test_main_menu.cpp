@@ -13,6 +13,7 @@
 #include "MenuMachineFixture.h"
 #include "engine/shell/AppShell.h"
 #include "frontend/slots/LevelHandOver.h"
+#include "frontend/vehicles/VehicleFiles.h"
 #include "platform/window.h"
 
 namespace {
@@ -619,6 +620,21 @@ TEST_F(MainMenuDrawn, PassiveScreensShowNothingOfTheOpenDropDown) {
         // The picture fades in once the doors are apart.
         {"interface", {kHelp, kInterface}, nullptr, ScreenInterfaceHelp, doors + 22,
          Shows({{0.35f, 0.3f}, {0.6f, 0.7f}}, menu_art::kInterfaceGround)},
+        // The pages that no drop-down leads to, shown while the File menu is
+        // open, as when File is chosen on them and their doors close.
+        {"credits", {kCredits}, [](MenuSession&) { OpenMainMenuButton(kFileButton); }, ScreenCredits, doors,
+         Shows({{0.4f, 0.5f}}, menu_art::kSandBackground)},
+        {"vehicle list", {kVehicles}, [](MenuSession&) { OpenMainMenuButton(kFileButton); }, ScreenVehicleList,
+         doors, Shows({{0.5f, 0.45f}}, menu_art::kThumbnailGround)},
+        {"vehicle file",
+         {kVehicles},
+         [](MenuSession& s) {
+             s.MenuScreen = ScreenVehicleFile;
+             OpenMainMenuButton(kFileButton);
+         },
+         ScreenVehicleFile, doors, Shows({{0.4f, 0.7f}}, kGreenSheet)},
+        {"Top Ten", {kTopTen}, [](MenuSession&) { OpenMainMenuButton(kFileButton); }, ScreenTopTen, doors,
+         Shows({{0.36f, 0.3f}, {0.65f, 0.45f}}, menu_art::kScoreBoard)},
         // Its two rows show the doors beside its own labels.
         {"new-game chooser", {kNewGame}, nullptr, ScreenNewGame, 1,
          [](const Frame& frame) {
@@ -637,12 +653,17 @@ TEST_F(MainMenuDrawn, PassiveScreensShowNothingOfTheOpenDropDown) {
         At(kNowhere);
         Step(c.frames);
         ASSERT_EQ(Screen(), c.screen);
+        // The bare frame draws the same moment of the credits and the model.
+        const float scroll = session->CreditsScroll;
+        const uint32_t viewer_clock = VehicleFiles.ViewerClock;
         const Frame shown = StepDrawn();
         for (uint32_t b = 0; b < kMainMenuButtonCount; ++b) MainMenuButtons.Visible[b] = 0;
+        session->CreditsScroll = scroll;
+        VehicleFiles.ViewerClock = viewer_clock;
         const Frame bare = StepDrawn();
         for (uint32_t b = 0; b < kMainMenuButtonCount; ++b) MainMenuButtons.Visible[b] = 1;
         EXPECT_EQ(DifferingDropDownPixels(shown, bare), 0);
-        c.own(shown);
+        if (c.own) c.own(shown);
         for (uint32_t b = 0; b < kMainMenuButtonCount; ++b) EXPECT_EQ(MainMenuButtons.PanelFade[b], 0.0f) << b;
     }
 
