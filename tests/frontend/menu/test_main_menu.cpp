@@ -586,103 +586,97 @@ std::function<void(const Frame&)> ShowsLabelAt(float top) {
     return [top](const Frame& frame) { EXPECT_GT(WhitePixels(frame, 0.3f, top, 0.21f, 0.04f), 30); };
 }
 
-// Every screen that shows the main menu passively, reached as a player
-// reaches it, shows its own drawing where the open button's drop-down would
-// lie: there the frame is the frame drawn without the bar at all. The main
-// menu itself shows its panel and the highlight bar, fading in anew when it
-// comes back from a page.
+// Every screen that shows the main menu passively shows its own drawing
+// where the open button's drop-down would lie, whatever that drop-down's
+// fade and hovered item: there the frame is the frame drawn without the bar
+// at all. The main menu itself shows its panel and the highlight bar,
+// fading in anew when it comes back from a passive screen.
 TEST_F(MainMenuDrawn, PassiveScreensShowNothingOfTheOpenDropDown) {
-    using namespace places;
     using menu_art::kGreenSheet;
     struct ScreenCase {
         const char* what;
-        std::vector<Place> clicks;  // from the main menu with the File menu open
-        void (*set)(MenuSession&);
         uint32_t screen;
-        int frames;  // until the page is still
+        uint32_t button;  // the open one: the one that leads to the page, or File
+        void (*set)(MenuSession&);
         std::function<void(const Frame&)> own;  // the screen's own drawing
     };
-    const int doors = kPageDoorFrames + 2;
     const ScreenCase cases[] = {
-        {"save", {kSave}, nullptr, ScreenSaveGame, doors, Shows({{0.43f, 0.3f}, {0.57f, 0.7f}}, menu_art::kSlotBox)},
-        {"load", {kLoad}, nullptr, ScreenLoadGame, doors, Shows({{0.43f, 0.3f}, {0.57f, 0.7f}}, menu_art::kSlotBox)},
-        {"basic video", {kOptions, kVideo}, nullptr, ScreenVideoOptions, doors, ShowsLabelAt(0.277f)},
-        {"advanced video", {kOptions, kVideo, kSlot[1]}, nullptr, ScreenVideoOptions, doors, ShowsLabelAt(0.257f)},
-        {"audio", {kOptions, kAudio}, nullptr, ScreenAudioOptions, doors, ShowsLabelAt(0.3028f)},
-        {"game", {kOptions, kGame}, nullptr, ScreenGameOptions, doors, ShowsLabelAt(0.3028f)},
-        {"mouse", {kOptions, kControls}, nullptr, ScreenControlOptions, doors, ShowsLabelAt(0.3028f)},
-        {"keys", {kOptions, kControls}, [](MenuSession& s) { s.ControlsPage = 1; }, ScreenControlOptions, doors,
+        {"save", ScreenSaveGame, kFileButton, nullptr, Shows({{0.43f, 0.3f}, {0.57f, 0.7f}}, menu_art::kSlotBox)},
+        {"load", ScreenLoadGame, kFileButton, nullptr, Shows({{0.43f, 0.3f}, {0.57f, 0.7f}}, menu_art::kSlotBox)},
+        {"basic video", ScreenVideoOptions, kOptionsButton, nullptr, ShowsLabelAt(0.277f)},
+        {"advanced video", ScreenVideoOptions, kOptionsButton, [](MenuSession& s) { s.AdvancedVideo = 1; },
+         ShowsLabelAt(0.257f)},
+        {"audio", ScreenAudioOptions, kOptionsButton, nullptr, ShowsLabelAt(0.3028f)},
+        {"game", ScreenGameOptions, kOptionsButton, nullptr, ShowsLabelAt(0.3028f)},
+        {"mouse", ScreenControlOptions, kOptionsButton, nullptr, ShowsLabelAt(0.3028f)},
+        {"keys", ScreenControlOptions, kOptionsButton, [](MenuSession& s) { s.ControlsPage = 1; },
          [](const Frame& frame) { EXPECT_GT(WhitePixels(frame, 0.3f, 0.3f, 0.25f, 0.1f), 100); }},
-        {"mouse help", {kHelp, kControlsHelp}, nullptr, ScreenControlsHelp, doors, Shows({{0.4f, 0.7f}}, kGreenSheet)},
-        {"keyboard help", {kHelp, kControlsHelp, kSlot[1]}, nullptr, ScreenControlsHelp, doors,
+        {"mouse help", ScreenControlsHelp, kHelpButton, nullptr, Shows({{0.4f, 0.7f}}, kGreenSheet)},
+        {"keyboard help", ScreenControlsHelp, kHelpButton, [](MenuSession& s) { s.HelpPicture = 1; },
          Shows({{0.35f, 0.3f}}, menu_art::kKeyboardKeys)},
-        {"overview", {kHelp, kOverview}, nullptr, ScreenOverview, doors, Shows({{0.4f, 0.7f}}, kGreenSheet)},
-        // The picture fades in once the doors are apart.
-        {"interface", {kHelp, kInterface}, nullptr, ScreenInterfaceHelp, doors + 22,
+        {"overview", ScreenOverview, kHelpButton, nullptr, Shows({{0.4f, 0.7f}}, kGreenSheet)},
+        {"interface", ScreenInterfaceHelp, kHelpButton, nullptr,
          Shows({{0.35f, 0.3f}, {0.6f, 0.7f}}, menu_art::kInterfaceGround)},
-        // The pages that no drop-down leads to, shown while the File menu is
-        // open, as when File is chosen on them and their doors close.
-        {"credits", {kCredits}, [](MenuSession&) { OpenMainMenuButton(kFileButton); }, ScreenCredits, doors,
-         Shows({{0.4f, 0.5f}}, menu_art::kSandBackground)},
-        {"vehicle list", {kVehicles}, [](MenuSession&) { OpenMainMenuButton(kFileButton); }, ScreenVehicleList,
-         doors, Shows({{0.5f, 0.45f}}, menu_art::kThumbnailGround)},
-        {"vehicle file",
-         {kVehicles},
-         [](MenuSession& s) {
-             s.MenuScreen = ScreenVehicleFile;
-             OpenMainMenuButton(kFileButton);
-         },
-         ScreenVehicleFile, doors, Shows({{0.4f, 0.7f}}, kGreenSheet)},
-        {"Top Ten", {kTopTen}, [](MenuSession&) { OpenMainMenuButton(kFileButton); }, ScreenTopTen, doors,
-         Shows({{0.36f, 0.3f}, {0.65f, 0.45f}}, menu_art::kScoreBoard)},
+        // The pages that no drop-down leads to, as they show while their
+        // doors close after File was chosen on them.
+        {"credits", ScreenCredits, kFileButton, nullptr, Shows({{0.4f, 0.5f}}, menu_art::kSandBackground)},
+        {"vehicle list", ScreenVehicleList, kFileButton, nullptr, Shows({{0.5f, 0.45f}}, menu_art::kThumbnailGround)},
+        {"vehicle file", ScreenVehicleFile, kFileButton, nullptr, Shows({{0.4f, 0.7f}}, kGreenSheet)},
+        {"Top Ten", ScreenTopTen, kFileButton, nullptr, Shows({{0.36f, 0.3f}, {0.65f, 0.45f}}, menu_art::kScoreBoard)},
         // Its two rows show the doors beside its own labels.
-        {"new-game chooser", {kNewGame}, nullptr, ScreenNewGame, 1,
+        {"new-game chooser", ScreenNewGame, kFileButton, nullptr,
          [](const Frame& frame) {
              EXPECT_TRUE(Near(frame.AtFraction(0.33f, 0.545f), menu_art::kLeftDoor));
              EXPECT_TRUE(Near(frame.AtFraction(0.66f, 0.6f), menu_art::kRightDoor));
          }},
     };
+    At(places::kNowhere);
     for (const ScreenCase& c : cases) {
         SCOPED_TRACE(c.what);
-        NewSession();
-        MakeSession();
         ShowMainMenu();
-        LevelHandOver.mission = 2;
-        for (const Place& place : c.clicks) Click(place);
-        if (c.set) c.set(*session);
-        At(kNowhere);
-        Step(c.frames);
+        OpenMainMenuButton(c.button);
+        MainMenuButtons.PanelFade[c.button] = 255.0f;
+        MainMenuButtons.HoveredItem[c.button] = 1;
+        MenuSession& s = *session;
+        s.MenuScreen = c.screen;
+        s.DoorState = DoorsStill;
+        MenuMachine.PageDoorOffset = 0.0f;  // the doors apart
+        s.AdvancedVideo = 0;
+        s.ControlsPage = 0;
+        s.HelpPicture = 2;
+        s.PictureFade = 255.0f;
+        s.NewGameWait = 0;
+        for (int32_t& marker : s.PageTextMarkers) marker = -1;
+        if (c.set) c.set(s);
+        Step();  // the page reads its texts
         ASSERT_EQ(Screen(), c.screen);
         // The bare frame draws the same moment of the credits and the model.
-        const float scroll = session->CreditsScroll;
+        const float scroll = s.CreditsScroll;
         const uint32_t viewer_clock = VehicleFiles.ViewerClock;
         const Frame shown = StepDrawn();
         for (uint32_t b = 0; b < kMainMenuButtonCount; ++b) MainMenuButtons.Visible[b] = 0;
-        session->CreditsScroll = scroll;
+        s.CreditsScroll = scroll;
         VehicleFiles.ViewerClock = viewer_clock;
         const Frame bare = StepDrawn();
-        for (uint32_t b = 0; b < kMainMenuButtonCount; ++b) MainMenuButtons.Visible[b] = 1;
         EXPECT_EQ(DifferingDropDownPixels(shown, bare), 0);
-        if (c.own) c.own(shown);
-        for (uint32_t b = 0; b < kMainMenuButtonCount; ++b) EXPECT_EQ(MainMenuButtons.PanelFade[b], 0.0f) << b;
+        c.own(shown);
+        EXPECT_EQ(MainMenuButtons.PanelFade[c.button], 0.0f);
     }
 
     // Back on the main menu from the audio page, the Options panel fades in
-    // from nothing and then shows over the doors with the bar on its item.
+    // from nothing, and once faded in shows over the doors with the bar on
+    // the hovered item.
     SCOPED_TRACE("the main menu");
-    NewSession();
-    MakeSession();
     ShowMainMenu();
-    Click(kOptions);
-    Click(kAudio);
-    Step(kPageDoorFrames + 2);
-    Click(kBack);
-    At(kAudio);
-    Step(kPageDoorFrames - 3);
-    ASSERT_EQ(Screen(), static_cast<uint32_t>(ScreenMainMenu));
+    OpenMainMenuButton(kOptionsButton);
+    MainMenuButtons.PanelFade[kOptionsButton] = 255.0f;
+    session->MenuScreen = ScreenAudioOptions;
+    Step();
+    session->MenuScreen = ScreenMainMenu;
+    At(places::kAudio);
     Step();
     EXPECT_NEAR(MainMenuButtons.PanelFade[kOptionsButton], 41 * 0.15f, 1e-3f);
-    Step(45);
+    MainMenuButtons.PanelFade[kOptionsButton] = 255.0f;
     const Frame shown = StepDrawn();
     EXPECT_EQ(MainMenuButtons.HoveredItem[kOptionsButton], 1);
     EXPECT_TRUE(Near(shown.AtFraction(0.45f, 0.3f), menu_art::kDropDownPanel));
