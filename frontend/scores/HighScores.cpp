@@ -98,10 +98,14 @@ bool SaveHighScores() {
     }
     // One replacement, so that the file never pairs a name with another
     // row's score.
-    const bool written = crt::write_profile_batch(writes, 2 * kHighScoreRows, kSettingsFile) != 0;
-    if (!written) MessageBoxA(MainWindow, "Can't write conf.ini", "Error", MB_OK);
+    if (!crt::write_profile_batch(writes, 2 * kHighScoreRows, kSettingsFile)) {
+        // The table in memory keeps what the file could not take: a name
+        // being entered survives, to be accepted again.
+        MessageBoxA(MainWindow, "Can't write conf.ini", "Error", MB_OK);
+        return false;
+    }
     LoadHighScores();
-    return written;
+    return true;
 }
 
 bool IsNewHighScore() {
@@ -184,7 +188,10 @@ void MenuSession::RunTopTenPage() {
 }
 
 void MenuSession::AcceptHighScoreEntry() {
-    SaveHighScores();
+    // The entry ends only once it is on disk; until then the player stays on
+    // the page with the name as typed, and the hand-over keeps the result so
+    // that nothing is lost.
+    if (!SaveHighScores()) return;
     if (DoorState == DoorsStill) DoorState = DoorsClosing;
     HighScores.TopTenPlace = -1;
     // The accepted result is not offered again: the next session reads a

@@ -32,7 +32,7 @@ int32_t HighScoreValue(const char* text);
 void LoadHighScores();
 // Writes the twenty keys in one replacement of the file, then reads the
 // table back. False, after telling the player, when the file could not be
-// written.
+// written; the table in memory is then left as it was.
 bool SaveHighScores();
 // True when the hand-over score beats the tenth entry.
 bool IsNewHighScore();

@@ -2,7 +2,7 @@
 // author picks map objects, vehicles, soldiers and trigger zones with the
 // mouse and edits their ids, AI settings, patrol routes, zones, activation
 // lists, spawn points and objectives through a small menu of number keys.
-// The shipped game never enters camera mode 0 or sets the editor mode. The
+// The game never enters camera mode 0 or sets the editor mode. The
 // editor changes only the level's records in memory and writes no file;
 // every edit lasts until the next level start.
 #pragma once
