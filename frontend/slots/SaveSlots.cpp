@@ -97,7 +97,7 @@ std::string SaveSlotLineText(const SaveSlot& s, SaveSlotLine line) {
 }
 
 FittedMenuText SaveSlotTextAsDrawn(const Font* font, uint32_t slot, SaveSlotLine line, const char* text) {
-    const SlotLinePlace& place = kSlotLines[line < kSaveSlotLineCount ? line : 0];
+    const SlotLinePlace& place = kSlotLines[line < kSaveSlotLineCount ? static_cast<uint32_t>(line) : 0u];
     const MenuTextLook look{place.colour, -0.46f, kSlotInterline, place.height, TextAlignCenter};
     const MenuTextBox box{kInnerX[ColumnOf(slot % kSaveSlotCount)], kInnerY[RowOf(slot % kSaveSlotCount)] + place.offset,
                           kInnerWidth, place.height, look};
