@@ -149,7 +149,8 @@ void MenuSession::DrawHighScores() {
         std::snprintf(place, sizeof place, "%u.", row + 1);
         const char* texts[3] = {place, entry.name, entry.score};
         for (uint32_t column = 0; column < 3; ++column) {
-            const FittedMenuText drawn = HighScoreTextAsDrawn(FontB, row, static_cast<HighScoreColumn>(column), texts[column]);
+            const auto which = static_cast<HighScoreColumn>(column);
+            const FittedMenuText drawn = HighScoreTextAsDrawn(FontB, row, which, texts[column]);
             DrawMenuText(FontB, drawn.text.c_str(), drawn.box);
         }
     }

@@ -99,8 +99,8 @@ std::string SaveSlotLineText(const SaveSlot& s, SaveSlotLine line) {
 FittedMenuText SaveSlotTextAsDrawn(const Font* font, uint32_t slot, SaveSlotLine line, const char* text) {
     const SlotLinePlace& place = kSlotLines[line < kSaveSlotLineCount ? static_cast<uint32_t>(line) : 0u];
     const MenuTextLook look{place.colour, -0.46f, kSlotInterline, place.height, TextAlignCenter};
-    const MenuTextBox box{kInnerX[ColumnOf(slot % kSaveSlotCount)], kInnerY[RowOf(slot % kSaveSlotCount)] + place.offset,
-                          kInnerWidth, place.height, look};
+    const uint32_t k = slot % kSaveSlotCount;
+    const MenuTextBox box{kInnerX[ColumnOf(k)], kInnerY[RowOf(k)] + place.offset, kInnerWidth, place.height, look};
     return FitMenuLine(font, text, box);
 }
 
@@ -176,8 +176,9 @@ void MenuSession::DrawSaveSlots() {
         DrawMenuQuad(Pictures[PictureSlotThumbnail], kInnerX[ColumnOf(slot)], kInnerY[RowOf(slot)], kInnerWidth,
                      kInnerHeight, kWholePicture);
         for (uint32_t line = 0; line < kSaveSlotLineCount; ++line) {
-            const std::string text = SaveSlotLineText(s, static_cast<SaveSlotLine>(line));
-            const FittedMenuText drawn = SaveSlotTextAsDrawn(ShadowFont, slot, static_cast<SaveSlotLine>(line), text.c_str());
+            const auto which = static_cast<SaveSlotLine>(line);
+            const std::string text = SaveSlotLineText(s, which);
+            const FittedMenuText drawn = SaveSlotTextAsDrawn(ShadowFont, slot, which, text.c_str());
             DrawMenuText(ShadowFont, drawn.text.c_str(), drawn.box);
         }
     }

@@ -124,11 +124,6 @@ FittedMenuText FitMenuLine(const Font* font, const char* text, const MenuTextBox
     return fitted;
 }
 
-void DrawMenuLine(Font* font, const char* text, const MenuTextBox& box) {
-    const FittedMenuText fitted = FitMenuLine(font, text, box);
-    DrawMenuText(font, fitted.text.c_str(), fitted.box);
-}
-
 std::vector<MenuTextLine> LayOutMenuText(Font* font, const char* text, const MenuTextBox& box) {
     std::vector<MenuTextLine> lines;
     if (!font || !text) return lines;

@@ -58,7 +58,7 @@ struct MenuTextBox {
 float DrawMenuText(Font* font, const char* text, const MenuTextBox& box);
 
 // The smallest glyph height a menu text is shrunk to: about eleven pixels of
-// a 480-line screen, where the fonts' capitals are still eight pixels high.
+// a 480-line screen, where the fonts' capitals are still seven pixels high.
 constexpr float kMinMenuTextHeight = 0.022f;
 
 // A text of one line as it is drawn in its box.
@@ -73,8 +73,6 @@ struct FittedMenuText {
 // never below kMinMenuTextHeight. A line still too wide there is cut after
 // its last character that fits, so that it never wraps out of the box.
 FittedMenuText FitMenuLine(const Font* font, const char* text, const MenuTextBox& box);
-// Fits and draws.
-void DrawMenuLine(Font* font, const char* text, const MenuTextBox& box);
 
 // One line of a menu text box, placed as drawing places it: its characters
 // text[start, start + length), its left edge and width (the font's measure),

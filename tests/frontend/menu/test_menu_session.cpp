@@ -102,7 +102,9 @@ TEST_F(MenuIntro, EachPictureShowsTheBackdropAroundItsShape) {
                               {0.203f, 0.21f, 0.6f, 0.5333f},
                               {0.2815f, 0.2291f, 0.459f, 0.4533f},
                               {0.1453f, 0.2479f, 0.6875f, 0.5333f}};
-    auto backdrop = [](float x, float y) { return menu_art::kIntroBackdrop[(x >= 0.5f ? 1 : 0) + (y >= 0.5f ? 2 : 0)]; };
+    auto backdrop = [](float x, float y) {
+        return menu_art::kIntroBackdrop[(x >= 0.5f ? 1 : 0) + (y >= 0.5f ? 2 : 0)];
+    };
     StartIntro();
     for (uint32_t step = 0; step < 4; ++step) {
         SCOPED_TRACE(step);

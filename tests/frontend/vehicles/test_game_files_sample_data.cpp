@@ -82,7 +82,8 @@ TEST(GameFilesSampleData, ThePicturesAndModelsResolveUnderTheNamesTheCodeUses) {
 TEST(GameFilesSampleData, TheSchematicsAre32BitLinesOnATransparentGround) {
     for (const char* schematic : SchematicFiles) {
         SCOPED_TRACE(schematic);
-        const std::string path = ResolvePath(InGame(std::string(kSchematicFolder) + schematic), ResolvePurpose::Read).path;
+        const std::string name = InGame(std::string(kSchematicFolder) + schematic);
+        const std::string path = ResolvePath(name, ResolvePurpose::Read).path;
         const std::unique_ptr<Image> image(Image::FromFile(path.c_str()));
         ASSERT_TRUE(image);
         ASSERT_EQ(image->GetBitsPerPixel(), 32);

@@ -264,8 +264,11 @@ TEST_F(VehicleFilesTest, TheSideViewShowsThroughTheSchematic) {
     session->ViewerModels[13] = model;
     ASSERT_FALSE(with_model.Empty());
     int model_pixels = 0;
-    for (uint32_t y = static_cast<uint32_t>(0.2522f * kHeight) + 1; y < static_cast<uint32_t>(0.6666f * kHeight); ++y) {
-        for (uint32_t x = static_cast<uint32_t>(0.1844f * kWidth) + 1; x < static_cast<uint32_t>(0.5844f * kWidth); ++x) {
+    // The schematic's rectangle down to the black box's bottom, one pixel in.
+    const auto left = static_cast<uint32_t>(0.1844f * kWidth) + 1, right = static_cast<uint32_t>(0.5844f * kWidth);
+    const auto top = static_cast<uint32_t>(0.2522f * kHeight) + 1, bottom = static_cast<uint32_t>(0.6666f * kHeight);
+    for (uint32_t y = top; y < bottom; ++y) {
+        for (uint32_t x = left; x < right; ++x) {
             const Rgb a = with_model.At(x, y), b = without_model.At(x, y);
             if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 30) ++model_pixels;
         }

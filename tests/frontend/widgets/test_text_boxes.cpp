@@ -88,7 +88,9 @@ TEST_F(TextBoxes, EveryTextOfTheVehicleFilesSlotsAndTopTenLiesWholeInItsBox) {
     std::vector<Case> cases;
     auto sheet = [&](const std::string& what, VehicleFileText kind, uint32_t row, Box box) {
         cases.push_back({what, session->FontB,
-                         [kind, row, this](const char* t) { return VehicleFileTextAsDrawn(session->FontB, kind, row, t); },
+                         [kind, row, this](const char* t) {
+                             return VehicleFileTextAsDrawn(session->FontB, kind, row, t);
+                         },
                          box, {}});
     };
     for (uint32_t row = 0; row < kVehicleSheetRows; ++row) {
@@ -135,7 +137,9 @@ TEST_F(TextBoxes, EveryTextOfTheVehicleFilesSlotsAndTopTenLiesWholeInItsBox) {
     for (uint32_t line = 0; line < kSaveSlotLineCount; ++line) {
         const auto which = static_cast<SaveSlotLine>(line);
         cases.push_back({"slot line " + std::to_string(line), session->ShadowFont,
-                         [which, this](const char* t) { return SaveSlotTextAsDrawn(session->ShadowFont, 11, which, t); },
+                         [which, this](const char* t) {
+                             return SaveSlotTextAsDrawn(session->ShadowFont, 11, which, t);
+                         },
                          {0.6484f, 0.6167f, 0.1265f, 0.2229f}, {SaveSlotLineText(slot, which)}});
     }
     EXPECT_EQ(cases[first_slot_line + SlotScore].texts[0], "Score:999999999");
@@ -146,7 +150,8 @@ TEST_F(TextBoxes, EveryTextOfTheVehicleFilesSlotsAndTopTenLiesWholeInItsBox) {
         const Case& c = cases[k];
         ASSERT_FALSE(c.texts.empty()) << c.what;
         for (const std::string& text : c.texts) {
-            const std::vector<MenuTextLine> lines = ExpectWholeInside(c.font, c.draw(text.c_str()), text, c.box, c.what);
+            const std::vector<MenuTextLine> lines =
+                ExpectWholeInside(c.font, c.draw(text.c_str()), text, c.box, c.what);
             if (k < first_slot_line) continue;
             ASSERT_EQ(lines.size(), 1u) << c.what;
             EXPECT_GE(lines[0].y, below_last_slot_line - kSlack) << c.what;
