@@ -138,15 +138,25 @@ bool StepCursorBlink(float* blink, float seconds) {
     return *blink < kCursorShown;
 }
 
+FittedMenuText HighScoreTextAsDrawn(const Font* font, uint32_t row, HighScoreColumn column, const char* text) {
+    const float y = RowY(row);
+    MenuTextBox box{kNameX, y, kNameWidth, kRowHeight, TableLook(TextAlignLeft)};
+    if (column == HighScorePlaceColumn) box = {0.1937f, y, 0.0562f, kRowHeight, TableLook(TextAlignCenter)};
+    if (column == HighScoreScoreColumn) box = {0.4484f, y, 0.126f, kRowHeight, TableLook(TextAlignRight)};
+    return FitMenuLine(font, text, box);
+}
+
 void MenuSession::DrawHighScores() {
     char place[8];
     for (uint32_t row = 0; row < kHighScoreRows; ++row) {
         const HighScoreEntry& entry = HighScores.HighScoreTable[row];
-        const float y = RowY(row);
         std::snprintf(place, sizeof place, "%u.", row + 1);
-        DrawMenuText(FontB, place, 0.1937f, y, 0.0562f, kRowHeight, TableLook(TextAlignCenter));
-        DrawMenuText(FontB, entry.name, kNameX, y, kNameWidth, kRowHeight, TableLook(TextAlignLeft));
-        DrawMenuText(FontB, entry.score, 0.4484f, y, 0.126f, kRowHeight, TableLook(TextAlignRight));
+        const char* texts[3] = {place, entry.name, entry.score};
+        for (uint32_t column = 0; column < 3; ++column) {
+            const auto which = static_cast<HighScoreColumn>(column);
+            const FittedMenuText drawn = HighScoreTextAsDrawn(FontB, row, which, texts[column]);
+            DrawMenuText(FontB, drawn.text.c_str(), drawn.box);
+        }
     }
 }
 
@@ -171,7 +181,8 @@ void MenuSession::EditHighScoreName(int32_t row) {
         }
     }
     const float y = RowY(static_cast<uint32_t>(row));
-    DrawMenuText(FontB, name, kNameX, y, kNameWidth, kRowHeight, TableLook(TextAlignLeft));
+    const FittedMenuText drawn = HighScoreTextAsDrawn(FontB, static_cast<uint32_t>(row), HighScoreNameColumn, name);
+    DrawMenuText(FontB, drawn.text.c_str(), drawn.box);
     if (StepCursorBlink(&HighScores.CursorBlink, static_cast<float>(GetFrameTime()) / 1000.0f) && FontB) {
         const float x = kNameX + NameWidth(*FontB, name);
         DrawMenuText(FontB, "|", x, y, kNameWidth, kRowHeight, TableLook(TextAlignLeft));
