@@ -10,6 +10,7 @@
 #include "d3d_device.h"
 #include "d3d_vertex_buffer.h"
 #include "ddraw_surface.h"
+#include "render_counting.h"
 
 namespace platform_internal {
 
@@ -320,14 +321,26 @@ HRESULT Direct3DDevice::Draw(D3DPRIMITIVETYPE type, const DrawSource& source, co
         return DDERR_INVALIDPARAMS;
     }
     const DWORD used = UsedCount(type, index_count);
+    // The vertices the indices reach: what GL reads from memory.
+    DWORD lowest = 0;
+    DWORD highest = used > 0 ? used - 1 : 0;
     if (indices) {
+        lowest = 0xFFFF;
+        highest = 0;
         for (DWORD i = 0; i < used; ++i) {
             if (indices[i] >= source.vertex_count) return DDERR_INVALIDPARAMS;
+            lowest = std::min<DWORD>(lowest, indices[i]);
+            highest = std::max<DWORD>(highest, indices[i]);
         }
     }
     if (used == 0 || !state_.render_target) return D3D_OK;
     VertexLayout layout;
     LayoutOf(source.fvf, &layout);
+    const uint64_t read = highest - lowest + 1;
+    CountVertices(read);
+    CountIndices(indices ? used : 0);
+    CountCopiedBytes(read * layout.stride + (indices ? used * sizeof(WORD) : 0) +
+                     (layout.transformed ? source.vertex_count * 5 * sizeof(float) : 0));
     const DrawKind kind{layout.transformed, source.kept_positions != nullptr, layout.diffuse >= 0};
     const GlApi& gl = Owner()->Gl();
     BindRenderTarget();

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "ddraw_formats.h"
@@ -117,6 +118,8 @@ private:
     void DestroyEverything();
     void SetSwapInterval(int interval);
     void CaptureFrame(uint64_t frame, const Surface& source);
+    void StartRenderCounts();
+    void WriteRenderCounts(uint64_t frame);
 
     ULONG refs_ = 1;
     Direct3DObject direct3d_{this};
@@ -128,6 +131,7 @@ private:
     bool full_screen_ = false;
     bool no_tnl_ = false;
     CaptureSettings capture_;
+    FILE* counts_file_ = nullptr;  // KORVALE_RENDER_COUNTS
     int swap_interval_ = -1;  // unknown until set
     DWORD cooperative_level_ = 0;
     DisplayModeState mode_;

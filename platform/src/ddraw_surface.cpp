@@ -6,6 +6,7 @@
 
 #include "d3d_device.h"
 #include "platform/window.h"
+#include "render_counting.h"
 
 namespace platform_internal {
 
@@ -499,6 +500,8 @@ void Surface::ReadFramebuffer(const RECT& rect, GLenum format, GLenum type, uint
     gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
     gl.glReadPixels(rect.left, GlRow(height_, rect), static_cast<GLsizei>(RectWidth(rect)),
                     static_cast<GLsizei>(RectHeight(rect)), format, type, pixels);
+    CountCopiedBytes(static_cast<uint64_t>(RectWidth(rect)) * RectHeight(rect) *
+                     (format == GL_BGR ? 3 : BytesPerPixel(layout_)));
     Owner()->RestoreBindings();
 }
 
