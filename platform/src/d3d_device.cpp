@@ -142,6 +142,14 @@ HRESULT Direct3DDevice::EnumTextureFormats(LPD3DENUMPIXELFORMATSCALLBACK callbac
 void Direct3DDevice::BindRenderTarget() {
     const GLuint framebuffer = state_.render_target ? state_.render_target->FramebufferId() : 0;
     Owner()->Gl().glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    bound_framebuffer_ = framebuffer;
+}
+
+// The platform's own framebuffer work always ends by binding the target
+// again (RestoreBindings), so what was bound last is still bound.
+void Direct3DDevice::EnsureRenderTargetBound() {
+    const GLuint framebuffer = state_.render_target ? state_.render_target->FramebufferId() : 0;
+    if (framebuffer != bound_framebuffer_ || Owner()->Device() != this) BindRenderTarget();
 }
 
 void Direct3DDevice::UseRenderTarget(Surface* target) {

@@ -247,7 +247,7 @@ HRESULT Direct3DDevice::Clear(DWORD count, D3DRECT* rects, DWORD flags, D3DCOLOR
         return D3DERR_STENCILBUFFER_NOTPRESENT;
     }
     const GlApi& gl = Owner()->Gl();
-    BindRenderTarget();
+    EnsureRenderTargetBound();
     float rgba[4];
     ArgbToFloats(color, rgba);
     gl.glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
@@ -311,7 +311,7 @@ HRESULT Direct3DDevice::DrawIndexedPrimitiveVB(D3DPRIMITIVETYPE type, IDirect3DV
     if (buffer->Locked()) return D3DERR_VERTEXBUFFERLOCKED;
     const VertexLayout& layout = buffer->Layout();
     DrawSource source{layout.fvf, buffer->Bytes() + static_cast<size_t>(start_vertex) * layout.stride, vertex_count,
-                      buffer->KeptPositions(start_vertex, vertex_count)};
+                      buffer->KeptPositions(start_vertex, vertex_count), buffer, start_vertex};
     return Draw(type, source, indices, index_count);
 }
 
@@ -336,26 +336,42 @@ HRESULT Direct3DDevice::Draw(D3DPRIMITIVETYPE type, const DrawSource& source, co
     if (used == 0 || !state_.render_target) return D3D_OK;
     VertexLayout layout;
     LayoutOf(source.fvf, &layout);
+    // Untransformed vertices of a buffer are drawn from its GL copy; the
+    // rest are read from memory at the draw.
+    const bool from_buffer = source.buffer && !layout.transformed;
     const uint64_t read = highest - lowest + 1;
-    CountVertices(read);
     CountIndices(indices ? used : 0);
-    CountCopiedBytes(read * layout.stride + (indices ? used * sizeof(WORD) : 0) +
-                     (layout.transformed ? source.vertex_count * 5 * sizeof(float) : 0));
+    CountCopiedBytes(indices ? used * sizeof(WORD) : 0);
+    if (!from_buffer) {
+        CountVertices(read);
+        CountCopiedBytes(read * layout.stride + (layout.transformed ? source.vertex_count * 5 * sizeof(float) : 0));
+    }
     const DrawKind kind{layout.transformed, source.kept_positions != nullptr, layout.diffuse >= 0};
     const GlApi& gl = Owner()->Gl();
-    BindRenderTarget();
+    EnsureRenderTargetBound();
     BringGlUpToDate(kind);
-    SetClientArrays(source, kind.transformed);
-    if (indices) {
-        gl.glDrawElements(GlPrimitive(type), static_cast<GLsizei>(used), GL_UNSIGNED_SHORT, indices);
+    SetVertexArrays(source, kind.transformed, from_buffer);
+    const GLenum primitive = GlPrimitive(type);
+    const auto count = static_cast<GLsizei>(used);
+    if (!indices) {
+        gl.glDrawArrays(primitive, 0, count);
+    } else if (from_buffer) {
+        gl.glDrawRangeElementsBaseVertex(primitive, lowest, highest, count, GL_UNSIGNED_SHORT, indices,
+                                         static_cast<GLint>(source.first));
     } else {
-        gl.glDrawArrays(GlPrimitive(type), 0, static_cast<GLsizei>(used));
+        gl.glDrawRangeElements(primitive, lowest, highest, count, GL_UNSIGNED_SHORT, indices);
     }
     return D3D_OK;
 }
 
 void Direct3DDevice::BringGlUpToDate(const DrawKind& kind) {
-    if (!kind_known_ || !(kind == last_kind_)) dirty_ |= kDirtyOnKindChange;
+    // Whether the vertices come transformed (or kept) reaches most groups;
+    // whether they carry a colour only the lighting.
+    if (!kind_known_ || kind.transformed != last_kind_.transformed || kind.kept != last_kind_.kept) {
+        dirty_ |= kDirtyOnKindChange;
+    } else if (kind.diffuse != last_kind_.diffuse) {
+        dirty_ |= kDirtyLighting;
+    }
     kind_known_ = true;
     last_kind_ = kind;
     if (dirty_ & kDirtyDepth) ApplyDepthStates(kind.transformed);
@@ -655,9 +671,12 @@ void Direct3DDevice::ApplyStages(bool transformed) {
         ++live_stages_;
     }
     for (size_t stage = 0; stage < kTextureStages; ++stage) {
+        // A unit already switched off stays so until a stage goes live on it.
+        if (stage >= live_stages_ && unit_off_[stage]) continue;
         gl.glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(stage));
         if (stage < live_stages_) {
             ApplyStage(stage, transformed);
+            unit_off_[stage] = false;
             continue;
         }
         gl.glDisable(GL_TEXTURE_2D);
@@ -665,6 +684,7 @@ void Direct3DDevice::ApplyStages(bool transformed) {
         gl.glDisable(GL_TEXTURE_GEN_T);
         gl.glDisable(GL_TEXTURE_GEN_R);
         bound_textures_[stage] = 0;
+        unit_off_[stage] = true;
     }
     gl.glActiveTexture(GL_TEXTURE0);
 }
@@ -753,12 +773,38 @@ void Direct3DDevice::ApplyStage(size_t stage, bool transformed) {
     gl.glMatrixMode(GL_MODELVIEW);
 }
 
-void Direct3DDevice::SetClientArrays(const DrawSource& source, bool transformed) {
+void Direct3DDevice::ForgetArraySetup() {
+    arrays_known_ = false;
+    bound_array_buffer_ = 0;
+    Owner()->Gl().glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void Direct3DDevice::BindArrayBuffer(GLuint buffer) {
+    if (buffer == bound_array_buffer_) return;
+    Owner()->Gl().glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    bound_array_buffer_ = buffer;
+}
+
+void Direct3DDevice::SetVertexArrays(const DrawSource& source, bool transformed, bool from_buffer) {
     const GlApi& gl = Owner()->Gl();
     VertexLayout layout;
     LayoutOf(source.fvf, &layout);
     const auto stride = static_cast<GLsizei>(layout.stride);
+    ArraySetup setup{};
+    setup.fvf = source.fvf;
+    // A buffer's vertices are read from the start of its GL copy, the draw
+    // adding the first vertex to every index.
     const uint8_t* base = source.vertices;
+    if (from_buffer) {
+        setup.buffer = source.buffer->GlBuffer(&bound_array_buffer_);
+        base = nullptr;
+    }
+    setup.vertices = base;
+    for (size_t stage = 0; stage < kTextureStages; ++stage) {
+        if (layout.tex >= 0 && (state_.stage_states[stage][D3DTSS_TEXCOORDINDEX] & 0xFFFF) == 0) {
+            setup.coordinate_stages |= 1u << stage;
+        }
+    }
     if (transformed) {
         // Clip positions, and w as the fog distance.
         positions_.resize(static_cast<size_t>(source.vertex_count) * 4);
@@ -783,35 +829,49 @@ void Direct3DDevice::SetClientArrays(const DrawSource& source, bool transformed)
             }
             fog_coordinates_[i] = out[3];
         }
+        setup.positions = positions_.data();
+        setup.fog = fog_coordinates_.data();
+    }
+    // GL reads memory arrays at the draw, so the same pointers with new
+    // contents need nothing new either.
+    if (arrays_known_ && setup == arrays_) return;
+    arrays_ = setup;
+    arrays_known_ = true;
+    BindArrayBuffer(setup.buffer);
+    // A field's place: an offset into the bound buffer, or an address.
+    const auto at = [&](int offset) -> const void* {
+        if (from_buffer) return reinterpret_cast<const void*>(static_cast<uintptr_t>(offset));
+        return base + offset;
+    };
+    if (transformed) {
         gl.glEnableClientState(GL_VERTEX_ARRAY);
         gl.glVertexPointer(4, GL_FLOAT, 0, positions_.data());
         gl.glEnableClientState(GL_FOG_COORDINATE_ARRAY);
         gl.glFogCoordPointer(GL_FLOAT, 0, fog_coordinates_.data());
     } else {
         gl.glEnableClientState(GL_VERTEX_ARRAY);
-        gl.glVertexPointer(3, GL_FLOAT, stride, base);
+        gl.glVertexPointer(3, GL_FLOAT, stride, at(0));
         gl.glDisableClientState(GL_FOG_COORDINATE_ARRAY);
     }
     if (layout.normal >= 0) {
         gl.glEnableClientState(GL_NORMAL_ARRAY);
-        gl.glNormalPointer(GL_FLOAT, stride, base + layout.normal);
+        gl.glNormalPointer(GL_FLOAT, stride, at(layout.normal));
     } else {
         gl.glDisableClientState(GL_NORMAL_ARRAY);
         gl.glNormal3f(0.0f, 0.0f, 0.0f);
     }
     if (layout.diffuse >= 0) {
         gl.glEnableClientState(GL_COLOR_ARRAY);
-        gl.glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, base + layout.diffuse);
+        gl.glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, at(layout.diffuse));
     } else {
         gl.glDisableClientState(GL_COLOR_ARRAY);
         gl.glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     }
     for (size_t stage = 0; stage < kTextureStages; ++stage) {
         gl.glClientActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(stage));
-        const bool has_set = layout.tex >= 0 && (state_.stage_states[stage][D3DTSS_TEXCOORDINDEX] & 0xFFFF) == 0;
-        if (has_set) {
+        if (setup.coordinate_stages & (1u << stage)) {
             gl.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            gl.glTexCoordPointer(2, GL_FLOAT, stride, base + layout.tex);
+            gl.glTexCoordPointer(2, GL_FLOAT, stride, at(layout.tex));
         } else {
             gl.glDisableClientState(GL_TEXTURE_COORD_ARRAY);
             gl.glMultiTexCoord2f(GL_TEXTURE0 + static_cast<GLenum>(stage), 0.0f, 0.0f);

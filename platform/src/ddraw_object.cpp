@@ -243,14 +243,15 @@ void DirectDrawObject::Unregister(DisplayObject* object) {
 }
 
 Surface* DirectDrawObject::FindSurface(IDirectDrawSurface7* surface) const {
-    if (!surface) return nullptr;
-    // Only pointers this object handed out are looked into.
-    for (DisplayObject* object : objects_) {
-        auto* candidate = dynamic_cast<Surface*>(object);
-        if (candidate && static_cast<IDirectDrawSurface7*>(candidate) == surface) return candidate;
-    }
-    return nullptr;
+    // Only pointers this object handed out are looked into: a draw looks
+    // its textures up, so this is a hash lookup rather than a walk.
+    const auto found = surfaces_.find(surface);
+    return found == surfaces_.end() ? nullptr : found->second;
 }
+
+void DirectDrawObject::AddSurface(Surface* surface) { surfaces_[surface] = surface; }
+
+void DirectDrawObject::RemoveSurface(Surface* surface) { surfaces_.erase(surface); }
 
 void DirectDrawObject::WindowSize(uint32_t* width, uint32_t* height) const {
     int window_width = 0;
@@ -383,8 +384,14 @@ void DirectDrawObject::ShowFramebuffer(const Surface& source) {
     const bool unscaled = target.right - target.left == width && target.bottom - target.top == height;
     gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     gl_.glDisable(GL_SCISSOR_TEST);
-    gl_.glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    gl_.glClear(GL_COLOR_BUFFER_BIT);
+    // Black around the frame; a frame over the whole drawable leaves nothing
+    // to clear.
+    const bool covers = target.left <= 0 && target.top <= 0 && target.right >= drawable_width &&
+                        target.bottom >= drawable_height;
+    if (!covers) {
+        gl_.glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        gl_.glClear(GL_COLOR_BUFFER_BIT);
+    }
     gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, source.FramebufferId());
     gl_.glBlitFramebuffer(0, 0, width, height, target.left, drawable_height - target.bottom, target.right,
                           drawable_height - target.top, GL_COLOR_BUFFER_BIT, unscaled ? GL_NEAREST : GL_LINEAR);

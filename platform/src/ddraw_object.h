@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <unordered_map>
 #include <vector>
 
 #include "ddraw_formats.h"
@@ -90,6 +91,9 @@ public:
     void Unregister(DisplayObject* object);
     // Our own surface behind an interface pointer, or null.
     Surface* FindSurface(IDirectDrawSurface7* surface) const;
+    // Every surface, from its construction to its destruction.
+    void AddSurface(Surface* surface);
+    void RemoveSurface(Surface* surface);
     HWND Window() const { return window_handle_; }
     const DisplayModeState& Mode() const { return mode_; }
     // The window's size, for a primary made before any mode.
@@ -136,6 +140,7 @@ private:
     DWORD cooperative_level_ = 0;
     DisplayModeState mode_;
     std::vector<DisplayObject*> objects_;
+    std::unordered_map<const IDirectDrawSurface7*, Surface*> surfaces_;
     bool destroying_ = false;
     Surface* primary_ = nullptr;
     Direct3DDevice* device_ = nullptr;

@@ -111,6 +111,7 @@ Surface::Surface(DirectDrawObject* owner, SurfaceKind kind, PixelLayout layout, 
     : DisplayObject(owner), kind_(kind), layout_(layout), width_(width), height_(height), caps_(caps) {
     const uint64_t row = static_cast<uint64_t>(width) * BytesPerPixel(layout);
     pitch_ = static_cast<uint32_t>(((row + 15) & ~uint64_t{15}) + 16);
+    owner->AddSurface(this);
 }
 
 HRESULT Surface::Create(DirectDrawObject* owner, const DDSURFACEDESC2& desc, Surface** out) {
@@ -356,6 +357,7 @@ Surface::~Surface() {
     if (color_texture_) gl.glDeleteTextures(1, &color_texture_);
     if (renderbuffer_) gl.glDeleteRenderbuffers(1, &renderbuffer_);
     if (Owner()->Primary() == this) Owner()->SetPrimary(nullptr);
+    Owner()->RemoveSurface(this);
 }
 
 // --- Attachments ---
