@@ -76,6 +76,8 @@ Direct3DDevice::Direct3DDevice(DirectDrawObject* owner, DeviceType type, Surface
     const GlApi& gl = Owner()->Gl();
     // GL starts with GL_LESS; Direct3D with LESSEQUAL.
     gl.glDepthFunc(GL_LEQUAL);
+    // An earlier device may have left a buffer bound.
+    gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
     gl.glGenSamplers(static_cast<GLsizei>(kTextureStages), samplers_);
     anisotropic_filtering_ = HasExtension(gl, "GL_ARB_texture_filter_anisotropic") ||
                              HasExtension(gl, "GL_EXT_texture_filter_anisotropic");

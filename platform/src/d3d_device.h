@@ -80,6 +80,18 @@ struct DrawSource {
     uint32_t first = 0;                     // the buffer's vertex that vertices points at
 };
 
+// What a texture unit was last sent, so that only what differs is sent.
+// The unit's binding survives its being switched off.
+struct StageSent {
+    bool known = false;    // the values below were sent
+    bool enabled = false;  // texturing on, in combine mode
+    GLuint texture = 0;
+    float factor[4] = {};
+    DWORD combiners[6] = {};  // colour op and arguments, alpha op and arguments
+    DWORD generate = 0;
+    float matrix[16] = {};
+};
+
 // What the vertex arrays were last set up from; a draw from the same
 // source sets nothing.
 struct ArraySetup {
@@ -179,6 +191,7 @@ private:
     void ApplyStages(bool transformed);
     void ApplyStage(size_t stage, bool transformed);
     void ApplySampler(size_t stage);
+    void SetCoordinateGeneration(DWORD generate);
     // Uploads changed textures of the live stages and rebinds their GL names.
     void RefreshTextures();
     void MarkRenderState(D3DRENDERSTATETYPE state);
@@ -193,6 +206,8 @@ private:
 public:
     // A vertex buffer's GL copy is going: the arrays may name it.
     void ForgetArraySetup();
+    // A texture is going: GL unbinds it, and may give its name to the next.
+    void ForgetTexture(GLuint texture);
 
 private:
 
@@ -208,6 +223,7 @@ private:
     size_t live_stages_ = 0;                  // the stages before the first DISABLE
     GLuint bound_textures_[kTextureStages] = {};  // the GL names on the live units
     bool unit_off_[kTextureStages] = {};          // texturing and generation sent off
+    StageSent sent_stages_[kTextureStages];
     GLuint white_texture_ = 0;
     GLuint bound_framebuffer_ = 0;
     ArraySetup arrays_{};

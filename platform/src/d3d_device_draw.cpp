@@ -685,6 +685,8 @@ void Direct3DDevice::ApplyStages(bool transformed) {
         gl.glDisable(GL_TEXTURE_GEN_R);
         bound_textures_[stage] = 0;
         unit_off_[stage] = true;
+        sent_stages_[stage].enabled = false;
+        sent_stages_[stage].generate = 0;
     }
     gl.glActiveTexture(GL_TEXTURE0);
 }
@@ -702,6 +704,7 @@ void Direct3DDevice::RefreshTextures() {
         gl.glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(stage));
         bound_textures_[stage] = TextureOf(surface);
         gl.glBindTexture(GL_TEXTURE_2D, bound_textures_[stage]);
+        sent_stages_[stage].texture = bound_textures_[stage];
         gl.glActiveTexture(GL_TEXTURE0);
     }
 }
@@ -709,18 +712,69 @@ void Direct3DDevice::RefreshTextures() {
 void Direct3DDevice::ApplyStage(size_t stage, bool transformed) {
     const GlApi& gl = Owner()->Gl();
     const DWORD* ss = state_.stage_states[stage];
-    gl.glEnable(GL_TEXTURE_2D);
+    StageSent& sent = sent_stages_[stage];
+    if (!sent.enabled) {
+        gl.glEnable(GL_TEXTURE_2D);
+        gl.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+        sent.enabled = true;
+    }
     bound_textures_[stage] = TextureOf(state_.textures[stage]);
-    gl.glBindTexture(GL_TEXTURE_2D, bound_textures_[stage]);
-    gl.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    if (bound_textures_[stage] != sent.texture) {
+        gl.glBindTexture(GL_TEXTURE_2D, bound_textures_[stage]);
+        sent.texture = bound_textures_[stage];
+    }
     float factor[4];
     ArgbToFloats(state_.render_states[D3DRENDERSTATE_TEXTUREFACTOR], factor);
-    gl.glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factor);
-    SetCombiner(gl, false, ss[D3DTSS_COLOROP], ss[D3DTSS_COLORARG1], ss[D3DTSS_COLORARG2]);
-    SetCombiner(gl, true, ss[D3DTSS_ALPHAOP], ss[D3DTSS_ALPHAARG1], ss[D3DTSS_ALPHAARG2]);
+    if (!sent.known || memcmp(factor, sent.factor, sizeof(factor)) != 0) {
+        gl.glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factor);
+        memcpy(sent.factor, factor, sizeof(factor));
+    }
+    const DWORD combiners[6] = {ss[D3DTSS_COLOROP], ss[D3DTSS_COLORARG1], ss[D3DTSS_COLORARG2],
+                                ss[D3DTSS_ALPHAOP], ss[D3DTSS_ALPHAARG1], ss[D3DTSS_ALPHAARG2]};
+    if (!sent.known || memcmp(combiners, sent.combiners, sizeof(combiners)) != 0) {
+        SetCombiner(gl, false, combiners[0], combiners[1], combiners[2]);
+        SetCombiner(gl, true, combiners[3], combiners[4], combiners[5]);
+        memcpy(sent.combiners, combiners, sizeof(combiners));
+    }
 
     // Generated coordinates, in camera space.
     const DWORD generate = transformed ? 0 : ss[D3DTSS_TEXCOORDINDEX] >> 16;
+    if (!sent.known || generate != sent.generate) SetCoordinateGeneration(generate);
+    sent.generate = generate;
+
+    // Direct3D pads (u, v) with 1 and generated (x, y, z) with 1, and takes
+    // two outputs without a divide; GL pads (s, t, 0, 1) and divides by q.
+    float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    if (ss[D3DTSS_TEXTURETRANSFORMFLAGS] == D3DTTFF_COUNT2) {
+        const float* m = Floats(state_.texture[stage]);
+        memset(matrix, 0, sizeof(matrix));
+        matrix[0] = m[0];
+        matrix[1] = m[1];
+        matrix[4] = m[4];
+        matrix[5] = m[5];
+        if (generate == 0) {
+            matrix[12] = m[8];
+            matrix[13] = m[9];
+        } else {
+            matrix[8] = m[8];
+            matrix[9] = m[9];
+            matrix[12] = m[12];
+            matrix[13] = m[13];
+        }
+        matrix[15] = 1.0f;
+    }
+    if (!sent.known || memcmp(matrix, sent.matrix, sizeof(matrix)) != 0) {
+        gl.glMatrixMode(GL_TEXTURE);
+        gl.glLoadMatrixf(matrix);
+        gl.glMatrixMode(GL_MODELVIEW);
+        memcpy(sent.matrix, matrix, sizeof(matrix));
+    }
+    sent.known = true;
+}
+
+// On the active unit.
+void Direct3DDevice::SetCoordinateGeneration(DWORD generate) {
+    const GlApi& gl = Owner()->Gl();
     const GLenum coordinates[3] = {GL_S, GL_T, GL_R};
     const GLenum enables[3] = {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R};
     for (int c = 0; c < 3; ++c) {
@@ -746,31 +800,12 @@ void Direct3DDevice::ApplyStage(size_t stage, bool transformed) {
             gl.glPopMatrix();
         }
     }
+}
 
-    // Direct3D pads (u, v) with 1 and generated (x, y, z) with 1, and takes
-    // two outputs without a divide; GL pads (s, t, 0, 1) and divides by q.
-    float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    if (ss[D3DTSS_TEXTURETRANSFORMFLAGS] == D3DTTFF_COUNT2) {
-        const float* m = Floats(state_.texture[stage]);
-        memset(matrix, 0, sizeof(matrix));
-        matrix[0] = m[0];
-        matrix[1] = m[1];
-        matrix[4] = m[4];
-        matrix[5] = m[5];
-        if (generate == 0) {
-            matrix[12] = m[8];
-            matrix[13] = m[9];
-        } else {
-            matrix[8] = m[8];
-            matrix[9] = m[9];
-            matrix[12] = m[12];
-            matrix[13] = m[13];
-        }
-        matrix[15] = 1.0f;
+void Direct3DDevice::ForgetTexture(GLuint texture) {
+    for (StageSent& sent : sent_stages_) {
+        if (sent.texture == texture) sent.texture = 0;
     }
-    gl.glMatrixMode(GL_TEXTURE);
-    gl.glLoadMatrixf(matrix);
-    gl.glMatrixMode(GL_MODELVIEW);
 }
 
 void Direct3DDevice::ForgetArraySetup() {

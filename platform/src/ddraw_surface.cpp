@@ -341,7 +341,10 @@ void Surface::Destroy() {
         palette_->Release();
         palette_ = nullptr;
     }
-    if (device_texture_) Owner()->Gl().glDeleteTextures(1, &device_texture_);
+    if (device_texture_) {
+        if (Owner()->Device()) Owner()->Device()->ForgetTexture(device_texture_);
+        Owner()->Gl().glDeleteTextures(1, &device_texture_);
+    }
     delete this;
 }
 
