@@ -1,5 +1,6 @@
 // What the device hands to OpenGL, by the platform's render counts: a value
-// the device already holds sends nothing, a vertex buffer goes to GL once
+// the device already holds sends nothing, a texture unit is sent only what
+// changed, a vertex buffer goes to GL once
 // and again only after it changed, nothing is counted unless asked, and a
 // program asked for them writes a line per presented frame.
 #include <gtest/gtest.h>
@@ -91,6 +92,29 @@ TEST_F(CountedDevice, AValueTheDeviceHoldsSendsNothing) {
     ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_LVERTEX, quad, 4, 0), D3D_OK);
     EXPECT_GT(TakeRenderCounters().state_changes, 0u);
     ExpectPixel(32, 32, {255, 0, 0});
+    ASSERT_EQ(device_->SetTexture(0, nullptr), D3D_OK);
+    texture->Release();
+}
+
+TEST_F(CountedDevice, AStageSendsOnlyWhatChanged) {
+    Set(D3DRENDERSTATE_LIGHTING, FALSE);
+    const DWORD texel = 0xFFFFFFFFu;
+    IDirectDrawSurface7* texture = Texture(1, 1, &texel);
+    ASSERT_EQ(device_->SetTexture(0, texture), D3D_OK);
+    ColorStage(0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TFACTOR);
+    Set(D3DRENDERSTATE_TEXTUREFACTOR, kRed);
+    Lit quad[4];
+    WriteQuad(quad, 0xFFFFFFFFu);
+    ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_LVERTEX, quad, 4, 0), D3D_OK);
+    ExpectPixel(32, 32, {255, 0, 0});
+    // The factor alone: the unit chosen, the colour, the first unit chosen again.
+    TakeRenderCounters();
+    Set(D3DRENDERSTATE_TEXTUREFACTOR, kGreen);
+    ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_LVERTEX, quad, 4, 0), D3D_OK);
+    const RenderCounters counts = TakeRenderCounters();
+    EXPECT_LE(counts.state_changes, 3u);
+    EXPECT_EQ(counts.texture_changes, 0u);
+    ExpectPixel(32, 32, {0, 255, 0});
     ASSERT_EQ(device_->SetTexture(0, nullptr), D3D_OK);
     texture->Release();
 }
