@@ -223,16 +223,20 @@ std::vector<std::pair<std::string, double>> AverageCounts(const std::string& pat
 }
 
 // The real program drawing the mission, every tenth frame from 301 to 501
-// captured: the median time of one frame over the spans between captures,
+// captured (the pointer clicks the loading screen's button, which keeps its
+// place as a fraction of the screen): the median time of one frame over the
+// spans between captures,
 // and the render counts of those frames when counts is given.
 double DrawnFrameMs(uint32_t mission, int width, int height, std::vector<std::pair<std::string, double>>* counts) {
     test_support::LinkedGameFolder folder;
     const std::string conf = "[KQ]\r\nXRes=" + std::to_string(width) + "\r\nYRes=" + std::to_string(height) + "\r\n";
     if (!folder.Ok() || !folder.WriteFile("leveldata.txt", std::to_string(mission) + "\r\n0\r\n0") ||
         !folder.WriteFile("conf.ini", conf) ||
-        !folder.WriteFile("idle.txt", "400 move 340 465\n700 click left 100\n26000 press ESCAPE 200\n"
-                                      "26500 press DOWN 150\n26800 press DOWN 150\n27100 press DOWN 150\n"
-                                      "27500 press RETURN 150\n")) {
+        !folder.WriteFile("idle.txt", "400 move " + std::to_string(340 * width / 640) + " " +
+                                          std::to_string(465 * height / 480) +
+                                          "\n700 click left 100\n26000 press ESCAPE 200\n"
+                                          "26500 press DOWN 150\n26800 press DOWN 150\n27100 press DOWN 150\n"
+                                          "27500 press RETURN 150\n")) {
         return -1.0;
     }
     test_support::ProgramRunOptions options;
