@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "battle/mission/editor/MissionEditor.h"
-#include "battle/mission/main/BattleMain.h"
 #include "battle/simulation/ai/Route.h"
+#include "battle/simulation/common/BattleEvents.h"
+#include "battle/simulation/common/BattleSound.h"
 #include "battle/simulation/common/BattleTerrain.h"
 #include "battle/simulation/effects/EffectNames.h"
 #include "battle/simulation/effects/SpawnEffects.h"
@@ -56,7 +56,7 @@ void ResetInfantry() {
 
 int32_t PlaySoldierSample(int32_t sample, const Vector3& at) {
     if (TheInfantry.playSample) return TheInfantry.playSample(sample, at);
-    return PlaySampleAt(TheBattle.soundBank, sample, at.x, at.y, at.z, kSoldierVolume);
+    return PlaySampleAt(BattleSoundBank, sample, at.x, at.y, at.z, kSoldierVolume);
 }
 
 Soldier::Soldier(const Vector3& at, int32_t walk, const Vector3& walkTarget, MapObject* ownerObject)
@@ -71,9 +71,10 @@ Soldier::Soldier(const Vector3& at, int32_t walk, const Vector3& walkTarget, Map
     lookVector = {kLookDistance * std::cos(a), 0.0f, -kLookDistance * std::sin(a)};
 }
 
-// The editor may hold the soldier as its selection: it forgets him first.
+// The mission may hold the soldier (the editor's selection): it hears of
+// his removal first.
 Soldier::~Soldier() {
-    EditorForget(this);
+    TheBattleEvents().OnRemoved(this);
     delete path;
 }
 

@@ -5,9 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "battle/mission/editor/MissionEditor.h"
-#include "battle/mission/objectives/Objectives.h"
-#include "battle/mission/objectives/TriggerZone.h"
+#include "battle/simulation/common/BattleEvents.h"
 #include "battle/simulation/common/BattleTerrain.h"
 #include "battle/simulation/common/LevelGlobals.h"
 #include "battle/simulation/common/MissionState.h"
@@ -240,7 +238,7 @@ void MapObject::Destroy(const Vector3& point, const Vector3& direction, float en
     if (IsDestroyed()) return;
     EmitterChain::Stop(smoke);
     if (IsValidObjectId(objectId)) SpawnObjectDebris(TypeIndex(), point, direction, energy, matrix, nullptr, nullptr);
-    TheObjectives.OnMapObjectDestroyed(this);
+    TheBattleEvents().OnMapObjectDestroyed(this);
     flags |= kMapObjectDestroyed;
     UpdatePlacement();
 }
@@ -269,9 +267,7 @@ void MapObject::StartChimneySmoke() {
 
 void MapObject::Release() {
     if (TheObjectWorld) TheObjectWorld->RemoveFromGrid(this);
-    EditorForget(this);
-    TheObjectives.ForgetTarget(this);
-    TheTriggerZones.ForgetSpawnObject(this);
+    TheBattleEvents().OnRemoved(this);
     ForgetBazookaOwner(this);
     ForgetDelayedDamage(this);
     if (TheObjectWorldState.excludedObject == this) TheObjectWorldState.excludedObject = nullptr;
