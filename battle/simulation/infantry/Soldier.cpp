@@ -6,6 +6,7 @@
 #include "battle/simulation/common/BattleEvents.h"
 #include "battle/simulation/common/BattleSound.h"
 #include "battle/simulation/common/BattleTerrain.h"
+#include "battle/simulation/common/Pi.h"
 #include "battle/simulation/effects/EffectNames.h"
 #include "battle/simulation/effects/SpawnEffects.h"
 #include "engine/geometry/Collision.h"
@@ -21,7 +22,7 @@ namespace {
 constexpr uint32_t kMachineGunKind = 4;
 constexpr float kLookDistance = 450.0f;
 constexpr float kLookStep = 0.0628318530717958f;
-constexpr float kHalfPi = 1.57079632679489662f;
+constexpr float kHalfPi = 0.5f * kPi;
 constexpr float kThrowLift = 5.0f;
 constexpr float kThrowLiftSpeed = 4.9f;
 constexpr float kThrowSlide = 5.0f;
