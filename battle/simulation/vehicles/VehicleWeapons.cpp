@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle/simulation/common/ArtilleryTypes.h"
 #include "battle/simulation/common/BattleSound.h"
 #include "battle/simulation/effects/ActiveEffects.h"
 #include "battle/simulation/effects/EffectNames.h"
@@ -32,9 +33,6 @@ constexpr int32_t kMuzzleSystems = 2;
 constexpr int32_t kMachineGunFireSystems = 5;
 constexpr float kPropellerTurnPerMs = 0.015000001f;
 
-// The field guns, which fire artillery shells whatever shell is chosen.
-bool FiresArtillery(uint32_t type) { return type == 29 || type == 33; }
-
 // What one press of the trigger fires.
 struct CannonCase {
     int32_t* rounds;
@@ -46,7 +44,7 @@ struct CannonCase {
 
 // A shell kind outside the four fires AP, the gun's first load.
 CannonCase CaseOf(Vehicle& v, const PhysicsSet& p) {
-    if (FiresArtillery(v.type))
+    if (IsArtilleryType(v.type))
         return {&v.roundsHE, ProjectileArtillery, kEffectShellArtillery, kArtilleryEnergy, kArtillerySample};
     switch (v.shellKind) {
     case 1: return {&v.roundsHE, ProjectileHE, kEffectShellHE, p.VelDisparoHE, kCannonSample};
