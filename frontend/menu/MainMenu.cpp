@@ -350,7 +350,14 @@ void DrawMainMenu(MenuSession& s, float inset, bool passive) {
         BeginMenuDrawing(255.0f);
         DrawMenuQuad(button.texture, button.x, y, button.width, button.height, t.Open[b] ? button.open : button.normal);
         if (!t.Open[b] || !t.HasDropDown[b]) continue;
-        if (!passive) RunMainMenuDropDown(s, b);
+        if (passive) {
+            // The panel would hide the page under it, and its items do
+            // nothing there. Back on the main menu it fades in anew, as
+            // when its button opens.
+            t.PanelFade[b] = 0.0f;
+            continue;
+        }
+        RunMainMenuDropDown(s, b);
         // An item may have opened another button's menu instead.
         if (t.Open[b]) DrawDropDown(s, b, button);
     }

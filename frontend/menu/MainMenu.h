@@ -34,7 +34,10 @@ constexpr float kMainMenuItemWidth = 0.4515f;
 constexpr float kMainMenuItemHeight = 0.0604f;
 
 // The bar's handler, then every visible button slid by the inset (0.2 at
-// rest), then the open button's drop-down: its items react unless passive.
+// rest), then the open button's drop-down. A passive screen (the arrival,
+// every page, the new-game chooser, the exit's closing sequence and the
+// battle's start) shows the open button's open cell and nothing of its
+// drop-down.
 void DrawMainMenu(MenuSession& session, float inset, bool passive);
 // The bar's rules, the first that applies acts: the pending exit, the
 // return requests of the credits, the vehicle list and the Top Ten, the

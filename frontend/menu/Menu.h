@@ -276,7 +276,8 @@ public:
     void SaveToSlot();
     void LoadFromSlot();
     // Accept on the Top Ten: the table written, the entry ended, the
-    // hand-over reset to a new campaign and written.
+    // hand-over reset to a new campaign and written. When the table cannot
+    // be written nothing else changes: the entry goes on.
     void AcceptHighScoreEntry();
     // Back or Escape on the Top Ten: the entry ends and the table is read
     // again, dropping a row that was not accepted.

@@ -98,10 +98,14 @@ bool SaveHighScores() {
     }
     // One replacement, so that the file never pairs a name with another
     // row's score.
-    const bool written = crt::write_profile_batch(writes, 2 * kHighScoreRows, kSettingsFile) != 0;
-    if (!written) MessageBoxA(MainWindow, "Can't write conf.ini", "Error", MB_OK);
+    if (!crt::write_profile_batch(writes, 2 * kHighScoreRows, kSettingsFile)) {
+        // The table in memory keeps what the file could not take: a name
+        // being entered survives, to be accepted again.
+        MessageBoxA(MainWindow, "Can't write conf.ini", "Error", MB_OK);
+        return false;
+    }
     LoadHighScores();
-    return written;
+    return true;
 }
 
 bool IsNewHighScore() {
@@ -134,15 +138,25 @@ bool StepCursorBlink(float* blink, float seconds) {
     return *blink < kCursorShown;
 }
 
+FittedMenuText HighScoreTextAsDrawn(const Font* font, uint32_t row, HighScoreColumn column, const char* text) {
+    const float y = RowY(row);
+    MenuTextBox box{kNameX, y, kNameWidth, kRowHeight, TableLook(TextAlignLeft)};
+    if (column == HighScorePlaceColumn) box = {0.1937f, y, 0.0562f, kRowHeight, TableLook(TextAlignCenter)};
+    if (column == HighScoreScoreColumn) box = {0.4484f, y, 0.126f, kRowHeight, TableLook(TextAlignRight)};
+    return FitMenuLine(font, text, box);
+}
+
 void MenuSession::DrawHighScores() {
     char place[8];
     for (uint32_t row = 0; row < kHighScoreRows; ++row) {
         const HighScoreEntry& entry = HighScores.HighScoreTable[row];
-        const float y = RowY(row);
         std::snprintf(place, sizeof place, "%u.", row + 1);
-        DrawMenuText(FontB, place, 0.1937f, y, 0.0562f, kRowHeight, TableLook(TextAlignCenter));
-        DrawMenuText(FontB, entry.name, kNameX, y, kNameWidth, kRowHeight, TableLook(TextAlignLeft));
-        DrawMenuText(FontB, entry.score, 0.4484f, y, 0.126f, kRowHeight, TableLook(TextAlignRight));
+        const char* texts[3] = {place, entry.name, entry.score};
+        for (uint32_t column = 0; column < 3; ++column) {
+            const auto which = static_cast<HighScoreColumn>(column);
+            const FittedMenuText drawn = HighScoreTextAsDrawn(FontB, row, which, texts[column]);
+            DrawMenuText(FontB, drawn.text.c_str(), drawn.box);
+        }
     }
 }
 
@@ -167,7 +181,8 @@ void MenuSession::EditHighScoreName(int32_t row) {
         }
     }
     const float y = RowY(static_cast<uint32_t>(row));
-    DrawMenuText(FontB, name, kNameX, y, kNameWidth, kRowHeight, TableLook(TextAlignLeft));
+    const FittedMenuText drawn = HighScoreTextAsDrawn(FontB, static_cast<uint32_t>(row), HighScoreNameColumn, name);
+    DrawMenuText(FontB, drawn.text.c_str(), drawn.box);
     if (StepCursorBlink(&HighScores.CursorBlink, static_cast<float>(GetFrameTime()) / 1000.0f) && FontB) {
         const float x = kNameX + NameWidth(*FontB, name);
         DrawMenuText(FontB, "|", x, y, kNameWidth, kRowHeight, TableLook(TextAlignLeft));
@@ -184,7 +199,10 @@ void MenuSession::RunTopTenPage() {
 }
 
 void MenuSession::AcceptHighScoreEntry() {
-    SaveHighScores();
+    // The entry ends only once it is on disk; until then the player stays on
+    // the page with the name as typed, and the hand-over keeps the result so
+    // that nothing is lost.
+    if (!SaveHighScores()) return;
     if (DoorState == DoorsStill) DoorState = DoorsClosing;
     HighScores.TopTenPlace = -1;
     // The accepted result is not offered again: the next session reads a

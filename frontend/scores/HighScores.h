@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "frontend/widgets/MenuDrawing.h"
+
 constexpr uint32_t kHighScoreRows = 10;
 constexpr size_t kHighScoreNameSize = 30;   // 29 characters and the zero
 // Room for any 32-bit score as decimal text ("-2147483648" and the zero).
@@ -32,7 +34,7 @@ int32_t HighScoreValue(const char* text);
 void LoadHighScores();
 // Writes the twenty keys in one replacement of the file, then reads the
 // table back. False, after telling the player, when the file could not be
-// written.
+// written; the table in memory is then left as it was.
 bool SaveHighScores();
 // True when the hand-over score beats the tenth entry.
 bool IsNewHighScore();
@@ -47,3 +49,15 @@ void InsertHighScore(int32_t place);
 bool StepCursorBlink(float* blink, float seconds);
 // True for a character the name entry takes: digits, letters, "." and a blank.
 bool IsHighScoreNameCharacter(uint8_t c);
+
+// The three texts of a Top Ten row.
+enum HighScoreColumn : uint32_t {
+    HighScorePlaceColumn,  // "%u."
+    HighScoreNameColumn,
+    HighScoreScoreColumn,
+};
+// The text as the table draws it in row k, fitted to its box (FitMenuLine):
+// every name the typing takes keeps the table's height; a score too wide for
+// its box, as one of nine digits is, is drawn lower and whole; a longer name
+// read from the file lower and, if it must, cut.
+FittedMenuText HighScoreTextAsDrawn(const Font* font, uint32_t row, HighScoreColumn column, const char* text);

@@ -50,11 +50,22 @@ bool ReadSlotDate(uint32_t slot, uint32_t out[6]) {
     return have_time && SlotFileTimeToDate(written, out);
 }
 
-void DrawSlotLine(Font* font, const char* text, uint32_t slot, float offset, float height, uint32_t colour) {
-    const MenuTextLook look{colour, -0.46f, 0.87f, height, TextAlignCenter};
-    DrawMenuText(font, text, kInnerX[ColumnOf(slot)], kInnerY[RowOf(slot)] + offset, kInnerWidth, height * 2.0f,
-                 look);
-}
+// Each line's top below the thumbnail's and its glyph height. A line takes
+// height x interline, so the mission number starts where "MISSION" ends,
+// and the score, time and date, 0.0238 apart, are as high as that step
+// allows; the date then still ends above the next row of slots.
+struct SlotLinePlace {
+    float offset, height;
+    uint32_t colour;
+};
+constexpr float kSlotInterline = 0.87f;
+constexpr SlotLinePlace kSlotLines[kSaveSlotLineCount] = {
+    {0.02f, 0.05f, kSlotTextWhite},
+    {0.02f + 0.05f * kSlotInterline, 0.06f, kSlotTextWhite},
+    {0.135f, 0.0273f, kSlotTextWhite},
+    {0.1588f, 0.0273f, kSlotDateColour},
+    {0.1826f, 0.0273f, kSlotDateColour},
+};
 
 bool IsFolder(const char* name) {
     struct ::stat st;
@@ -62,6 +73,36 @@ bool IsFolder(const char* name) {
 }
 
 }  // namespace
+
+std::string SaveSlotLineText(const SaveSlot& s, SaveSlotLine line) {
+    char text[48] = "";
+    const bool dated = s.day != 0;
+    switch (line) {
+        case SlotMissionWord:
+            return "MISSION";
+        case SlotMissionNumber:
+            std::snprintf(text, sizeof text, "%u", static_cast<uint32_t>(s.mission));
+            break;
+        case SlotScore:
+            std::snprintf(text, sizeof text, "Score:%i", s.score);
+            break;
+        case SlotTime:
+            if (dated) std::snprintf(text, sizeof text, "%02u:%02u:%02u", s.hour, s.minute, s.second);
+            break;
+        case SlotDate:
+            if (dated) std::snprintf(text, sizeof text, "%02u/%02u/%02u", s.month, s.day, s.year);
+            break;
+    }
+    return text;
+}
+
+FittedMenuText SaveSlotTextAsDrawn(const Font* font, uint32_t slot, SaveSlotLine line, const char* text) {
+    const SlotLinePlace& place = kSlotLines[line < kSaveSlotLineCount ? static_cast<uint32_t>(line) : 0u];
+    const MenuTextLook look{place.colour, -0.46f, kSlotInterline, place.height, TextAlignCenter};
+    const uint32_t k = slot % kSaveSlotCount;
+    const MenuTextBox box{kInnerX[ColumnOf(k)], kInnerY[RowOf(k)] + place.offset, kInnerWidth, place.height, look};
+    return FitMenuLine(font, text, box);
+}
 
 std::string SaveSlotFileName(uint32_t slot) {
     char name[32];
@@ -129,22 +170,17 @@ void MenuSession::DrawSaveSlots() {
         DrawMenuQuad(Pictures[PictureSquares], kBoxX[ColumnOf(slot)], kBoxY[RowOf(slot)], kBoxWidth, kBoxHeight,
                      selected ? kSelectedBoxCell : kBoxCell);
     }
-    char text[48];
     for (uint32_t slot = 0; slot < kSaveSlotCount; ++slot) {
         const SaveSlot& s = SaveSlots[slot];
         if (!s.present) continue;
         DrawMenuQuad(Pictures[PictureSlotThumbnail], kInnerX[ColumnOf(slot)], kInnerY[RowOf(slot)], kInnerWidth,
                      kInnerHeight, kWholePicture);
-        DrawSlotLine(ShadowFont, "MISSION", slot, 0.02f, 0.05f, kSlotTextWhite);
-        std::snprintf(text, sizeof text, "%u", static_cast<uint32_t>(s.mission));
-        DrawSlotLine(ShadowFont, text, slot, 0.05f, 0.06f, kSlotTextWhite);
-        std::snprintf(text, sizeof text, "Score:%i", s.score);
-        DrawSlotLine(ShadowFont, text, slot, 0.135f, 0.04f, kSlotTextWhite);
-        if (s.day == 0) continue;  // no date known
-        std::snprintf(text, sizeof text, "%02u:%02u:%02u", s.hour, s.minute, s.second);
-        DrawSlotLine(ShadowFont, text, slot, 0.1588f, 0.04f, kSlotDateColour);
-        std::snprintf(text, sizeof text, "%02u/%02u/%02u", s.month, s.day, s.year);
-        DrawSlotLine(ShadowFont, text, slot, 0.1826f, 0.04f, kSlotDateColour);
+        for (uint32_t line = 0; line < kSaveSlotLineCount; ++line) {
+            const auto which = static_cast<SaveSlotLine>(line);
+            const std::string text = SaveSlotLineText(s, which);
+            const FittedMenuText drawn = SaveSlotTextAsDrawn(ShadowFont, slot, which, text.c_str());
+            DrawMenuText(ShadowFont, drawn.text.c_str(), drawn.box);
+        }
     }
     const int32_t hovered = FindSaveSlot(PointerX(), PointerY());
     if (hovered >= 0) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "frontend/widgets/MenuDrawing.h"
 #include "platform/windows_types.h"
 
 // One slot as the grid shows it; all zero for a slot without a file.
@@ -37,3 +38,18 @@ bool SlotFileTimeToDate(const FILETIME& time, uint32_t out[6]);
 // The slot whose inner rectangle holds the point (screen fractions,
 // strictly inside), -1 none. Slot k is column k mod 4 of row k / 4.
 int32_t FindSaveSlot(float x, float y);
+
+// The texts over a present slot, top to bottom.
+enum SaveSlotLine : uint32_t {
+    SlotMissionWord,
+    SlotMissionNumber,
+    SlotScore,
+    SlotTime,
+    SlotDate,
+};
+constexpr uint32_t kSaveSlotLineCount = 5;
+// The line's text for the slot: "MISSION", the mission number, "Score:%i",
+// the time and the date; "" for the time and date of a slot without one.
+std::string SaveSlotLineText(const SaveSlot& slot, SaveSlotLine line);
+// The text as the grid draws it over slot k, fitted to its line.
+FittedMenuText SaveSlotTextAsDrawn(const Font* font, uint32_t slot, SaveSlotLine line, const char* text);

@@ -48,11 +48,37 @@ constexpr uint32_t kLabelColour = 0xFFFFFFFF;
 constexpr float kSheetSpacing = -0.4f;
 constexpr float kSheetInterline = 0.68f;
 
-constexpr const char* kSheetLabels[11] = {"Crew",  "Armor (mm)",  "Main gun",      "Gun range", "Ammo load", "Max speed",
-                                          "Range", "Weight", "Reliability", "Vulnerability", "Danger"};
+constexpr float kSheetRowTop = 0.252f;
+constexpr float kSheetRowStep = 0.0375f;
 
 MenuTextLook SheetLook(uint32_t colour, float height, uint32_t alignment) {
     return {colour, kSheetSpacing, kSheetInterline, height, alignment};
+}
+
+MenuTextBox VehicleFileTextBox(VehicleFileText text, uint32_t row) {
+    const float row_y = kSheetRowTop + static_cast<float>(row) * kSheetRowStep;
+    switch (text) {
+        case VehicleTitle:
+            return {0.0f, 0.175f, 1.0f, 0.06f, SheetLook(kTitleColour, 0.05f, TextAlignCenter)};
+        case VehicleDescription:
+            return {0.3187f, 0.6791f, 0.4968f, 0.1437f, SheetLook(kBodyColour, 0.025f, TextAlignJustified)};
+        case VehicleLabel:
+            return {0.6171f, row_y, 0.1109f, kSheetRowStep, SheetLook(kLabelColour, 0.03f, TextAlignCenter)};
+        case VehicleValue:
+            return {0.7296f, row_y, 0.0828f, kSheetRowStep, SheetLook(kLabelColour, 0.028f, TextAlignCenter)};
+        case VehicleTag:
+            return {0.2093f, 0.7187f, 0.0953f, 0.0687f, SheetLook(kLabelColour, 0.08f, TextAlignCenter)};
+        case VehicleTestimonyFirst:
+            return {0.3937f, 0.2625f, 0.414f, 0.227f, SheetLook(kBodyColour, 0.025f, TextAlignJustified)};
+        case VehicleTestimonySecond:
+            return {0.1921f, 0.5812f, 0.414f, 0.227f, SheetLook(kBodyColour, 0.025f, TextAlignJustified)};
+    }
+    return {};
+}
+
+void DrawVehicleFileText(Font* font, VehicleFileText text, uint32_t row, const char* content) {
+    const FittedMenuText drawn = VehicleFileTextAsDrawn(font, text, row, content);
+    DrawMenuText(font, drawn.text.c_str(), drawn.box);
 }
 
 bool HasViewerEntry(int32_t vehicle) { return vehicle >= 0 && vehicle < static_cast<int32_t>(kViewerVehicleCount); }
@@ -72,9 +98,7 @@ void DrawSheetPicture(MenuSession& s, int32_t vehicle) {
     }
 }
 
-void DrawTitle(MenuSession& s) {
-    DrawMenuText(s.FontB, PageTexts.PageText, 0.0f, 0.175f, 1.0f, 0.06f, SheetLook(kTitleColour, 0.05f, TextAlignCenter));
-}
+void DrawTitle(MenuSession& s) { DrawVehicleFileText(s.FontB, VehicleTitle, 0, PageTexts.PageText); }
 
 // The model between the sheet's pictures: lit, drawn, and the queue flushed
 // so that the pictures drawn after it lie in front.
@@ -96,17 +120,12 @@ void RunSheetTab(MenuSession& s, int32_t vehicle) {
     DrawMenuQuad(s.Pictures[PictureBlackBox], 0.1796f, 0.2437f, 0.4265f, 0.4229f, kWholePicture);
     DrawMenuQuad(s.Pictures[PictureSquares], 0.2062f, 0.6791f, 0.0984f, 0.1437f, kTagBoxCell);
     DrawTitle(s);
-    DrawMenuText(s.FontB, PageTexts.PageText2, 0.3187f, 0.6791f, 0.4968f, 0.1437f,
-                 SheetLook(kBodyColour, 0.025f, TextAlignJustified));
-    for (uint32_t k = 0; k < 11; ++k) {
-        const float y = 0.252f + static_cast<float>(k) * 0.0375f;
-        DrawMenuText(s.FontB, kSheetLabels[k], 0.6171f, y, 0.1109f, 0.0375f,
-                     SheetLook(kLabelColour, 0.03f, TextAlignCenter));
-        DrawMenuText(s.FontB, VehicleFiles.SheetValues[k], 0.7296f, y, 0.0828f, 0.0375f,
-                     SheetLook(kLabelColour, 0.028f, TextAlignCenter));
+    DrawVehicleFileText(s.FontB, VehicleDescription, 0, PageTexts.PageText2);
+    for (uint32_t k = 0; k < kVehicleSheetRows; ++k) {
+        DrawVehicleFileText(s.FontB, VehicleLabel, k, kVehicleSheetLabels[k]);
+        DrawVehicleFileText(s.FontB, VehicleValue, k, VehicleFiles.SheetValues[k]);
     }
-    DrawMenuText(s.FontB, VehicleFiles.SheetValues[11], 0.2093f, 0.7187f, 0.0953f, 0.0687f,
-                 SheetLook(kLabelColour, 0.08f, TextAlignCenter));
+    DrawVehicleFileText(s.FontB, VehicleTag, 0, VehicleFiles.SheetValues[11]);
     if (vehicle == kInfantry || vehicle == kBazookaInfantry) {
         const MenuPicture soldier = vehicle == kInfantry ? PictureInfantrySoldier : PictureBazookaSoldier;
         DrawMenuQuad(s.Pictures[soldier], 0.1953f, 0.1916f, 0.375f, 0.5f, kWholePicture);
@@ -124,13 +143,21 @@ void RunTestimonyTab(MenuSession& s, int32_t vehicle) {
     DrawMenuQuad(s.Pictures[PictureGermanCross], 0.6656f, 0.6354f, 0.1f, 0.1333f, kWholePicture);
     DrawMenuQuad(s.Pictures[PicturePurpleRule], 0.1718f, 0.5145f, 0.6546f, 0.0395f, kWholePicture);
     DrawTitle(s);
-    DrawMenuText(s.FontB, PageTexts.PageText2, 0.3937f, 0.2625f, 0.414f, 0.227f,
-                 SheetLook(kBodyColour, 0.025f, TextAlignJustified));
-    DrawMenuText(s.FontB, PageTexts.PageText3, 0.1921f, 0.5812f, 0.414f, 0.227f,
-                 SheetLook(kBodyColour, 0.025f, TextAlignJustified));
+    DrawVehicleFileText(s.FontB, VehicleTestimonyFirst, 0, PageTexts.PageText2);
+    DrawVehicleFileText(s.FontB, VehicleTestimonySecond, 0, PageTexts.PageText3);
 }
 
 }  // namespace
+
+const char* const kVehicleSheetLabels[kVehicleSheetRows] = {
+    "Crew", "Armor (mm)", "Main gun", "Gun range", "Ammo load", "Max speed",
+    "Range", "Weight", "Reliability", "Vulnerability", "Danger"};
+
+FittedMenuText VehicleFileTextAsDrawn(const Font* font, VehicleFileText text, uint32_t row, const char* content) {
+    const MenuTextBox box = VehicleFileTextBox(text, row);
+    if (text == VehicleLabel || text == VehicleValue || text == VehicleTag) return FitMenuLine(font, content, box);
+    return {box, content ? content : ""};
+}
 
 int32_t FindVehicleListCell(float x, float y) {
     for (int32_t cell = 0; cell < static_cast<int32_t>(kVehicleListCells); ++cell) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/geometry/MathTypes.h"
+#include "frontend/widgets/MenuDrawing.h"
 
 class MenuSession;
 
@@ -22,6 +23,24 @@ struct VehicleFileGlobals {
 };
 extern VehicleFileGlobals VehicleFiles;
 void ResetVehicleFileGlobals();
+
+// The texts of the data sheet (tabs 0 and 2) and of the testimony (tab 1).
+enum VehicleFileText : uint32_t {
+    VehicleTitle,
+    VehicleDescription,
+    VehicleLabel,  // one of the eleven, by row
+    VehicleValue,  // one of the first eleven values, by row
+    VehicleTag,    // the twelfth value, shown large
+    VehicleTestimonyFirst,
+    VehicleTestimonySecond,
+};
+constexpr uint32_t kVehicleSheetRows = 11;
+extern const char* const kVehicleSheetLabels[kVehicleSheetRows];
+
+// The text as the file page draws it: its box and look, the labels, values
+// and the tag each fitted to their one line (FitMenuLine), the blocks
+// word-wrapped in theirs. row is the sheet's row of a label or value.
+FittedMenuText VehicleFileTextAsDrawn(const Font* font, VehicleFileText text, uint32_t row, const char* content);
 
 // Screen 60's grid of nine thumbnails of the list page, and its arrows.
 void RunVehicleListPage(MenuSession& session, int32_t list_page);

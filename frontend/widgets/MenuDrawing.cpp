@@ -1,6 +1,8 @@
 #include "frontend/widgets/MenuDrawing.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/pipeline/RenderStateCache.h"
 #include "engine/text/Font.h"
@@ -43,6 +45,20 @@ void DrawCell(IDirectDrawSurface7* texture, float x, float y, float width, float
     DrawScreenQuad(quad, colour);
 }
 
+TextStyle LookStyle(const Font& font, const MenuTextLook& look) {
+    TextStyle style = font.style;
+    style.alignment = look.alignment;
+    style.color = look.colour;
+    style.interline = look.interline;
+    style.SetHeight(look.height, font.cell_fraction);
+    style.SetSpacing(look.spacing);
+    return style;
+}
+
+float LineWidth(const Font& font, const std::string& line, const MenuTextLook& look) {
+    return font.MeasureText(line.c_str(), LookStyle(font, look));
+}
+
 }  // namespace
 
 void BeginMenuDrawing(float alpha) {
@@ -76,12 +92,7 @@ void DrawMenuQuadAdditive(IDirectDrawSurface7* texture, float x, float y, float 
 float DrawMenuText(Font* font, const char* text, float x, float y, float width, float height,
                    const MenuTextLook& look) {
     if (!font || !text) return y;
-    TextStyle& style = font->style;
-    style.alignment = look.alignment;
-    style.color = look.colour;
-    style.interline = look.interline;
-    style.SetHeight(look.height, font->cell_fraction);
-    style.SetSpacing(look.spacing);
+    font->style = LookStyle(*font, look);
     // The glyphs take the text's colour from their vertices; the menus'
     // drawing state (texture times the white texture factor) would show
     // every text white. The alpha stage, and so any fade, is left as it is.
@@ -89,4 +100,47 @@ float DrawMenuText(Font* font, const char* text, float x, float y, float width, 
     const float bottom = font->DrawTextBox(text, x, y, width, height);
     SetColorStage(0, TextureArgTexture, D3DTOP_MODULATE, TextureArgTextureFactor);
     return bottom;
+}
+
+float DrawMenuText(Font* font, const char* text, const MenuTextBox& box) {
+    return DrawMenuText(font, text, box.x, box.y, box.width, box.height, box.look);
+}
+
+FittedMenuText FitMenuLine(const Font* font, const char* text, const MenuTextBox& box) {
+    FittedMenuText fitted{box, text ? std::string(text, std::strcspn(text, "\n")) : std::string()};
+    if (!font || fitted.text.empty()) return fitted;
+    const float width = LineWidth(*font, fitted.text, box.look);
+    // The box walk keeps a line whole only while it stays below the width.
+    if (width < box.width) return fitted;
+    // Widths grow in proportion to the height; a little under the exact fit
+    // keeps rounding from reaching the width again.
+    const float shrunk = box.look.height * box.width / width * 0.98f;
+    const float height = std::min(box.look.height, std::max(kMinMenuTextHeight, shrunk));
+    const float lowered = (box.look.height - height) / 2.0f;
+    fitted.box.look.height = height;
+    fitted.box.y += lowered;
+    fitted.box.height -= lowered;
+    while (!fitted.text.empty() && LineWidth(*font, fitted.text, fitted.box.look) >= box.width) fitted.text.pop_back();
+    return fitted;
+}
+
+std::vector<MenuTextLine> LayOutMenuText(Font* font, const char* text, const MenuTextBox& box) {
+    std::vector<MenuTextLine> lines;
+    if (!font || !text) return lines;
+    font->style = LookStyle(*font, box.look);
+    font->LayoutTextBox(text, box.x, box.y, box.width, box.height, [&](const TextBoxLine& line, TextStyle& working) {
+        float width = font->MeasureText(line.start, working, line.length);
+        // The line's own markup changes the style of the lines after it, as
+        // drawing it would; a justified line's blanks take the extra width.
+        for (const char* p = line.start; p < line.start + line.length && *p != '\0'; ++p) {
+            if (const char* close = font->ApplyMarkup(p, working)) {
+                p = close;
+            } else if (*p == ' ') {
+                width += line.extra_per_blank;
+            }
+        }
+        lines.push_back({static_cast<size_t>(line.start - text), line.length, line.x, width, line.y, working.height,
+                         working.height * working.interline});
+    });
+    return lines;
 }

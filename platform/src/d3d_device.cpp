@@ -76,6 +76,8 @@ Direct3DDevice::Direct3DDevice(DirectDrawObject* owner, DeviceType type, Surface
     const GlApi& gl = Owner()->Gl();
     // GL starts with GL_LESS; Direct3D with LESSEQUAL.
     gl.glDepthFunc(GL_LEQUAL);
+    // An earlier device may have left a buffer bound.
+    gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
     gl.glGenSamplers(static_cast<GLsizei>(kTextureStages), samplers_);
     anisotropic_filtering_ = HasExtension(gl, "GL_ARB_texture_filter_anisotropic") ||
                              HasExtension(gl, "GL_EXT_texture_filter_anisotropic");
@@ -142,6 +144,14 @@ HRESULT Direct3DDevice::EnumTextureFormats(LPD3DENUMPIXELFORMATSCALLBACK callbac
 void Direct3DDevice::BindRenderTarget() {
     const GLuint framebuffer = state_.render_target ? state_.render_target->FramebufferId() : 0;
     Owner()->Gl().glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    bound_framebuffer_ = framebuffer;
+}
+
+// The platform's own framebuffer work always ends by binding the target
+// again (RestoreBindings), so what was bound last is still bound.
+void Direct3DDevice::EnsureRenderTargetBound() {
+    const GLuint framebuffer = state_.render_target ? state_.render_target->FramebufferId() : 0;
+    if (framebuffer != bound_framebuffer_ || Owner()->Device() != this) BindRenderTarget();
 }
 
 void Direct3DDevice::UseRenderTarget(Surface* target) {

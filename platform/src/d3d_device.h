@@ -76,6 +76,32 @@ struct DrawSource {
     const uint8_t* vertices = nullptr;  // the first vertex the indices name
     uint32_t vertex_count = 0;
     const float* kept_positions = nullptr;  // clip-space (X, Y, Z, W) of processed vertices, or null
+    VertexBuffer* buffer = nullptr;         // the buffer the vertices are in, or null for the caller's memory
+    uint32_t first = 0;                     // the buffer's vertex that vertices points at
+};
+
+// What a texture unit was last sent, so that only what differs is sent.
+// The unit's binding survives its being switched off.
+struct StageSent {
+    bool known = false;    // the values below were sent
+    bool enabled = false;  // texturing on, in combine mode
+    GLuint texture = 0;
+    float factor[4] = {};
+    DWORD combiners[6] = {};  // colour op and arguments, alpha op and arguments
+    DWORD generate = 0;
+    float matrix[16] = {};
+};
+
+// What the vertex arrays were last set up from; a draw from the same
+// source sets nothing.
+struct ArraySetup {
+    GLuint buffer = 0;  // the GL buffer object, 0 for memory
+    const void* vertices = nullptr;
+    const void* positions = nullptr;  // converted positions and fog coordinates, or null
+    const void* fog = nullptr;
+    DWORD fvf = 0;
+    uint32_t coordinate_stages = 0;  // bit per stage that reads the coordinates
+    bool operator==(const ArraySetup&) const = default;
 };
 
 
@@ -137,6 +163,8 @@ public:
     const DeviceState& State() const { return state_; }
     // Binds the render target's framebuffer for drawing and reading.
     void BindRenderTarget();
+    // The same, unless it is the framebuffer bound last.
+    void EnsureRenderTargetBound();
     // A z-buffer came onto or went off a surface.
     void OnDepthAttachmentChanged(const Surface* surface);
 
@@ -163,13 +191,25 @@ private:
     void ApplyStages(bool transformed);
     void ApplyStage(size_t stage, bool transformed);
     void ApplySampler(size_t stage);
+    void SetCoordinateGeneration(DWORD generate);
     // Uploads changed textures of the live stages and rebinds their GL names.
     void RefreshTextures();
     void MarkRenderState(D3DRENDERSTATETYPE state);
     void MarkStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state);
     GLuint TextureOf(Surface* surface);
     GLuint WhiteTexture();
-    void SetClientArrays(const DrawSource& source, bool transformed);
+    // Points GL's arrays at the draw's vertices: those of a buffer in its
+    // GL copy, the rest in memory (pre-transformed positions converted).
+    void SetVertexArrays(const DrawSource& source, bool transformed, bool from_buffer);
+    void BindArrayBuffer(GLuint buffer);
+
+public:
+    // A vertex buffer's GL copy is going: the arrays may name it.
+    void ForgetArraySetup();
+    // A texture is going: GL unbinds it, and may give its name to the next.
+    void ForgetTexture(GLuint texture);
+
+private:
 
     ULONG refs_ = 1;
     DeviceType type_;
@@ -182,7 +222,13 @@ private:
     bool kind_known_ = false;
     size_t live_stages_ = 0;                  // the stages before the first DISABLE
     GLuint bound_textures_[kTextureStages] = {};  // the GL names on the live units
+    bool unit_off_[kTextureStages] = {};          // texturing and generation sent off
+    StageSent sent_stages_[kTextureStages];
     GLuint white_texture_ = 0;
+    GLuint bound_framebuffer_ = 0;
+    ArraySetup arrays_{};
+    bool arrays_known_ = false;
+    GLuint bound_array_buffer_ = 0;
     std::vector<float> positions_;  // the converted positions of a transformed draw
     std::vector<float> fog_coordinates_;
 };

@@ -10,6 +10,7 @@
 #include "d3d_device.h"
 #include "d3d_vertex_buffer.h"
 #include "ddraw_surface.h"
+#include "render_counting.h"
 
 namespace platform_internal {
 
@@ -246,7 +247,7 @@ HRESULT Direct3DDevice::Clear(DWORD count, D3DRECT* rects, DWORD flags, D3DCOLOR
         return D3DERR_STENCILBUFFER_NOTPRESENT;
     }
     const GlApi& gl = Owner()->Gl();
-    BindRenderTarget();
+    EnsureRenderTargetBound();
     float rgba[4];
     ArgbToFloats(color, rgba);
     gl.glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
@@ -310,7 +311,7 @@ HRESULT Direct3DDevice::DrawIndexedPrimitiveVB(D3DPRIMITIVETYPE type, IDirect3DV
     if (buffer->Locked()) return D3DERR_VERTEXBUFFERLOCKED;
     const VertexLayout& layout = buffer->Layout();
     DrawSource source{layout.fvf, buffer->Bytes() + static_cast<size_t>(start_vertex) * layout.stride, vertex_count,
-                      buffer->KeptPositions(start_vertex, vertex_count)};
+                      buffer->KeptPositions(start_vertex, vertex_count), buffer, start_vertex};
     return Draw(type, source, indices, index_count);
 }
 
@@ -320,29 +321,57 @@ HRESULT Direct3DDevice::Draw(D3DPRIMITIVETYPE type, const DrawSource& source, co
         return DDERR_INVALIDPARAMS;
     }
     const DWORD used = UsedCount(type, index_count);
+    // The vertices the indices reach: what GL reads from memory.
+    DWORD lowest = 0;
+    DWORD highest = used > 0 ? used - 1 : 0;
     if (indices) {
+        lowest = 0xFFFF;
+        highest = 0;
         for (DWORD i = 0; i < used; ++i) {
             if (indices[i] >= source.vertex_count) return DDERR_INVALIDPARAMS;
+            lowest = std::min<DWORD>(lowest, indices[i]);
+            highest = std::max<DWORD>(highest, indices[i]);
         }
     }
     if (used == 0 || !state_.render_target) return D3D_OK;
     VertexLayout layout;
     LayoutOf(source.fvf, &layout);
+    // Untransformed vertices of a buffer are drawn from its GL copy; the
+    // rest are read from memory at the draw.
+    const bool from_buffer = source.buffer && !layout.transformed;
+    const uint64_t read = highest - lowest + 1;
+    CountIndices(indices ? used : 0);
+    CountCopiedBytes(indices ? used * sizeof(WORD) : 0);
+    if (!from_buffer) {
+        CountVertices(read);
+        CountCopiedBytes(read * layout.stride + (layout.transformed ? source.vertex_count * 5 * sizeof(float) : 0));
+    }
     const DrawKind kind{layout.transformed, source.kept_positions != nullptr, layout.diffuse >= 0};
     const GlApi& gl = Owner()->Gl();
-    BindRenderTarget();
+    EnsureRenderTargetBound();
     BringGlUpToDate(kind);
-    SetClientArrays(source, kind.transformed);
-    if (indices) {
-        gl.glDrawElements(GlPrimitive(type), static_cast<GLsizei>(used), GL_UNSIGNED_SHORT, indices);
+    SetVertexArrays(source, kind.transformed, from_buffer);
+    const GLenum primitive = GlPrimitive(type);
+    const auto count = static_cast<GLsizei>(used);
+    if (!indices) {
+        gl.glDrawArrays(primitive, 0, count);
+    } else if (from_buffer) {
+        gl.glDrawRangeElementsBaseVertex(primitive, lowest, highest, count, GL_UNSIGNED_SHORT, indices,
+                                         static_cast<GLint>(source.first));
     } else {
-        gl.glDrawArrays(GlPrimitive(type), 0, static_cast<GLsizei>(used));
+        gl.glDrawRangeElements(primitive, lowest, highest, count, GL_UNSIGNED_SHORT, indices);
     }
     return D3D_OK;
 }
 
 void Direct3DDevice::BringGlUpToDate(const DrawKind& kind) {
-    if (!kind_known_ || !(kind == last_kind_)) dirty_ |= kDirtyOnKindChange;
+    // Whether the vertices come transformed (or kept) reaches most groups;
+    // whether they carry a colour only the lighting.
+    if (!kind_known_ || kind.transformed != last_kind_.transformed || kind.kept != last_kind_.kept) {
+        dirty_ |= kDirtyOnKindChange;
+    } else if (kind.diffuse != last_kind_.diffuse) {
+        dirty_ |= kDirtyLighting;
+    }
     kind_known_ = true;
     last_kind_ = kind;
     if (dirty_ & kDirtyDepth) ApplyDepthStates(kind.transformed);
@@ -642,9 +671,12 @@ void Direct3DDevice::ApplyStages(bool transformed) {
         ++live_stages_;
     }
     for (size_t stage = 0; stage < kTextureStages; ++stage) {
+        // A unit already switched off stays so until a stage goes live on it.
+        if (stage >= live_stages_ && unit_off_[stage]) continue;
         gl.glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(stage));
         if (stage < live_stages_) {
             ApplyStage(stage, transformed);
+            unit_off_[stage] = false;
             continue;
         }
         gl.glDisable(GL_TEXTURE_2D);
@@ -652,6 +684,9 @@ void Direct3DDevice::ApplyStages(bool transformed) {
         gl.glDisable(GL_TEXTURE_GEN_T);
         gl.glDisable(GL_TEXTURE_GEN_R);
         bound_textures_[stage] = 0;
+        unit_off_[stage] = true;
+        sent_stages_[stage].enabled = false;
+        sent_stages_[stage].generate = 0;
     }
     gl.glActiveTexture(GL_TEXTURE0);
 }
@@ -669,6 +704,7 @@ void Direct3DDevice::RefreshTextures() {
         gl.glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(stage));
         bound_textures_[stage] = TextureOf(surface);
         gl.glBindTexture(GL_TEXTURE_2D, bound_textures_[stage]);
+        sent_stages_[stage].texture = bound_textures_[stage];
         gl.glActiveTexture(GL_TEXTURE0);
     }
 }
@@ -676,18 +712,69 @@ void Direct3DDevice::RefreshTextures() {
 void Direct3DDevice::ApplyStage(size_t stage, bool transformed) {
     const GlApi& gl = Owner()->Gl();
     const DWORD* ss = state_.stage_states[stage];
-    gl.glEnable(GL_TEXTURE_2D);
+    StageSent& sent = sent_stages_[stage];
+    if (!sent.enabled) {
+        gl.glEnable(GL_TEXTURE_2D);
+        gl.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+        sent.enabled = true;
+    }
     bound_textures_[stage] = TextureOf(state_.textures[stage]);
-    gl.glBindTexture(GL_TEXTURE_2D, bound_textures_[stage]);
-    gl.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    if (bound_textures_[stage] != sent.texture) {
+        gl.glBindTexture(GL_TEXTURE_2D, bound_textures_[stage]);
+        sent.texture = bound_textures_[stage];
+    }
     float factor[4];
     ArgbToFloats(state_.render_states[D3DRENDERSTATE_TEXTUREFACTOR], factor);
-    gl.glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factor);
-    SetCombiner(gl, false, ss[D3DTSS_COLOROP], ss[D3DTSS_COLORARG1], ss[D3DTSS_COLORARG2]);
-    SetCombiner(gl, true, ss[D3DTSS_ALPHAOP], ss[D3DTSS_ALPHAARG1], ss[D3DTSS_ALPHAARG2]);
+    if (!sent.known || memcmp(factor, sent.factor, sizeof(factor)) != 0) {
+        gl.glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factor);
+        memcpy(sent.factor, factor, sizeof(factor));
+    }
+    const DWORD combiners[6] = {ss[D3DTSS_COLOROP], ss[D3DTSS_COLORARG1], ss[D3DTSS_COLORARG2],
+                                ss[D3DTSS_ALPHAOP], ss[D3DTSS_ALPHAARG1], ss[D3DTSS_ALPHAARG2]};
+    if (!sent.known || memcmp(combiners, sent.combiners, sizeof(combiners)) != 0) {
+        SetCombiner(gl, false, combiners[0], combiners[1], combiners[2]);
+        SetCombiner(gl, true, combiners[3], combiners[4], combiners[5]);
+        memcpy(sent.combiners, combiners, sizeof(combiners));
+    }
 
     // Generated coordinates, in camera space.
     const DWORD generate = transformed ? 0 : ss[D3DTSS_TEXCOORDINDEX] >> 16;
+    if (!sent.known || generate != sent.generate) SetCoordinateGeneration(generate);
+    sent.generate = generate;
+
+    // Direct3D pads (u, v) with 1 and generated (x, y, z) with 1, and takes
+    // two outputs without a divide; GL pads (s, t, 0, 1) and divides by q.
+    float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    if (ss[D3DTSS_TEXTURETRANSFORMFLAGS] == D3DTTFF_COUNT2) {
+        const float* m = Floats(state_.texture[stage]);
+        memset(matrix, 0, sizeof(matrix));
+        matrix[0] = m[0];
+        matrix[1] = m[1];
+        matrix[4] = m[4];
+        matrix[5] = m[5];
+        if (generate == 0) {
+            matrix[12] = m[8];
+            matrix[13] = m[9];
+        } else {
+            matrix[8] = m[8];
+            matrix[9] = m[9];
+            matrix[12] = m[12];
+            matrix[13] = m[13];
+        }
+        matrix[15] = 1.0f;
+    }
+    if (!sent.known || memcmp(matrix, sent.matrix, sizeof(matrix)) != 0) {
+        gl.glMatrixMode(GL_TEXTURE);
+        gl.glLoadMatrixf(matrix);
+        gl.glMatrixMode(GL_MODELVIEW);
+        memcpy(sent.matrix, matrix, sizeof(matrix));
+    }
+    sent.known = true;
+}
+
+// On the active unit.
+void Direct3DDevice::SetCoordinateGeneration(DWORD generate) {
+    const GlApi& gl = Owner()->Gl();
     const GLenum coordinates[3] = {GL_S, GL_T, GL_R};
     const GLenum enables[3] = {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R};
     for (int c = 0; c < 3; ++c) {
@@ -713,39 +800,46 @@ void Direct3DDevice::ApplyStage(size_t stage, bool transformed) {
             gl.glPopMatrix();
         }
     }
-
-    // Direct3D pads (u, v) with 1 and generated (x, y, z) with 1, and takes
-    // two outputs without a divide; GL pads (s, t, 0, 1) and divides by q.
-    float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    if (ss[D3DTSS_TEXTURETRANSFORMFLAGS] == D3DTTFF_COUNT2) {
-        const float* m = Floats(state_.texture[stage]);
-        memset(matrix, 0, sizeof(matrix));
-        matrix[0] = m[0];
-        matrix[1] = m[1];
-        matrix[4] = m[4];
-        matrix[5] = m[5];
-        if (generate == 0) {
-            matrix[12] = m[8];
-            matrix[13] = m[9];
-        } else {
-            matrix[8] = m[8];
-            matrix[9] = m[9];
-            matrix[12] = m[12];
-            matrix[13] = m[13];
-        }
-        matrix[15] = 1.0f;
-    }
-    gl.glMatrixMode(GL_TEXTURE);
-    gl.glLoadMatrixf(matrix);
-    gl.glMatrixMode(GL_MODELVIEW);
 }
 
-void Direct3DDevice::SetClientArrays(const DrawSource& source, bool transformed) {
+void Direct3DDevice::ForgetTexture(GLuint texture) {
+    for (StageSent& sent : sent_stages_) {
+        if (sent.texture == texture) sent.texture = 0;
+    }
+}
+
+void Direct3DDevice::ForgetArraySetup() {
+    arrays_known_ = false;
+    bound_array_buffer_ = 0;
+    Owner()->Gl().glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void Direct3DDevice::BindArrayBuffer(GLuint buffer) {
+    if (buffer == bound_array_buffer_) return;
+    Owner()->Gl().glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    bound_array_buffer_ = buffer;
+}
+
+void Direct3DDevice::SetVertexArrays(const DrawSource& source, bool transformed, bool from_buffer) {
     const GlApi& gl = Owner()->Gl();
     VertexLayout layout;
     LayoutOf(source.fvf, &layout);
     const auto stride = static_cast<GLsizei>(layout.stride);
+    ArraySetup setup{};
+    setup.fvf = source.fvf;
+    // A buffer's vertices are read from the start of its GL copy, the draw
+    // adding the first vertex to every index.
     const uint8_t* base = source.vertices;
+    if (from_buffer) {
+        setup.buffer = source.buffer->GlBuffer(&bound_array_buffer_);
+        base = nullptr;
+    }
+    setup.vertices = base;
+    for (size_t stage = 0; stage < kTextureStages; ++stage) {
+        if (layout.tex >= 0 && (state_.stage_states[stage][D3DTSS_TEXCOORDINDEX] & 0xFFFF) == 0) {
+            setup.coordinate_stages |= 1u << stage;
+        }
+    }
     if (transformed) {
         // Clip positions, and w as the fog distance.
         positions_.resize(static_cast<size_t>(source.vertex_count) * 4);
@@ -770,35 +864,49 @@ void Direct3DDevice::SetClientArrays(const DrawSource& source, bool transformed)
             }
             fog_coordinates_[i] = out[3];
         }
+        setup.positions = positions_.data();
+        setup.fog = fog_coordinates_.data();
+    }
+    // GL reads memory arrays at the draw, so the same pointers with new
+    // contents need nothing new either.
+    if (arrays_known_ && setup == arrays_) return;
+    arrays_ = setup;
+    arrays_known_ = true;
+    BindArrayBuffer(setup.buffer);
+    // A field's place: an offset into the bound buffer, or an address.
+    const auto at = [&](int offset) -> const void* {
+        if (from_buffer) return reinterpret_cast<const void*>(static_cast<uintptr_t>(offset));
+        return base + offset;
+    };
+    if (transformed) {
         gl.glEnableClientState(GL_VERTEX_ARRAY);
         gl.glVertexPointer(4, GL_FLOAT, 0, positions_.data());
         gl.glEnableClientState(GL_FOG_COORDINATE_ARRAY);
         gl.glFogCoordPointer(GL_FLOAT, 0, fog_coordinates_.data());
     } else {
         gl.glEnableClientState(GL_VERTEX_ARRAY);
-        gl.glVertexPointer(3, GL_FLOAT, stride, base);
+        gl.glVertexPointer(3, GL_FLOAT, stride, at(0));
         gl.glDisableClientState(GL_FOG_COORDINATE_ARRAY);
     }
     if (layout.normal >= 0) {
         gl.glEnableClientState(GL_NORMAL_ARRAY);
-        gl.glNormalPointer(GL_FLOAT, stride, base + layout.normal);
+        gl.glNormalPointer(GL_FLOAT, stride, at(layout.normal));
     } else {
         gl.glDisableClientState(GL_NORMAL_ARRAY);
         gl.glNormal3f(0.0f, 0.0f, 0.0f);
     }
     if (layout.diffuse >= 0) {
         gl.glEnableClientState(GL_COLOR_ARRAY);
-        gl.glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, base + layout.diffuse);
+        gl.glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, at(layout.diffuse));
     } else {
         gl.glDisableClientState(GL_COLOR_ARRAY);
         gl.glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     }
     for (size_t stage = 0; stage < kTextureStages; ++stage) {
         gl.glClientActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(stage));
-        const bool has_set = layout.tex >= 0 && (state_.stage_states[stage][D3DTSS_TEXCOORDINDEX] & 0xFFFF) == 0;
-        if (has_set) {
+        if (setup.coordinate_stages & (1u << stage)) {
             gl.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            gl.glTexCoordPointer(2, GL_FLOAT, stride, base + layout.tex);
+            gl.glTexCoordPointer(2, GL_FLOAT, stride, at(layout.tex));
         } else {
             gl.glDisableClientState(GL_TEXTURE_COORD_ARRAY);
             gl.glMultiTexCoord2f(GL_TEXTURE0 + static_cast<GLenum>(stage), 0.0f, 0.0f);

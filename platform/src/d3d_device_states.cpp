@@ -12,6 +12,12 @@ namespace platform_internal {
 
 namespace {
 
+// Bit for bit, so that a record that holds the value is left as it is.
+template <typename T>
+bool SameBytes(const T& a, const T& b) {
+    return memcmp(&a, &b, sizeof(T)) == 0;
+}
+
 constexpr D3DMATRIX kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 bool IsBoolean(DWORD value) { return value == TRUE || value == FALSE; }
@@ -184,6 +190,8 @@ void Direct3DDevice::MarkStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state)
 HRESULT Direct3DDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
     const HRESULT result = CheckRenderState(state, value);
     if (result != D3D_OK) return result;
+    // The record already holds it, and GL follows the record.
+    if (state_.render_states[state] == value) return D3D_OK;
     state_.render_states[state] = value;
     MarkRenderState(state);
     return D3D_OK;
@@ -228,6 +236,9 @@ HRESULT Direct3DDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETY
     const HRESULT result = CheckStageState(state, value);
     if (result != D3D_OK) return result;
     DWORD* ss = state_.stage_states[stage];
+    if (ss[state] == value && (state != D3DTSS_ADDRESS || (ss[D3DTSS_ADDRESSU] == value && ss[D3DTSS_ADDRESSV] == value))) {
+        return D3D_OK;
+    }
     ss[state] = value;
     if (state == D3DTSS_ADDRESS) ss[D3DTSS_ADDRESSU] = ss[D3DTSS_ADDRESSV] = value;
     MarkStageState(stage, state);
@@ -238,14 +249,17 @@ HRESULT Direct3DDevice::SetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* mat
     if (!matrix) return DDERR_INVALIDPARAMS;
     switch (state) {
         case D3DTRANSFORMSTATE_WORLD:
+            if (SameBytes(state_.world, *matrix)) return D3D_OK;
             state_.world = *matrix;
             dirty_ |= kDirtyWorld;
             return D3D_OK;
         case D3DTRANSFORMSTATE_VIEW:
+            if (SameBytes(state_.view, *matrix)) return D3D_OK;
             state_.view = *matrix;
             dirty_ |= kDirtyView;
             return D3D_OK;
         case D3DTRANSFORMSTATE_PROJECTION:
+            if (SameBytes(state_.projection, *matrix)) return D3D_OK;
             state_.projection = *matrix;
             dirty_ |= kDirtyView;
             return D3D_OK;
@@ -253,6 +267,7 @@ HRESULT Direct3DDevice::SetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* mat
     }
     const DWORD stage = static_cast<DWORD>(state) - D3DTRANSFORMSTATE_TEXTURE0;
     if (static_cast<DWORD>(state) < D3DTRANSFORMSTATE_TEXTURE0 || stage >= kTextureStages) return DDERR_INVALIDPARAMS;
+    if (SameBytes(state_.texture[stage], *matrix)) return D3D_OK;
     state_.texture[stage] = *matrix;
     dirty_ |= kDirtyStages;
     return D3D_OK;
@@ -260,6 +275,7 @@ HRESULT Direct3DDevice::SetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* mat
 
 HRESULT Direct3DDevice::SetMaterial(D3DMATERIAL7* material) {
     if (!material) return DDERR_INVALIDPARAMS;
+    if (SameBytes(state_.material, *material)) return D3D_OK;
     state_.material = *material;
     dirty_ |= kDirtyLighting;
     return D3D_OK;
@@ -267,6 +283,7 @@ HRESULT Direct3DDevice::SetMaterial(D3DMATERIAL7* material) {
 
 HRESULT Direct3DDevice::SetLight(DWORD index, D3DLIGHT7* light) {
     if (!light || index >= kDeviceLights || light->dltType != D3DLIGHT_DIRECTIONAL) return DDERR_INVALIDPARAMS;
+    if (state_.light_set[index] && SameBytes(state_.lights[index], *light)) return D3D_OK;
     state_.lights[index] = *light;
     state_.light_set[index] = true;
     dirty_ |= kDirtyLighting;
@@ -281,6 +298,8 @@ HRESULT Direct3DDevice::LightEnable(DWORD index, BOOL enable) {
         state_.lights[index].dcvDiffuse = {1, 1, 1, 0};
         state_.lights[index].dvDirection = {0, 0, 1};
         state_.light_set[index] = true;
+    } else if (state_.light_enabled[index] == (enable != FALSE)) {
+        return D3D_OK;
     }
     state_.light_enabled[index] = enable != FALSE;
     dirty_ |= kDirtyLighting;
@@ -290,6 +309,7 @@ HRESULT Direct3DDevice::LightEnable(DWORD index, BOOL enable) {
 HRESULT Direct3DDevice::SetTexture(DWORD stage, IDirectDrawSurface7* texture) {
     if (stage >= kTextureStages) return DDERR_INVALIDPARAMS;
     Surface* surface = nullptr;
+    if (texture && state_.textures[stage] == Owner()->FindSurface(texture)) return D3D_OK;
     if (texture) {
         surface = Owner()->FindSurface(texture);
         if (!surface || !surface->IsTextureTop()) return DDERR_INVALIDPARAMS;
@@ -297,7 +317,7 @@ HRESULT Direct3DDevice::SetTexture(DWORD stage, IDirectDrawSurface7* texture) {
     }
     if (state_.textures[stage]) state_.textures[stage]->Release();
     state_.textures[stage] = surface;
-    dirty_ |= kDirtyStages;
+    // No group to mark: every draw binds what the live stages hold.
     return D3D_OK;
 }
 

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "d3d_device.h"
+#include "render_counting.h"
 
 namespace platform_internal {
 
@@ -66,6 +67,27 @@ VertexBuffer::VertexBuffer(DirectDrawObject* owner, const VertexLayout& layout, 
     }
 }
 
+VertexBuffer::~VertexBuffer() {
+    if (!gl_buffer_) return;
+    // GL detaches a deleted buffer from the arrays, and may give its name
+    // to the next one.
+    if (Owner()->Device()) Owner()->Device()->ForgetArraySetup();
+    Owner()->Gl().glDeleteBuffers(1, &gl_buffer_);
+}
+
+GLuint VertexBuffer::GlBuffer(GLuint* bound) {
+    if (gl_buffer_ && uploaded_changes_ == changes_) return gl_buffer_;
+    const GlApi& gl = Owner()->Gl();
+    if (!gl_buffer_) gl.glGenBuffers(1, &gl_buffer_);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, gl_buffer_);
+    *bound = gl_buffer_;
+    gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes_.size()), bytes_.data(), GL_STATIC_DRAW);
+    CountVertices(count_);
+    CountCopiedBytes(bytes_.size());
+    uploaded_changes_ = changes_;
+    return gl_buffer_;
+}
+
 HRESULT VertexBuffer::QueryInterface(REFIID, LPVOID* out) {
     if (out) *out = nullptr;
     return E_NOINTERFACE;
@@ -98,6 +120,7 @@ HRESULT VertexBuffer::Lock(DWORD flags, LPVOID* data, DWORD* size) {
 HRESULT VertexBuffer::Unlock() {
     if (!locked_) return D3DERR_VERTEXBUFFERUNLOCKFAILED;
     locked_ = false;
+    ++changes_;
     return D3D_OK;
 }
 
@@ -167,6 +190,7 @@ HRESULT VertexBuffer::ProcessVertices(DWORD operations, DWORD dest_index, DWORD 
     const VertexLighter lighter(state);
     const bool copy = !(flags & D3DPV_DONOTCOPYDATA);
     const VertexLayout& from = source->layout_;
+    ++changes_;
     for (DWORD i = 0; i < count; ++i) {
         const uint8_t* in = source->bytes_.data() + static_cast<size_t>(source_index + i) * from.stride;
         uint8_t* out = bytes_.data() + static_cast<size_t>(dest_index + i) * layout_.stride;

@@ -47,10 +47,15 @@ public:
     // The kept clip positions of vertices first .. first + count - 1, or
     // null unless every one of them was processed since the last lock.
     const float* KeptPositions(uint32_t first, uint32_t count) const;
+    // The vertices in a GL buffer object, uploaded again only when they
+    // changed (an unlock, or processed into) since the last upload: a buffer
+    // filled once draws from GL's copy ever after. An upload leaves the
+    // buffer bound to GL_ARRAY_BUFFER and sets *bound to it.
+    GLuint GlBuffer(GLuint* bound);
 
 private:
     VertexBuffer(DirectDrawObject* owner, const VertexLayout& layout, uint32_t count);
-    ~VertexBuffer() override = default;
+    ~VertexBuffer() override;
 
     ULONG refs_ = 1;
     VertexLayout layout_;
@@ -60,6 +65,9 @@ private:
     std::vector<uint8_t> has_kept_;  // a flag a vertex
     bool locked_ = false;
     bool optimized_ = false;
+    uint64_t changes_ = 0;  // raised whenever the bytes may have changed
+    GLuint gl_buffer_ = 0;
+    uint64_t uploaded_changes_ = 0;
 };
 
 // Our own buffer behind an interface pointer, or null.

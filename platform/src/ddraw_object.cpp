@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "d3d_device.h"
@@ -10,6 +11,7 @@
 #include "ddraw_surface.h"
 #include "platform/clock.h"
 #include "platform/window.h"
+#include "render_counting.h"
 #include "tga_writer.h"
 #include "window_internal.h"
 
@@ -170,12 +172,14 @@ HRESULT DirectDrawObject::Create(LPVOID* out) {
         SDL_GL_DeleteContext(context);
         return Refuse("OpenGL lacks " + lacking);
     }
+    if (RenderCountingWanted()) CountGlCalls(&gl);
     *out = static_cast<IDirectDraw7*>(new DirectDrawObject(window, handle, context, gl));
     return DD_OK;
 }
 
 DirectDrawObject::DirectDrawObject(SDL_Window* window, HWND handle, SDL_GLContext context, const GlApi& gl)
     : window_(window), window_handle_(handle), context_(context), gl_(gl) {
+    StartRenderCounts();
     // Direct3D's depth runs from 0 to 1 and its dithering starts off.
     gl_.glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
     gl_.glDisable(GL_DITHER);
@@ -197,7 +201,28 @@ DirectDrawObject::~DirectDrawObject() {
     SDL_GL_MakeCurrent(window_, context_);
     DestroyEverything();
     SDL_GL_DeleteContext(context_);
+    render_counting.on = false;
+    if (counts_file_) fclose(counts_file_);
     object_alive = false;
+}
+
+void DirectDrawObject::StartRenderCounts() {
+    if (!RenderCountingWanted()) return;
+    render_counting.on = true;
+    TakeRenderCounters();
+    const char* path = getenv("KORVALE_RENDER_COUNTS");
+    if (!path || !*path) return;
+    counts_file_ = fopen(path, "a");
+    if (!counts_file_) fprintf(stderr, "Cannot write the render counts to \"%s\"\n", path);
+}
+
+// A frame's line holds what was handed to GL since the previous present,
+// this frame's capture and presentation included.
+void DirectDrawObject::WriteRenderCounts(uint64_t frame) {
+    if (!counts_file_) return;
+    fprintf(counts_file_, "frame=%llu %s\n", static_cast<unsigned long long>(frame),
+            FormatRenderCounters(TakeRenderCounters()).c_str());
+    fflush(counts_file_);
 }
 
 void DirectDrawObject::DestroyEverything() {
@@ -218,14 +243,15 @@ void DirectDrawObject::Unregister(DisplayObject* object) {
 }
 
 Surface* DirectDrawObject::FindSurface(IDirectDrawSurface7* surface) const {
-    if (!surface) return nullptr;
-    // Only pointers this object handed out are looked into.
-    for (DisplayObject* object : objects_) {
-        auto* candidate = dynamic_cast<Surface*>(object);
-        if (candidate && static_cast<IDirectDrawSurface7*>(candidate) == surface) return candidate;
-    }
-    return nullptr;
+    // Only pointers this object handed out are looked into: a draw looks
+    // its textures up, so this is a hash lookup rather than a walk.
+    const auto found = surfaces_.find(surface);
+    return found == surfaces_.end() ? nullptr : found->second;
 }
+
+void DirectDrawObject::AddSurface(Surface* surface) { surfaces_[surface] = surface; }
+
+void DirectDrawObject::RemoveSurface(Surface* surface) { surfaces_.erase(surface); }
 
 void DirectDrawObject::WindowSize(uint32_t* width, uint32_t* height) const {
     int window_width = 0;
@@ -358,11 +384,18 @@ void DirectDrawObject::ShowFramebuffer(const Surface& source) {
     const bool unscaled = target.right - target.left == width && target.bottom - target.top == height;
     gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     gl_.glDisable(GL_SCISSOR_TEST);
-    gl_.glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    gl_.glClear(GL_COLOR_BUFFER_BIT);
+    // Black around the frame; a frame over the whole drawable leaves nothing
+    // to clear.
+    const bool covers = target.left <= 0 && target.top <= 0 && target.right >= drawable_width &&
+                        target.bottom >= drawable_height;
+    if (!covers) {
+        gl_.glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        gl_.glClear(GL_COLOR_BUFFER_BIT);
+    }
     gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, source.FramebufferId());
     gl_.glBlitFramebuffer(0, 0, width, height, target.left, drawable_height - target.bottom, target.right,
                           drawable_height - target.top, GL_COLOR_BUFFER_BIT, unscaled ? GL_NEAREST : GL_LINEAR);
+    CountCopiedBytes(static_cast<uint64_t>(target.right - target.left) * (target.bottom - target.top) * 4);
     SDL_GL_SwapWindow(window_);
     RestoreBindings();
 }
@@ -390,6 +423,7 @@ void DirectDrawObject::PresentFlip(const Surface& back_buffer, bool no_vsync) {
     if (capture_.Wants(frame)) CaptureFrame(frame, back_buffer);
     SetSwapInterval(no_vsync ? 0 : 1);
     ShowFramebuffer(back_buffer);
+    WriteRenderCounts(frame);
     FixedClockOnPresent();
 }
 

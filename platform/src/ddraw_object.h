@@ -5,6 +5,8 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <unordered_map>
 #include <vector>
 
 #include "ddraw_formats.h"
@@ -89,6 +91,9 @@ public:
     void Unregister(DisplayObject* object);
     // Our own surface behind an interface pointer, or null.
     Surface* FindSurface(IDirectDrawSurface7* surface) const;
+    // Every surface, from its construction to its destruction.
+    void AddSurface(Surface* surface);
+    void RemoveSurface(Surface* surface);
     HWND Window() const { return window_handle_; }
     const DisplayModeState& Mode() const { return mode_; }
     // The window's size, for a primary made before any mode.
@@ -117,6 +122,8 @@ private:
     void DestroyEverything();
     void SetSwapInterval(int interval);
     void CaptureFrame(uint64_t frame, const Surface& source);
+    void StartRenderCounts();
+    void WriteRenderCounts(uint64_t frame);
 
     ULONG refs_ = 1;
     Direct3DObject direct3d_{this};
@@ -128,10 +135,12 @@ private:
     bool full_screen_ = false;
     bool no_tnl_ = false;
     CaptureSettings capture_;
+    FILE* counts_file_ = nullptr;  // KORVALE_RENDER_COUNTS
     int swap_interval_ = -1;  // unknown until set
     DWORD cooperative_level_ = 0;
     DisplayModeState mode_;
     std::vector<DisplayObject*> objects_;
+    std::unordered_map<const IDirectDrawSurface7*, Surface*> surfaces_;
     bool destroying_ = false;
     Surface* primary_ = nullptr;
     Direct3DDevice* device_ = nullptr;

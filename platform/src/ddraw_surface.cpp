@@ -6,6 +6,7 @@
 
 #include "d3d_device.h"
 #include "platform/window.h"
+#include "render_counting.h"
 
 namespace platform_internal {
 
@@ -110,6 +111,7 @@ Surface::Surface(DirectDrawObject* owner, SurfaceKind kind, PixelLayout layout, 
     : DisplayObject(owner), kind_(kind), layout_(layout), width_(width), height_(height), caps_(caps) {
     const uint64_t row = static_cast<uint64_t>(width) * BytesPerPixel(layout);
     pitch_ = static_cast<uint32_t>(((row + 15) & ~uint64_t{15}) + 16);
+    owner->AddSurface(this);
 }
 
 HRESULT Surface::Create(DirectDrawObject* owner, const DDSURFACEDESC2& desc, Surface** out) {
@@ -339,7 +341,10 @@ void Surface::Destroy() {
         palette_->Release();
         palette_ = nullptr;
     }
-    if (device_texture_) Owner()->Gl().glDeleteTextures(1, &device_texture_);
+    if (device_texture_) {
+        if (Owner()->Device()) Owner()->Device()->ForgetTexture(device_texture_);
+        Owner()->Gl().glDeleteTextures(1, &device_texture_);
+    }
     delete this;
 }
 
@@ -355,6 +360,7 @@ Surface::~Surface() {
     if (color_texture_) gl.glDeleteTextures(1, &color_texture_);
     if (renderbuffer_) gl.glDeleteRenderbuffers(1, &renderbuffer_);
     if (Owner()->Primary() == this) Owner()->SetPrimary(nullptr);
+    Owner()->RemoveSurface(this);
 }
 
 // --- Attachments ---
@@ -499,6 +505,8 @@ void Surface::ReadFramebuffer(const RECT& rect, GLenum format, GLenum type, uint
     gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
     gl.glReadPixels(rect.left, GlRow(height_, rect), static_cast<GLsizei>(RectWidth(rect)),
                     static_cast<GLsizei>(RectHeight(rect)), format, type, pixels);
+    CountCopiedBytes(static_cast<uint64_t>(RectWidth(rect)) * RectHeight(rect) *
+                     (format == GL_BGR ? 3 : BytesPerPixel(layout_)));
     Owner()->RestoreBindings();
 }
 

@@ -28,7 +28,9 @@ namespace platform_internal {
     X(glNormal3f) X(glColor4f) X(glMultiTexCoord2f) X(glFogi) X(glFogf) X(glFogfv) X(glHint) X(glAlphaFunc)   \
     X(glBlendFunc) X(glDepthMask) X(glColorMask) X(glStencilMask) X(glCullFace) X(glFrontFace)               \
     X(glPolygonMode) X(glShadeModel) X(glTexGeni) X(glTexGenfv) X(glBindSampler) X(glSamplerParameteri)      \
-    X(glSamplerParameterf) X(glSamplerParameterfv) X(glClearStencil) X(glLightf) X(glPushMatrix) X(glPopMatrix) X(glDrawElements)
+    X(glSamplerParameterf) X(glSamplerParameterfv) X(glClearStencil) X(glLightf) X(glPushMatrix) X(glPopMatrix) X(glDrawElements)      \
+    X(glDrawRangeElements) X(glDrawRangeElementsBaseVertex) X(glGenBuffers) X(glDeleteBuffers) X(glBindBuffer)  \
+    X(glBufferData)
 
 struct GlApi {
 #define KORVALE_GL_MEMBER(name) decltype(&::name) name = nullptr;

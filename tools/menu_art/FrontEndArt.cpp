@@ -66,10 +66,12 @@ bool DrawQuarter(MenuCanvas* out, uint32_t colour, int quarter) {
     return true;
 }
 
+// An emblem on transparent ground, so that the intro's backdrop shows around
+// it. "brakel.vkx" is a TGA too: the picture reader knows a file by its
+// contents, whatever its name.
 bool DrawEmblem(MenuCanvas* out, int shape, const std::string& name) {
     const uint32_t colour = kEmblems[shape];
-    const bool opaque = shape == 2;  // "brakel.vkx", a PCX, has no alpha
-    *out = MenuCanvas(256, 256, opaque ? 24 : 32, opaque ? kEmblemGround : 0);
+    *out = MenuCanvas(256, 256, 32, 0);
     if (shape == 0) {
         out->FillEllipse({0.1f, 0.05f, 0.9f, 0.85f}, Shade(colour, 3));
         out->FillEllipse({0.16f, 0.11f, 0.84f, 0.79f}, colour);
@@ -108,11 +110,13 @@ bool DrawPanel(MenuCanvas* out, const PanelPlace& panel, float first_top, float 
                     (top + step - panel.y) / panel.height};
     };
     for (size_t k = 0; k < items.size(); ++k) out->Fill(row(k), 0);
+    // Bold strokes: the panel fades in and out, and a stroke of one texel
+    // fades long before its letter does ("E" would read "I").
     for (size_t k = 0; k < items.size(); ++k) {
-        if (!out->Label(row(k), items[k], kDropDownLabel, 18)) return false;
+        if (!out->Label(row(k), items[k], kDropDownLabel, 18, WideStrokes)) return false;
     }
     if (title.empty()) return true;
-    return out->Label({0.0f, 0.02f, 1.0f, row(0).top}, title, kDropDownLabel, 18);
+    return out->Label({0.0f, 0.02f, 1.0f, row(0).top}, title, kDropDownLabel, 18, WideStrokes);
 }
 
 constexpr PanelPlace kDropDownPlace{0.2953f, 0.2333f, 0.4f, 0.5333f};
@@ -244,11 +248,46 @@ bool DrawScreenQuarter(MenuCanvas* out, uint32_t ground, const std::string& labe
     return out->Label({0.0f, 0.4f, 1.0f, 0.6f}, label, kStarWhite, 20);
 }
 
+// A ring of `thickness` pixels just inside the ellipse inscribed in the cell.
+void StrokeEllipse(MenuCanvas* canvas, const Cell& cell, uint32_t colour, float thickness) {
+    const float cx = (cell.left + cell.right) * 0.5f * float(canvas->Width());
+    const float cy = (cell.top + cell.bottom) * 0.5f * float(canvas->Height());
+    const float rx = (cell.right - cell.left) * 0.5f * float(canvas->Width());
+    const float ry = (cell.bottom - cell.top) * 0.5f * float(canvas->Height());
+    if (rx <= thickness || ry <= thickness) return;
+    for (int32_t y = int32_t(std::floor(cy - ry)); y < int32_t(std::ceil(cy + ry)); ++y) {
+        for (int32_t x = int32_t(std::floor(cx - rx)); x < int32_t(std::ceil(cx + rx)); ++x) {
+            const float dx = float(x) + 0.5f - cx, dy = float(y) + 0.5f - cy;
+            const float outer = (dx * dx) / (rx * rx) + (dy * dy) / (ry * ry);
+            const float ix = rx - thickness, iy = ry - thickness;
+            const float inner = (dx * dx) / (ix * ix) + (dy * dy) / (iy * iy);
+            if (outer <= 1.0f && inner > 1.0f) canvas->Put(x, y, colour);
+        }
+    }
+}
+
+// A schematic: the vehicle's side in lines on a transparent ground, so that
+// the side view of the model drawn behind it shows through. The drawing
+// stays above v 0.75, which the sheet's black box ends at; below it lies the
+// description.
 bool DrawSchematic(MenuCanvas* out, int index) {
-    *out = MenuCanvas(256, 256, 24, kSchematicGround);
-    const Cell body{0.05f, 0.2f, 0.95f, 0.8f};
-    DrawVehicleShape(out, body, kSchematicLine, index);
-    out->Outline(kWhole, kSchematicLine, 2);
+    *out = MenuCanvas(256, 256, 32, 0);
+    const Cell body{0.05f, 0.12f, 0.95f, 0.66f};
+    const float w = body.right - body.left, h = body.bottom - body.top;
+    auto at = [&](float l, float t, float r, float b) {
+        return Cell{body.left + l * w, body.top + t * h, body.left + r * w, body.top + b * h};
+    };
+    out->Outline(at(0.1f, 0.55f, 0.9f, 0.8f), kSchematicLine, 2);
+    if (index % 3 != 1) out->Outline(at(0.3f, 0.4f, 0.65f, 0.56f), kSchematicLine, 2);
+    if (index % 3 == 0) out->Outline(at(0.65f, 0.45f, 0.95f, 0.5f), kSchematicLine, 2);
+    for (int wheel = 0; wheel < 4; ++wheel) {
+        const float left = 0.14f + 0.19f * float(wheel);
+        StrokeEllipse(out, at(left, 0.72f, left + 0.15f, 0.9f), kSchematicLine, 2.0f);
+    }
+    // The length, as a dimension line with its end marks.
+    out->Fill(at(0.1f, 0.965f, 0.9f, 0.975f), kSchematicLine);
+    out->Fill(at(0.1f, 0.93f, 0.105f, 1.0f), kSchematicLine);
+    out->Fill(at(0.895f, 0.93f, 0.9f, 1.0f), kSchematicLine);
     return true;
 }
 
@@ -297,7 +336,7 @@ std::vector<MenuArtFile> FrontEndArtFiles() {
          }},
         {menu + "Pelmorix.tga", [](MenuCanvas* out) { return DrawEmblem(out, 0, "PELMORIX"); }},
         {menu + "tovren.tga", [](MenuCanvas* out) { return DrawEmblem(out, 1, "TOVREN"); }},
-        {menu + "brakel.vkx", [](MenuCanvas* out) { return DrawEmblem(out, 2, "BRAKEL"); }, true},
+        {menu + "brakel.vkx", [](MenuCanvas* out) { return DrawEmblem(out, 2, "BRAKEL"); }},
         {menu + "titulo operation Korvale.tga", DrawTitle},
         {menu + "menu1 file.tga",
          [](MenuCanvas* out) {

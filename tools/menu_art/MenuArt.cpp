@@ -288,7 +288,7 @@ bool WriteMenuArt(const std::string& game_folder, std::string* error) {
     for (const MenuArtFile& file : MenuArtFiles()) {
         MenuCanvas canvas(1, 1, 24);
         const std::string path = game_folder + "/" + file.path;
-        const bool written = file.draw(&canvas) && (file.pcx ? canvas.WritePcx(path) : canvas.WriteTga(path));
+        const bool written = file.draw(&canvas) && canvas.WriteTga(path);
         if (!written) {
             if (error) *error = "can't write " + path;
             return false;

@@ -112,8 +112,6 @@ std::vector<SheetCell> SquareSheetCells();
 struct MenuArtFile {
     std::string path;
     std::function<bool(MenuCanvas* out)> draw;
-    // A 24-bit PCX instead of a TGA (a picture under a name of its own).
-    bool pcx = false;
 };
 std::vector<MenuArtFile> MenuArtFiles();
 // The front end's own pictures (part of MenuArtFiles()).

@@ -61,10 +61,8 @@ constexpr uint32_t kScoreBoard = 0xFF446677;      // "scores.tga"
 // top left, top right, bottom left, bottom right.
 constexpr uint32_t kIntroBackdrop[4] = {0xFF223344, 0xFF224433, 0xFF332244, 0xFF443322};
 constexpr uint32_t kClosingPicture[4] = {0xFF663322, 0xFF336622, 0xFF223366, 0xFF662233};
-// The three emblems and the title, on transparent ground ("brakel.vkx" on
-// its own opaque ground).
+// The three emblems and the title, on transparent ground.
 constexpr uint32_t kEmblems[3] = {0xFFAA3333, 0xFF3366AA, 0xFF99AA33};
-constexpr uint32_t kEmblemGround = 0xFF000000;
 constexpr uint32_t kTitle = 0xFFEECC66;
 
 // "botones.tga": the main-menu buttons but play, and their open cells.
@@ -108,8 +106,7 @@ constexpr uint32_t kStarWhite = 0xFFFFFFFF;
 constexpr uint32_t kCrossBlack = 0xFF111111;
 constexpr uint32_t kInterfaceGround = 0xFF334433;
 constexpr uint32_t kGameScreenGround = 0xFF445544;
-constexpr uint32_t kSchematicGround = 0xFF224466;
-constexpr uint32_t kSchematicLine = 0xFFEEEEFF;
+constexpr uint32_t kSchematicLine = 0xFFEEEEFF;  // on transparent ground
 constexpr uint32_t kSlotThumbnail = 0xFF667755;
 
 }  // namespace menu_art

@@ -89,7 +89,8 @@ void MenuCanvas::Blend(int32_t x, int32_t y, uint32_t argb, uint8_t coverage) {
     pixel = out;
 }
 
-bool MenuCanvas::Label(const Cell& cell, const std::string& text, uint32_t argb, uint32_t pixel_height) {
+bool MenuCanvas::Label(const Cell& cell, const std::string& text, uint32_t argb, uint32_t pixel_height,
+                       LabelStrokes strokes) {
     const std::vector<GlyphImage>* glyphs = LabelGlyphs(pixel_height);
     if (!glyphs) return false;
     auto glyph_of = [&](char c) -> const GlyphImage* {
@@ -101,18 +102,43 @@ bool MenuCanvas::Label(const Cell& cell, const std::string& text, uint32_t argb,
         if (const GlyphImage* glyph = glyph_of(c)) total += int32_t(glyph->box_width);
     }
     const double cx = (cell.left + cell.right) * 0.5 * width_, cy = (cell.top + cell.bottom) * 0.5 * height_;
-    int32_t pen = int32_t(std::lround(cx - total * 0.5));
+    const int32_t left = int32_t(std::lround(cx - total * 0.5));
     const int32_t top = int32_t(std::lround(cy - pixel_height * 0.5));
+    // Widened strokes gather the text's coverage first, over the canvas.
+    std::vector<uint8_t> cover;
+    if (strokes == WideStrokes) cover.assign(pixels_.size(), 0);
+    auto plot = [&](int32_t x, int32_t y, uint8_t ink) {
+        if (strokes == FaceStrokes) return Blend(x, y, argb, ink);
+        if (x < 0 || y < 0 || x >= int32_t(width_) || y >= int32_t(height_)) return;
+        uint8_t& at = cover[size_t(y) * width_ + size_t(x)];
+        at = std::max(at, ink);
+    };
+    int32_t pen = left;
     for (char c : text) {
         const GlyphImage* glyph = glyph_of(c);
         if (!glyph) continue;
         for (uint32_t y = 0; y < glyph->height; ++y) {
             for (uint32_t x = 0; x < glyph->width; ++x) {
-                const uint8_t ink = uint8_t(glyph->argb[size_t(y) * glyph->width + x] >> 24);
-                Blend(pen + int32_t(x), top + int32_t(y), argb, ink);
+                plot(pen + int32_t(x), top + int32_t(y), uint8_t(glyph->argb[size_t(y) * glyph->width + x] >> 24));
             }
         }
         pen += int32_t(glyph->box_width);
+    }
+    if (strokes == FaceStrokes) return true;
+    // Each texel takes the strongest of itself and its neighbours left, up
+    // and up-left: a texel of any coverage spreads to a 2 x 2 block.
+    for (int32_t y = int32_t(height_) - 1; y >= 0; --y) {
+        for (int32_t x = int32_t(width_) - 1; x >= 0; --x) {
+            auto at = [&](int32_t ax, int32_t ay) { return cover[size_t(ay) * width_ + size_t(ax)]; };
+            uint8_t strongest = at(x, y);
+            if (x > 0) strongest = std::max(strongest, at(x - 1, y));
+            if (y > 0) strongest = std::max(strongest, at(x, y - 1));
+            if (x > 0 && y > 0) strongest = std::max(strongest, at(x - 1, y - 1));
+            cover[size_t(y) * width_ + size_t(x)] = strongest;
+        }
+    }
+    for (int32_t y = 0; y < int32_t(height_); ++y) {
+        for (int32_t x = 0; x < int32_t(width_); ++x) Blend(x, y, argb, cover[size_t(y) * width_ + size_t(x)]);
     }
     return true;
 }
@@ -140,20 +166,6 @@ bool MenuCanvas::WriteTga(const std::string& path) const {
     picture.bits = bits_;
     picture.pixels = Pixels();
     return image_writers::WriteFile(path, image_writers::WriteTga(picture));
-}
-
-bool MenuCanvas::WritePcx(const std::string& path) const {
-    if (bits_ != 24) return false;
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    if (!folder.empty()) std::filesystem::create_directories(folder, error);
-    if (error) return false;
-    image_writers::RgbPicture picture;
-    picture.width = width_;
-    picture.height = height_;
-    picture.bits = 24;
-    picture.pixels = Pixels();
-    return image_writers::WriteFile(path, image_writers::WritePcx(picture));
 }
 
 }  // namespace menu_art

@@ -17,6 +17,10 @@ struct Cell {
     float bottom = 1.0f;
 };
 
+// How a label's strokes are painted: as the face draws them, or widened by
+// one texel right and down, so that every stroke is at least two texels wide.
+enum LabelStrokes { FaceStrokes, WideStrokes };
+
 class MenuCanvas {
 public:
     // Every pixel starts as `fill`; bits 24 (opaque) or 32 (with alpha).
@@ -42,14 +46,13 @@ public:
     // Paints `text` centred in the cell, `pixel_height` pixels high (the
     // face's ascender to descender), in `argb`. False when the face cannot
     // be read.
-    bool Label(const Cell& cell, const std::string& text, uint32_t argb, uint32_t pixel_height);
+    bool Label(const Cell& cell, const std::string& text, uint32_t argb, uint32_t pixel_height,
+               LabelStrokes strokes = FaceStrokes);
 
     // The pixels in the image writers' layout.
     std::vector<uint8_t> Pixels() const;
     // Writes a TGA of the canvas's bits; creates the folders. False on failure.
     bool WriteTga(const std::string& path) const;
-    // The same as a 24-bit PCX of three planes.
-    bool WritePcx(const std::string& path) const;
 
 private:
     uint32_t width_;

@@ -2,7 +2,7 @@
 // author picks map objects, vehicles, soldiers and trigger zones with the
 // mouse and edits their ids, AI settings, patrol routes, zones, activation
 // lists, spawn points and objectives through a small menu of number keys.
-// The shipped game never enters camera mode 0 or sets the editor mode. The
+// The game never enters camera mode 0 or sets the editor mode. The
 // editor changes only the level's records in memory and writes no file;
 // every edit lasts until the next level start.
 #pragma once
@@ -103,8 +103,8 @@ bool MatchesAiPreset(uint32_t preset);
 uint32_t FindAiPreset();
 
 // Make the record the only objective target. In mode 2 the objective aimed
-// at it is found or added; outside it, selecting an entry links the
-// selected vehicle to the entry's vehicle.
+// at it is found or added and its kind fitted to it; outside it, selecting
+// an entry links the selected vehicle to the entry's vehicle.
 void SelectEditorEntry(VehicleEntry* entry);
 void SelectEditorObject(MapObject* object);
 void SelectEditorZone(TriggerZone* zone);

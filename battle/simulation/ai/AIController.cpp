@@ -1,8 +1,7 @@
 #include "battle/simulation/ai/AIController.h"
 
-#include <string>
-
 #include "battle/simulation/common/ObjectsFileCursor.h"
+#include "engine/shell/FileHelpers.h"
 
 void AIMessage::Read(ObjectsFileCursor& cursor) {
     delay = cursor.ReadFiniteF32("message delay");
@@ -28,11 +27,15 @@ void AIController::Read(ObjectsFileCursor& cursor, Vehicle* vehicle) {
     const int32_t read_state = cursor.ReadI32();
     const uint32_t count = cursor.ReadU32();
     if (cursor.Failed()) return;
-    if (!IsAIState(read_state)) {
-        cursor.Fail("controller state " + std::to_string(read_state) + " out of range");
-        return;
+    // The stored state runs no entry action and the reset before play
+    // replaces it, so an odd value costs nothing but itself: it reads as
+    // standing, and the rest of the record, and of the level, is read on.
+    if (IsAIState(read_state)) {
+        state = static_cast<AIState>(read_state);
+    } else {
+        LogError("AI controller state %d out of range, read as Parado\n", static_cast<int>(read_state));
+        state = AIStateParado;
     }
-    state = static_cast<AIState>(read_state);
     if (!cursor.CanHold(count, kAIMessageRecordSize, "message list", "messages")) return;
     // Appended in file order: the first record read is the head.
     AIMessage** tail = &messages;

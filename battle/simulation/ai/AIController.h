@@ -45,9 +45,9 @@ struct AIController {
     // be empty or freed.
     void Clear();
     // The controller record: a word that is not used, the state (stored as
-    // it is, no entry action; it must be a state of the table), the number of
-    // messages and the messages, the first read at the head. A failure is
-    // left on the cursor; whatever was read is still in the list.
+    // it is, no entry action; a value outside the table reads as "Parado"),
+    // the number of messages and the messages, the first read at the head. A
+    // failure is left on the cursor; whatever was read is still in the list.
     void Read(ObjectsFileCursor& cursor, Vehicle* vehicle);
     // Deletes every pending message.
     void FreeMessages();

@@ -16,6 +16,13 @@ namespace {
 
 constexpr float kPickStart = 1.001f;
 
+// The vehicle cells that hold this list's entries: those of the world the
+// list belongs to; none for a list of its own.
+std::vector<VehicleCell>* CellsOf(const VehicleEntryList* list) {
+    ObjectWorld* world = TheObjectWorld;
+    return world && &world->vehicleEntries == list ? &world->vehicleCells : nullptr;
+}
+
 }  // namespace
 
 bool VehicleEntryList::Read(ObjectsFileCursor& file, ObjectsFileSource& source) {
@@ -66,6 +73,10 @@ void VehicleEntryList::Remove(VehicleEntry* entry) {
     ForgetVehicle(entry);
     if (!LinkedList<VehicleEntry>::Remove(entry)) return;
     ForgetEntryGlobals(entry);
+    // The cells were filled at the frame's start; a sweep before the next
+    // fill must not meet the freed entry.
+    if (std::vector<VehicleCell>* cells = CellsOf(this))
+        for (VehicleCell& cell : *cells) std::erase(cell.entries, entry);
     entry->Release();
     delete entry;
 }
@@ -174,6 +185,8 @@ void VehicleEntryList::AddToCells(ObjectWorld& world) const {
 }
 
 void VehicleEntryList::DeleteAll() {
+    if (std::vector<VehicleCell>* cells = CellsOf(this))
+        for (VehicleCell& cell : *cells) cell.entries.clear();
     while (VehicleEntry* entry = LinkedList<VehicleEntry>::Remove(head)) {
         ForgetEntryGlobals(entry);
         entry->Release();

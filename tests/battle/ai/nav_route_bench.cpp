@@ -1,7 +1,8 @@
 // Route searches on the sample grid (128 x 256 cells of 250), built in
 // memory from the terrain set's functions: 200 seeded pairs of dry points
 // 2000 to 20000 apart, each searched five times. Prints name=value lines;
-// figures only, never a pass mark.
+// figures only, never a pass mark. The nodes taken from the open list, per
+// route and over all 200, show what the heap rebuilt every sixth step saves.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -99,6 +100,9 @@ int main() {
     std::printf("route_search_max_us=%.1f\n", *std::max_element(times.begin(), times.end()));
     std::printf("nodes_expanded_median=%u\n", Median(popped));
     std::printf("nodes_expanded_max=%u\n", *std::max_element(popped.begin(), popped.end()));
+    uint64_t poppedTotal = 0;
+    for (uint32_t n : popped) poppedTotal += n;
+    std::printf("nodes_expanded_total=%llu\n", static_cast<unsigned long long>(poppedTotal));
     std::printf("open_list_peak=%u\n", peak);
     std::printf("routes_not_found=%u\n", failed);
     std::printf("smooth_straight_256_us=%.1f\n", smoothUs);

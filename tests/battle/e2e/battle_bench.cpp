@@ -13,11 +13,18 @@
 //                    headless at 640 x 480 on the software renderer: it
 //                    captures every tenth frame from 301 to 501, and each
 //                    span of ten frames between two captures counts once
-//                    (so that writing the captures weighs little).
-// Usage: battle_bench [--no-draw] [--mission N]
+//                    (so that writing the captures weighs little);
+//   draw_calls, vertices, indices, state_changes, texture_changes,
+//   copied_bytes     what the display device handed to OpenGL in one of
+//                    those frames, on average over frames 302 to 501 (the
+//                    platform's render counts, KORVALE_RENDER_COUNTS);
+//   battle_draw_ms_1024  the same frame at 1024 x 768.
+// Usage: battle_bench [--no-draw] [--mission N] [--frames DIR]
 //                     [--trace SECONDS [--idle | --until S] [--fire F] [--aim YAW PITCH] [--watch ID]...
 //                      [--plan "MS ACTION [ARGS]; ..."]]
-// (--trace prints the player's vehicle each second while it drives ahead,
+// (--frames DIR plays each mission's winning script headless and copies
+// every 25th frame it draws into DIR as "missionN-FRAME.tga", so that two
+// builds' frames can be compared byte for byte; --trace prints the player's vehicle each second while it drives ahead,
 // or stands with --idle, or drives ahead for the first S seconds and then
 // stands with --until; and the mission's state and its number of soldiers:
 // the tool that the scripts are timed with. --fire holds the fire key, the
@@ -38,8 +45,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SampleBattle.h"
@@ -187,15 +196,47 @@ int Trace(uint32_t mission, int seconds, int driveSeconds, const TraceOptions& o
     return 0;
 }
 
+// What the counts file holds for frames first .. last, on average.
+std::vector<std::pair<std::string, double>> AverageCounts(const std::string& path, uint32_t first, uint32_t last) {
+    std::vector<std::pair<std::string, double>> sums;
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (!file) return sums;
+    char line[512];
+    uint32_t frames = 0;
+    while (std::fgets(line, sizeof(line), file)) {
+        std::istringstream words(line);
+        std::string word;
+        words >> word;
+        const uint32_t frame = word.rfind("frame=", 0) == 0 ? uint32_t(std::atol(word.c_str() + 6)) : 0;
+        if (frame < first || frame > last) continue;
+        ++frames;
+        for (size_t i = 0; words >> word; ++i) {
+            const size_t equals = word.find('=');
+            if (equals == std::string::npos) continue;
+            if (i == sums.size()) sums.emplace_back(word.substr(0, equals), 0.0);
+            sums[i].second += std::atof(word.c_str() + equals + 1);
+        }
+    }
+    std::fclose(file);
+    for (auto& [name, sum] : sums) sum /= frames ? frames : 1;
+    return sums;
+}
+
 // The real program drawing the mission, every tenth frame from 301 to 501
-// captured: the median time of one frame over the spans between captures.
-double DrawnFrameMs(uint32_t mission) {
+// captured (the pointer clicks the loading screen's button, which keeps its
+// place as a fraction of the screen): the median time of one frame over the
+// spans between captures,
+// and the render counts of those frames when counts is given.
+double DrawnFrameMs(uint32_t mission, int width, int height, std::vector<std::pair<std::string, double>>* counts) {
     test_support::LinkedGameFolder folder;
+    const std::string conf = "[KQ]\r\nXRes=" + std::to_string(width) + "\r\nYRes=" + std::to_string(height) + "\r\n";
     if (!folder.Ok() || !folder.WriteFile("leveldata.txt", std::to_string(mission) + "\r\n0\r\n0") ||
-        !folder.WriteFile("conf.ini", "[KQ]\r\nXRes=640\r\nYRes=480\r\n") ||
-        !folder.WriteFile("idle.txt", "400 move 340 465\n700 click left 100\n26000 press ESCAPE 200\n"
-                                      "26500 press DOWN 150\n26800 press DOWN 150\n27100 press DOWN 150\n"
-                                      "27500 press RETURN 150\n")) {
+        !folder.WriteFile("conf.ini", conf) ||
+        !folder.WriteFile("idle.txt", "400 move " + std::to_string(340 * width / 640) + " " +
+                                          std::to_string(465 * height / 480) +
+                                          "\n700 click left 100\n26000 press ESCAPE 200\n"
+                                          "26500 press DOWN 150\n26800 press DOWN 150\n27100 press DOWN 150\n"
+                                          "27500 press RETURN 150\n")) {
         return -1.0;
     }
     test_support::ProgramRunOptions options;
@@ -204,6 +245,8 @@ double DrawnFrameMs(uint32_t mission) {
     std::string frames;
     for (int frame = 301; frame <= 501; frame += 10) frames += (frames.empty() ? "" : ",") + std::to_string(frame);
     options.capture_frames = frames;
+    const std::string countsFile = folder.Logs() + "/render_counts.txt";
+    if (counts) options.environment.push_back("KORVALE_RENDER_COUNTS=" + countsFile);
     const test_support::ProgramRunResult run = test_support::RunProgram(folder, options);
     std::vector<double> times;
     for (const std::string& frame : run.frames) {
@@ -212,7 +255,45 @@ double DrawnFrameMs(uint32_t mission) {
     }
     std::vector<double> steps;
     for (size_t i = 1; i < times.size(); ++i) steps.push_back((times[i] - times[i - 1]) / 10.0);
+    if (counts) *counts = AverageCounts(countsFile, 302, 501);
     return Median(steps);
+}
+
+// Each mission won by its script, every 25th frame kept in folder.
+int KeepWinningFrames(const std::string& into) {
+    struct Win {
+        int mission, score;
+    };
+    static const Win kWins[] = {{1, 0}, {2, 3000}, {3, 1000}, {4, 700}, {5, 9000}};
+    std::string frames;
+    for (int frame = 25; frame <= 2400; frame += 25) frames += (frames.empty() ? "" : ",") + std::to_string(frame);
+    for (const Win& win : kWins) {
+        test_support::LinkedGameFolder folder;
+        const std::string handOver = std::to_string(win.mission) + "\r\n" + std::to_string(win.score) + "\r\n3";
+        if (!folder.Ok() || !folder.WriteFile("leveldata.txt", handOver) ||
+            !folder.WriteFile("conf.ini", "[KQ]\r\nXRes=640\r\nYRes=480\r\n")) {
+            return 1;
+        }
+        test_support::ProgramRunOptions options;
+        options.program = "KRMAP.vkx";
+        options.input_script = std::string(KORVALE_E2E_SCRIPTS) + "/win_mission" + std::to_string(win.mission) + ".txt";
+        options.capture_frames = frames;
+        options.timeout_ms = 600000;
+        const test_support::ProgramRunResult run = test_support::RunProgram(folder, options);
+        std::printf("mission%d_exit=%d\nmission%d_frames=%zu\n", win.mission, run.exit_code, win.mission,
+                    run.frames.size());
+        for (const std::string& frame : run.frames) {
+            const std::string name = frame.substr(frame.find_last_of('/') + 1);
+            const std::string to = into + "/mission" + std::to_string(win.mission) + "-" + name;
+            std::error_code error;
+            std::filesystem::copy_file(frame, to, std::filesystem::copy_options::overwrite_existing, error);
+            if (error) {
+                std::fprintf(stderr, "can't copy %s to %s: %s\n", frame.c_str(), to.c_str(), error.message().c_str());
+                return 1;
+            }
+        }
+    }
+    return 0;
 }
 
 }  // namespace
@@ -223,8 +304,10 @@ int main(int argc, char** argv) {
     int trace = 0;
     int driveSeconds = -1;
     TraceOptions traceOptions;
+    const char* keepFramesIn = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--no-draw")) draw = false;
+        else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) keepFramesIn = argv[++i];
         else if (!std::strcmp(argv[i], "--mission") && i + 1 < argc) mission = uint32_t(std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--trace") && i + 1 < argc) trace = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--idle")) driveSeconds = 0;
@@ -238,10 +321,11 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--plan") && i + 1 < argc) {
             if (!ReadPlan(argv[++i], &traceOptions.plan)) return 2;
         } else {
-            std::fprintf(stderr, "usage: %s [--no-draw] [--mission N] [--trace SECONDS [--idle | --until S] [--fire F] [--aim YAW PITCH] [--watch ID]... [--plan STEPS]]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--no-draw] [--mission N] [--frames DIR] [--trace SECONDS [--idle | --until S] [--fire F] [--aim YAW PITCH] [--watch ID]... [--plan STEPS]]\n", argv[0]);
             return 2;
         }
     }
+    if (keepFramesIn) return KeepWinningFrames(keepFramesIn);
     // The runs write the hand-over file: a folder of links, never the game folder.
     test_support::LinkedGameFolder folder;
     if (!folder.Ok() || chdir(folder.Game().c_str()) != 0) {
@@ -279,6 +363,11 @@ int main(int argc, char** argv) {
                 counts.mapObjects, counts.soldiers);
     std::printf("definitions_load_ms=%.1f\nlevel_load_ms=%.1f\nbattle_frame_ms=%.3f\n", definitionsMs, loadMs,
                 Median(frames));
-    if (draw) std::printf("battle_draw_ms=%.2f\n", DrawnFrameMs(mission));
+    if (draw) {
+        std::vector<std::pair<std::string, double>> counts;
+        std::printf("battle_draw_ms=%.2f\n", DrawnFrameMs(mission, 640, 480, &counts));
+        for (const auto& [name, value] : counts) std::printf("%s=%.0f\n", name.c_str(), value);
+        std::printf("battle_draw_ms_1024=%.2f\n", DrawnFrameMs(mission, 1024, 768, nullptr));
+    }
     return 0;
 }

@@ -230,7 +230,9 @@ TEST_F(EffectDataFiles, TheMapObjectsStandInTheWayAsTheyShould) {
     EXPECT_EQ(damage("arbol01")->sombra, 1);
     EXPECT_EQ(damage("arbol01")->resistenciaColision, -1.0f);
     EXPECT_GT(damage("sherman")->radioExpansiva, 0.0f);
-    EXPECT_GT(damage("sherman")->puntuacion, 0);
+    // Points are for the enemy's losses, never for the player's own side.
+    EXPECT_GT(damage("panzervpanther")->puntuacion, 0);
+    EXPECT_EQ(damage("sherman")->puntuacion, 0);
     // Only the marker cannot be destroyed.
     for (uint32_t t = 0; t < kMapObjectTypeCount; ++t) {
         const DamageBlock& block = *TheEffectDefinitions.objects[t].damage;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "battle/mission/objectives/TriggerZone.h"
+#include "battle/simulation/ai/Route.h"
 #include "objects_test_support.h"
 
 namespace objects_tests {
@@ -241,6 +242,54 @@ TEST_F(ObjectWorldLoad, ClearThenANewLoad) {
             EXPECT_TRUE(World().GridCell(column, row).objects.empty());
     ASSERT_EQ(LoadBytes(World(), WriteObjectsFile(EveryRecordKind()).bytes), 1);
     EXPECT_EQ(World().vehicleEntries.count, 16u);
+}
+
+// A controller state outside the table is one odd byte of a vehicle record:
+// the vehicle reads standing, and every record after it, to the zones, the
+// objectives and the infantry, is still read.
+TEST_F(ObjectWorldLoad, AnOddControllerStateLosesNothingOfTheLevel) {
+    ObjectsFileDescription d = SmallLevel();
+    d.vehicles = {Entry(3, 1, 0, 0, 1), Entry(0, 2, 800, 0, 1), Entry(3, 3, -800, 0, 1)};
+    d.vehicles[0].vehicle.longState->controllerState = 24;
+    d.vehicles[1].vehicle.longState->controllerState = -7;
+    d.vehicles[2].vehicle.longState->controllerState = AIStatePatrulla;
+    d.extension = ObjectsFileExtension{};
+    TriggerZoneDescription zone;
+    zone.placementId = 60;
+    d.extension->zones = {zone};
+    ObjectiveDescription destroy;
+    destroy.target = 2;  // the second vehicle
+    ObjectiveDescription reach;
+    reach.kind = 1;
+    reach.target = 60;
+    d.extension->objectives.objectives = {destroy, reach};
+    SoldierDescription soldier;
+    soldier.position = {100.0f, 0.0f, 100.0f};
+    d.extension->infantry.soldiers = {soldier, soldier};
+    ASSERT_EQ(LoadBytes(World(), WriteObjectsFile(d).bytes), 1);
+    EXPECT_TRUE(World().lastLoad.stop.empty()) << World().lastLoad.stop;
+    ASSERT_EQ(World().vehicleEntries.count, 3u);
+    VehicleEntry* odd = World().FindVehicleEntry(1);
+    VehicleEntry* negative = World().FindVehicleEntry(2);
+    VehicleEntry* plain = World().FindVehicleEntry(3);
+    ASSERT_TRUE(odd && negative && plain);
+    EXPECT_EQ(odd->vehicle->ai.state, AIStateParado);
+    EXPECT_EQ(negative->vehicle->ai.state, AIStateParado);
+    EXPECT_EQ(plain->vehicle->ai.state, AIStatePatrulla);
+    // The rest of each record was read: the messages and the route.
+    EXPECT_EQ(odd->vehicle->ai.MessageCount(), 2u);
+    EXPECT_EQ(negative->vehicle->patrolRoute->Count(), 3u);
+    EXPECT_EQ(TheTriggerZones.count, 1u);
+    ASSERT_EQ(TheObjectives.count, 2u);
+    const auto objectives = Elements(TheObjectives);
+    bool destroyFound = false, reachFound = false;
+    for (const Objective* o : objectives) {
+        destroyFound |= o->kind == ObjectiveDestroy && o->targetEntry == negative;
+        reachFound |= o->targetZone != nullptr;
+    }
+    EXPECT_TRUE(destroyFound);
+    EXPECT_TRUE(reachFound);
+    EXPECT_EQ(TheLevelSoldiers.count, 2u);
 }
 
 class ObjectsFileHostile : public ObjectsTest {};

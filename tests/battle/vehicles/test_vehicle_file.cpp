@@ -450,8 +450,6 @@ TEST_F(VehicleFile, RecordsThatBreakTheRulesBuildNoVehicleAndLeaveNoLink) {
          [](ObjectsFileBytes& i) { i.OverwriteU32(i.Offset("long.controller.count"), 1000); }, "message list"},
         {"exhaust references beyond the file",
          [](ObjectsFileBytes& i) { i.OverwriteU32(i.Offset("long.exhausts.count"), 100); }, "exhaust list"},
-        {"controller state 24", [](ObjectsFileBytes& i) { i.OverwriteU32(i.Offset("long.controller.state"), 24); },
-         "controller state 24 out of range"},
         {"initial state -1",
          [](ObjectsFileBytes& i) { i.OverwriteU32(i.Offset("long.initialState"), 0xFFFFFFFF); },
          "initial state -1 out of range"},
@@ -480,6 +478,28 @@ TEST_F(VehicleFile, RecordsThatBreakTheRulesBuildNoVehicleAndLeaveNoLink) {
     ReadResult whole = Read(CompleteRecord());
     ASSERT_NE(whole.vehicle, nullptr) << whole.reason;
     EXPECT_EQ(ResolveLinks(nullptr).size(), 2u);
+}
+
+// The controller's stored state runs no entry action and the reset before
+// play replaces it: a value outside the table costs the record nothing but
+// itself and reads as standing.
+TEST_F(VehicleFile, AControllerStateOutsideTheTableReadsAsStanding) {
+    InstallGeneratedType(3);
+    for (uint32_t stored : {24u, 0xFFFFFFFFu, 0x80000000u, 1000u}) {
+        SCOPED_TRACE(stored);
+        ObjectsFileBytes image = WriteVehicleRecord(CompleteRecord());
+        image.OverwriteU32(image.Offset("long.controller.state"), stored);
+        ReadResult r = Read(image.bytes);
+        ASSERT_NE(r.vehicle, nullptr) << r.reason;
+        EXPECT_EQ(r.consumed, image.bytes.size());
+        const Vehicle& v = *r.vehicle;
+        EXPECT_EQ(v.ai.state, AIStateParado);
+        // What follows the state is read as usual.
+        EXPECT_EQ(v.ai.MessageCount(), 3u);
+        EXPECT_EQ(v.sightClass, 2);
+        EXPECT_EQ(v.initialState, AIStatePatrulla);
+        EXPECT_EQ(ResolveLinks(nullptr).size(), 2u);
+    }
 }
 
 TEST_F(VehicleFile, ARecordCutAtAnyFieldFails) {

@@ -6,11 +6,14 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "MenuArtColours.h"
 #include "MenuMachineFixture.h"
 #include "engine/shell/AppShell.h"
 #include "frontend/slots/LevelHandOver.h"
+#include "frontend/vehicles/VehicleFiles.h"
 #include "platform/window.h"
 
 namespace {
@@ -543,6 +546,146 @@ TEST_F(MainMenuDrawn, AfterTheConfirmTheExitPanelGoesAndTheTopButtonsLeaveWithTh
     EXPECT_TRUE(Near(leaving.AtFraction(button_x, 0.008f), menu_art::kMenuButton));
     EXPECT_TRUE(Near(leaving.AtFraction(button_x, button_y), menu_art::kFrameTopLeft));
     EXPECT_TRUE(Near(leaving.AtFraction(0.45f, 0.45f), menu_art::kClosingPicture[0]));
+}
+
+// The rectangle that the drop-down panels and the highlight bar take on the
+// 640 x 480 screen: x 0.2718 .. 0.7233, y 0.2333 .. 0.7666.
+constexpr int kDropDownLeft = 174, kDropDownRight = 463, kDropDownTop = 112, kDropDownBottom = 368;
+
+// The pixels of the drop-down's rectangle that differ between two frames.
+int DifferingDropDownPixels(const Frame& a, const Frame& b) {
+    int differing = 0;
+    for (int y = kDropDownTop; y <= kDropDownBottom; ++y) {
+        for (int x = kDropDownLeft; x <= kDropDownRight; ++x) differing += !Near(a.At(x, y), b.At(x, y), 8);
+    }
+    return differing;
+}
+
+// Pixels of the rectangle that are white: the labels of the option pages.
+int WhitePixels(const Frame& frame, float x, float y, float width, float height) {
+    int white = 0;
+    for (int py = static_cast<int>(y * 480); py < static_cast<int>((y + height) * 480); ++py) {
+        for (int px = static_cast<int>(x * 640); px < static_cast<int>((x + width) * 640); ++px) {
+            const Rgb p = frame.At(static_cast<uint32_t>(px), static_cast<uint32_t>(py));
+            white += p.r > 220 && p.g > 220 && p.b > 220;
+        }
+    }
+    return white;
+}
+
+// The pixel of the page's own drawing at the place, where an open panel
+// would lie.
+std::function<void(const Frame&)> Shows(std::vector<std::pair<float, float>> spots, uint32_t colour) {
+    return [spots, colour](const Frame& frame) {
+        for (const auto& [x, y] : spots) EXPECT_TRUE(Near(frame.AtFraction(x, y), colour)) << x << ", " << y;
+    };
+}
+
+// A row's label, where the Options panel would lie.
+std::function<void(const Frame&)> ShowsLabelAt(float top) {
+    return [top](const Frame& frame) { EXPECT_GT(WhitePixels(frame, 0.3f, top, 0.21f, 0.04f), 30); };
+}
+
+// Every screen that shows the main menu passively shows its own drawing
+// where the open button's drop-down would lie, whatever that drop-down's
+// fade and hovered item: there the frame is the frame drawn without the bar
+// at all. The main menu itself shows its panel and the highlight bar,
+// fading in anew when it comes back from a passive screen.
+TEST_F(MainMenuDrawn, PassiveScreensShowNothingOfTheOpenDropDown) {
+    using menu_art::kGreenSheet;
+    struct ScreenCase {
+        const char* what;
+        uint32_t screen;
+        uint32_t button;  // the open one: the one that leads to the page, or File
+        void (*set)(MenuSession&);
+        std::function<void(const Frame&)> own;  // the screen's own drawing
+    };
+    const ScreenCase cases[] = {
+        {"save", ScreenSaveGame, kFileButton, nullptr, Shows({{0.43f, 0.3f}, {0.57f, 0.7f}}, menu_art::kSlotBox)},
+        {"load", ScreenLoadGame, kFileButton, nullptr, Shows({{0.43f, 0.3f}, {0.57f, 0.7f}}, menu_art::kSlotBox)},
+        {"basic video", ScreenVideoOptions, kOptionsButton, nullptr, ShowsLabelAt(0.277f)},
+        {"advanced video", ScreenVideoOptions, kOptionsButton, [](MenuSession& s) { s.AdvancedVideo = 1; },
+         ShowsLabelAt(0.257f)},
+        {"audio", ScreenAudioOptions, kOptionsButton, nullptr, ShowsLabelAt(0.3028f)},
+        {"game", ScreenGameOptions, kOptionsButton, nullptr, ShowsLabelAt(0.3028f)},
+        {"mouse", ScreenControlOptions, kOptionsButton, nullptr, ShowsLabelAt(0.3028f)},
+        {"keys", ScreenControlOptions, kOptionsButton, [](MenuSession& s) { s.ControlsPage = 1; },
+         [](const Frame& frame) { EXPECT_GT(WhitePixels(frame, 0.3f, 0.3f, 0.25f, 0.1f), 100); }},
+        {"mouse help", ScreenControlsHelp, kHelpButton, nullptr, Shows({{0.4f, 0.7f}}, kGreenSheet)},
+        {"keyboard help", ScreenControlsHelp, kHelpButton, [](MenuSession& s) { s.HelpPicture = 1; },
+         Shows({{0.35f, 0.3f}}, menu_art::kKeyboardKeys)},
+        {"overview", ScreenOverview, kHelpButton, nullptr, Shows({{0.4f, 0.7f}}, kGreenSheet)},
+        {"interface", ScreenInterfaceHelp, kHelpButton, nullptr,
+         Shows({{0.35f, 0.3f}, {0.6f, 0.7f}}, menu_art::kInterfaceGround)},
+        // The pages that no drop-down leads to, as they show while their
+        // doors close after File was chosen on them.
+        {"credits", ScreenCredits, kFileButton, nullptr, Shows({{0.4f, 0.5f}}, menu_art::kSandBackground)},
+        {"vehicle list", ScreenVehicleList, kFileButton, nullptr, Shows({{0.5f, 0.45f}}, menu_art::kThumbnailGround)},
+        {"vehicle file", ScreenVehicleFile, kFileButton, nullptr, Shows({{0.4f, 0.7f}}, kGreenSheet)},
+        {"Top Ten", ScreenTopTen, kFileButton, nullptr, Shows({{0.36f, 0.3f}, {0.65f, 0.45f}}, menu_art::kScoreBoard)},
+        // Its two rows show the doors beside its own labels.
+        {"new-game chooser", ScreenNewGame, kFileButton, nullptr,
+         [](const Frame& frame) {
+             EXPECT_TRUE(Near(frame.AtFraction(0.33f, 0.545f), menu_art::kLeftDoor));
+             EXPECT_TRUE(Near(frame.AtFraction(0.66f, 0.6f), menu_art::kRightDoor));
+         }},
+    };
+    At(places::kNowhere);
+    for (const ScreenCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShowMainMenu();
+        OpenMainMenuButton(c.button);
+        MainMenuButtons.PanelFade[c.button] = 255.0f;
+        MainMenuButtons.HoveredItem[c.button] = 1;
+        MenuSession& s = *session;
+        s.MenuScreen = c.screen;
+        s.DoorState = DoorsStill;
+        MenuMachine.PageDoorOffset = 0.0f;  // the doors apart
+        s.AdvancedVideo = 0;
+        s.ControlsPage = 0;
+        s.HelpPicture = 2;
+        s.PictureFade = 255.0f;
+        s.NewGameWait = 0;
+        for (int32_t& marker : s.PageTextMarkers) marker = -1;
+        if (c.set) c.set(s);
+        Step();  // the page reads its texts
+        ASSERT_EQ(Screen(), c.screen);
+        // The bare frame draws the same moment of the credits and the model.
+        const float scroll = s.CreditsScroll;
+        const uint32_t viewer_clock = VehicleFiles.ViewerClock;
+        const Frame shown = StepDrawn();
+        for (uint32_t b = 0; b < kMainMenuButtonCount; ++b) MainMenuButtons.Visible[b] = 0;
+        s.CreditsScroll = scroll;
+        VehicleFiles.ViewerClock = viewer_clock;
+        const Frame bare = StepDrawn();
+        EXPECT_EQ(DifferingDropDownPixels(shown, bare), 0);
+        c.own(shown);
+        EXPECT_EQ(MainMenuButtons.PanelFade[c.button], 0.0f);
+    }
+
+    // Back on the main menu from the audio page, the Options panel fades in
+    // from nothing, and once faded in shows over the doors with the bar on
+    // the hovered item.
+    SCOPED_TRACE("the main menu");
+    ShowMainMenu();
+    OpenMainMenuButton(kOptionsButton);
+    MainMenuButtons.PanelFade[kOptionsButton] = 255.0f;
+    session->MenuScreen = ScreenAudioOptions;
+    Step();
+    session->MenuScreen = ScreenMainMenu;
+    At(places::kAudio);
+    Step();
+    EXPECT_NEAR(MainMenuButtons.PanelFade[kOptionsButton], 41 * 0.15f, 1e-3f);
+    MainMenuButtons.PanelFade[kOptionsButton] = 255.0f;
+    const Frame shown = StepDrawn();
+    EXPECT_EQ(MainMenuButtons.HoveredItem[kOptionsButton], 1);
+    EXPECT_TRUE(Near(shown.AtFraction(0.45f, 0.3f), menu_art::kDropDownPanel));
+    const float bar_top = 0.4125f + 0.0542f;
+    EXPECT_TRUE(Near(shown.AtFraction(0.28f, bar_top + 0.03f),
+                     Blend(menu_art::kLeftDoor, menu_art::kHighlightBar, 0x88 / 255.0f), 24));
+    for (uint32_t b = 0; b < kMainMenuButtonCount; ++b) MainMenuButtons.Visible[b] = 0;
+    const Frame bare = StepDrawn();
+    EXPECT_GT(DifferingDropDownPixels(shown, bare), 30000);
 }
 
 }  // namespace

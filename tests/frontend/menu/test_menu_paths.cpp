@@ -4,13 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "MenuMachineFixture.h"
 #include "engine/shell/AppShell.h"
+#include "frontend/FrontEndMain.h"
+#include "frontend/options/SettingsLines.h"
 #include "frontend/slots/LevelHandOver.h"
+#include "platform/clock.h"
 #include "platform/window.h"
 
 namespace {
@@ -371,6 +376,87 @@ TEST_F(NewGameWait, PlayWithMissionOneWaitsTheSameWay) {
     Step();
     EXPECT_EQ(session->NewGameWait, 0);
     EXPECT_EQ(WaitingEvents(), 0);
+}
+
+// The whole session as the front end's main runs it, in-process: the
+// player's clicks are played by the fixed clock, frame by frame, while the
+// machine runs, and the session's end follows as in the program.
+class MenuSessionEnd : public MenuMachineTest {
+protected:
+    struct TimedClick {
+        int frame;  // from the session's first frame
+        Place place;
+    };
+    // A click is pressed at its frame and released two frames later.
+    void RunSession(const std::vector<TimedClick>& clicks) {
+        static bool listening = false;
+        if (!listening) AddFixedClockListener(&MenuSessionEnd::OnClock);
+        listening = true;
+        clicks_ = clicks;
+        next_ = 0;
+        start_ = timeGetTime();
+        playing_ = this;
+        RunMenuSession();
+        playing_ = nullptr;
+    }
+
+private:
+    static void OnClock(DWORD now) {
+        MenuSessionEnd* test = playing_;
+        if (!test) return;
+        const int frame = static_cast<int>((now - test->start_) / 41);
+        // A session that does not end would keep the test forever.
+        if (frame > 1000) {
+            std::fprintf(stderr, "The menu session did not end after 1000 frames\n");
+            std::_Exit(1);
+        }
+        while (test->next_ < 2 * test->clicks_.size()) {
+            const TimedClick& click = test->clicks_[test->next_ / 2];
+            const bool press = test->next_ % 2 == 0;
+            if (frame < click.frame + (press ? 0 : 2)) break;
+            if (press) {
+                test->At(click.place);
+                test->PressLeft();
+            } else {
+                test->ReleaseLeft();
+            }
+            ++test->next_;
+        }
+    }
+
+    static MenuSessionEnd* playing_;
+    std::vector<TimedClick> clicks_;
+    size_t next_ = 0;
+    DWORD start_ = 0;
+};
+
+MenuSessionEnd* MenuSessionEnd::playing_ = nullptr;
+
+// Whatever the session's result, its options are written when it ends: a
+// session that asks for the battle writes them as one that quits.
+TEST_F(MenuSessionEnd, EverySessionWritesItsOptionsAtItsEnd) {
+    using namespace places;
+    const int arrived = kArrivalFrames + 4;
+    struct EndCase {
+        const char* what;
+        std::vector<TimedClick> clicks;
+        int32_t result;
+    };
+    const EndCase cases[] = {
+        {"continue: the battle", {{arrived, kContinue}}, 1},
+        {"quit, confirmed", {{arrived, kQuit}, {arrived + 6, kConfirm}}, 0},
+    };
+    const std::string hand_over = "3\r\n1200\r\n0";
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewSession();
+        ASSERT_TRUE(folder->Remove("conf.ini") || !folder->Exists("conf.ini"));
+        ASSERT_TRUE(folder->WriteFile("leveldata.txt", hand_over));
+        RunSession(c.clicks);
+        EXPECT_EQ(FrontEnd.FrontEndExit, c.result);
+        EXPECT_EQ(folder->ReadFile("conf.ini").value_or("<missing>"), "[KQ]\r\n" + settings_lines::KeyLines());
+        EXPECT_EQ(folder->ReadFile("leveldata.txt").value_or("<missing>"), hand_over);
+    }
 }
 
 }  // namespace

@@ -92,6 +92,41 @@ protected:
     }
 };
 
+// At full strength each emblem and the title show the backdrop around their
+// shapes, inside the corners of their rectangles: no box of their own.
+TEST_F(MenuIntro, EachPictureShowsTheBackdropAroundItsShape) {
+    struct Rect {
+        float x, y, width, height;
+    };
+    const Rect pictures[4] = {{0.234f, 0.239f, 0.5328f, 0.5333f},
+                              {0.203f, 0.21f, 0.6f, 0.5333f},
+                              {0.2815f, 0.2291f, 0.459f, 0.4533f},
+                              {0.1453f, 0.2479f, 0.6875f, 0.5333f}};
+    auto backdrop = [](float x, float y) {
+        return menu_art::kIntroBackdrop[(x >= 0.5f ? 1 : 0) + (y >= 0.5f ? 2 : 0)];
+    };
+    StartIntro();
+    for (uint32_t step = 0; step < 4; ++step) {
+        SCOPED_TRACE(step);
+        for (int frames = 0; (session->IntroStep < step || session->Machine.Phase != 1) && frames < 1000; ++frames) {
+            Step();
+        }
+        ASSERT_EQ(session->IntroStep, step);
+        const Frame frame = StepDrawn();
+        const Rect& r = pictures[step];
+        for (const float fx : {0.02f, 0.98f}) {
+            for (const float fy : {0.02f, 0.98f}) {
+                const float x = r.x + fx * r.width, y = r.y + fy * r.height;
+                EXPECT_TRUE(Near(frame.AtFraction(x, y), backdrop(x, y))) << fx << ", " << fy;
+            }
+        }
+        if (step == 3) continue;
+        // The emblem itself is drawn.
+        const float x = r.x + 0.5f * r.width, y = r.y + 0.4f * r.height;
+        EXPECT_FALSE(Near(frame.AtFraction(x, y), backdrop(x, y)));
+    }
+}
+
 TEST_F(MenuIntro, EachPictureFadesInHoldsAndFadesOutInItsFrames) {
     StartIntro();
     const MenuMachineLocals& m = session->Machine;

@@ -135,7 +135,9 @@ TEST_F(HighScoresTest, ANameTheWriterRefusesLeavesTheFileAndIsReported) {
     EXPECT_FALSE(SaveHighScores());
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("Error: Can't write conf.ini"), std::string::npos);
     EXPECT_EQ(ReadFile("conf.ini"), "[KQ]\r\nXRes=640\r\n");
-    EXPECT_EQ(Name(0), "");  // the reload shows the file as it is
+    // The table in memory is not read back from the file it could not change.
+    EXPECT_EQ(Name(0), "A\rB");
+    EXPECT_EQ(Score(0), "10");
 }
 
 TEST(TopTenCursor, TheCursorShowsForThreeTenthsOfEveryFour) {

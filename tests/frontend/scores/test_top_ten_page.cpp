@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/shell/AppShell.h"
 #include "engine/shell/Input.h"
@@ -127,6 +129,51 @@ TEST_F(TopTenPage, EscapeAndBackDropTheRowAndLeaveTheFileAndAcceptWritesBoth) {
     EXPECT_NE(written.find("Name01=Ann\r\nScore01=5000\r\nName02=Bob\r\nScore02=900\r\n"), std::string::npos)
         << written;
     EXPECT_EQ(folder->ReadFile("leveldata.txt").value_or(""), "1\r\n0\r\n2");
+}
+
+// A name accepted while the settings file cannot be written stays on the
+// page as typed, with the hand-over's result, until an accept can write it.
+TEST_F(TopTenPage, AnAcceptThatCannotWriteKeepsTheEntryUntilOneCan) {
+    ASSERT_EQ(mkdir(folder->Path("conf.ini").c_str(), 0755), 0);  // never replaced
+    const std::string hand_over = "5\r\n4200\r\n2";
+    ASSERT_TRUE(folder->WriteFile("leveldata.txt", hand_over));
+    NewSession();
+    Arrive();  // the entry is due: the Top Ten opens once the doors have shut
+    Step(kPageDoorFrames + 1);
+    ASSERT_EQ(Screen(), static_cast<uint32_t>(ScreenTopTen));
+    ASSERT_EQ(session->DoorState, DoorsStill);
+    ASSERT_EQ(HighScores.TopTenPlace, 0);
+    Type("Ann");
+    Step(3);
+
+    ::testing::internal::CaptureStderr();
+    Click(places::kSlot[2]);  // accept
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("Error: Can't write conf.ini"), std::string::npos);
+    Step(kPageDoorFrames + 2);
+    EXPECT_EQ(Screen(), static_cast<uint32_t>(ScreenTopTen));
+    EXPECT_EQ(session->DoorState, DoorsStill);
+    EXPECT_EQ(session->TopTenReturnRequest, 0u);
+    EXPECT_EQ(HighScores.TopTenPlace, 0);
+    EXPECT_EQ(Name(), "Ann");
+    EXPECT_STREQ(HighScores.HighScoreTable[0].score, "4200");
+    EXPECT_EQ(LevelHandOver.mission, 5);
+    EXPECT_EQ(LevelHandOver.score, 4200);
+    EXPECT_EQ(folder->ReadFile("leveldata.txt").value_or(""), hand_over);
+
+    // The name can still be changed, and the next accept writes it.
+    Type("e");
+    Step(1);
+    ASSERT_EQ(rmdir(folder->Path("conf.ini").c_str()), 0);
+    ::testing::internal::CaptureStderr();
+    Click(places::kSlot[2]);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(HighScores.TopTenPlace, -1);
+    const std::string written = folder->ReadFile("conf.ini").value_or("");
+    EXPECT_NE(written.find("Name01=Anne\r\nScore01=4200\r\n"), std::string::npos) << written;
+    EXPECT_EQ(folder->ReadFile("leveldata.txt").value_or(""), "1\r\n0\r\n2");
+    Step(kPageDoorFrames + 2);
+    EXPECT_EQ(Screen(), static_cast<uint32_t>(ScreenMainMenu));
+    EXPECT_TRUE(Open(kFileButton));
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/images/Image.h"
 #include "frontend/menu/MenuArt.h"
 #include "platform/crt.h"
 #include "platform/paths.h"
@@ -73,6 +75,31 @@ TEST(GameFilesSampleData, ThePicturesAndModelsResolveUnderTheNamesTheCodeUses) {
     }
     for (const char* model : ViewerModelFiles) EXPECT_TRUE(Resolves(model)) << model;
     for (const char* schematic : SchematicFiles) EXPECT_TRUE(Resolves(std::string(kSchematicFolder) + schematic));
+}
+
+// The side view drawn behind a schematic shows through it: each picture has
+// alpha, clear in its corner and its middle, opaque on its lines.
+TEST(GameFilesSampleData, TheSchematicsAre32BitLinesOnATransparentGround) {
+    for (const char* schematic : SchematicFiles) {
+        SCOPED_TRACE(schematic);
+        const std::string name = InGame(std::string(kSchematicFolder) + schematic);
+        const std::string path = ResolvePath(name, ResolvePurpose::Read).path;
+        const std::unique_ptr<Image> image(Image::FromFile(path.c_str()));
+        ASSERT_TRUE(image);
+        ASSERT_EQ(image->GetBitsPerPixel(), 32);
+        uint32_t width = 0, height = 0;
+        image->GetSize(&width, &height);
+        const uint8_t* pixels = image->GetPixels();
+        auto alpha = [&](uint32_t x, uint32_t y) { return pixels[(static_cast<size_t>(y) * width + x) * 4]; };
+        EXPECT_EQ(alpha(0, 0), 0);
+        EXPECT_EQ(alpha(width - 1, height - 1), 0);
+        EXPECT_EQ(alpha(width / 2, height / 2), 0);
+        size_t opaque = 0;
+        for (uint32_t y = 0; y < height; ++y) {
+            for (uint32_t x = 0; x < width; ++x) opaque += alpha(x, y) == 255 ? 1 : 0;
+        }
+        EXPECT_GT(opaque, 500u);
+    }
 }
 
 TEST(GameFilesSampleData, NoFolderHoldsTwoNamesThatDifferOnlyInCase) {

@@ -252,5 +252,29 @@ TEST_F(VehicleFilesTest, TheTurningModelDrawsInsideTheBlackBox) {
     EXPECT_GT(changed, 20);
 }
 
+// Tab 2 draws the side view, then the schematic over it: where the
+// schematic is clear the model shows, so the page with the model differs
+// from the page without it inside the schematic's rectangle.
+TEST_F(VehicleFilesTest, TheSideViewShowsThroughTheSchematic) {
+    ShowVehicle(13, 2);
+    const Frame with_model = RunFrame([&] { session->RunVehicleFilePage(); });
+    Model* const model = session->ViewerModels[13];
+    session->ViewerModels[13] = nullptr;
+    const Frame without_model = RunFrame([&] { session->RunVehicleFilePage(); });
+    session->ViewerModels[13] = model;
+    ASSERT_FALSE(with_model.Empty());
+    int model_pixels = 0;
+    // The schematic's rectangle down to the black box's bottom, one pixel in.
+    const auto left = static_cast<uint32_t>(0.1844f * kWidth) + 1, right = static_cast<uint32_t>(0.5844f * kWidth);
+    const auto top = static_cast<uint32_t>(0.2522f * kHeight) + 1, bottom = static_cast<uint32_t>(0.6666f * kHeight);
+    for (uint32_t y = top; y < bottom; ++y) {
+        for (uint32_t x = left; x < right; ++x) {
+            const Rgb a = with_model.At(x, y), b = without_model.At(x, y);
+            if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 30) ++model_pixels;
+        }
+    }
+    EXPECT_GT(model_pixels, 5000);
+}
+
 }  // namespace
 }  // namespace front_end_test

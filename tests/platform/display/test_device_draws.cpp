@@ -130,6 +130,9 @@ TEST_F(DeviceLighting, FormatsWithoutNormalsAndLightingOff) {
     Set(D3DRENDERSTATE_LIGHTING, FALSE);
     LitQuad(0x8000FF00u);
     ExpectPixel(32, 32, {0, 255, 0});
+    // A fresh depth buffer: the same depth computed along two vertex kinds'
+    // paths need not come out equal to the last bit.
+    ClearAll(kBlack);
     UnlitQuad(-1, -1, 1, 1, 10, 0, 0, -1);
     ExpectPixel(32, 32, {255, 255, 255});
 }

@@ -1,0 +1,164 @@
+// The texts of the vehicle files, the save slots and the Top Ten, laid out
+// with the real fonts as the pages draw them: each lies whole inside its box
+// at a readable height, for every sample text and the widest a player makes.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/shell/AppShell.h"
+#include "frontend/menu/MenuMachineFixture.h"
+#include "frontend/scores/HighScores.h"
+#include "frontend/slots/SaveSlots.h"
+#include "frontend/vehicles/VehicleFiles.h"
+#include "frontend/widgets/TextPages.h"
+#include "platform/window.h"
+
+namespace front_end_test {
+namespace {
+
+// Eleven pixels of a 480-line screen: below it the fonts' letters blur.
+constexpr float kReadableHeight = 0.022f;
+constexpr float kSlack = 1e-4f;
+
+struct Box {
+    float x, y, width, height;
+};
+
+// The characters a reader sees: all but blanks and line ends.
+std::string Ink(const std::string& text) {
+    std::string ink;
+    for (const char c : text) {
+        if (c != ' ' && c != '\n') ink += c;
+    }
+    return ink;
+}
+
+// The text as drawn lies whole in the box: every character on a line, every
+// line inside the box's width and height, none below the readable height;
+// the lines it takes, for the checks between lines.
+std::vector<MenuTextLine> ExpectWholeInside(Font* font, const FittedMenuText& drawn, const std::string& text,
+                                            const Box& box, const std::string& what) {
+    SCOPED_TRACE(what + ": \"" + text + "\"");
+    const std::vector<MenuTextLine> lines = LayOutMenuText(font, drawn.text.c_str(), drawn.box);
+    std::string shown;
+    for (const MenuTextLine& line : lines) {
+        shown += drawn.text.substr(line.start, line.length);
+        EXPECT_GE(line.x, box.x - kSlack);
+        EXPECT_LE(line.x + line.width, box.x + box.width + kSlack);
+        EXPECT_GE(line.y, box.y - kSlack);
+        EXPECT_LE(line.y + line.step, box.y + box.height + kSlack);
+        EXPECT_GE(line.height, kReadableHeight);
+    }
+    EXPECT_EQ(Ink(shown), Ink(text));
+    return lines;
+}
+
+class TextBoxes : public MenuMachineTest {
+protected:
+    void SetUp() override {
+        MenuMachineTest::SetUp();
+        MakeSession();
+    }
+    // The name the typing takes of the text, typed into the Top Ten's row 9.
+    std::string Typed(const std::string& text) {
+        HighScores.HighScoreTable[9].name[0] = '\0';
+        for (const char c : text) MainWindowProc(MainWindow, WM_CHAR, static_cast<uint8_t>(c), 1);
+        for (size_t k = 0; k <= text.size(); ++k) RunFrame([&] { session->EditHighScoreName(9); }, false);
+        return HighScores.HighScoreTable[9].name;
+    }
+};
+
+// One table of boxes, with the Part's places: the sheet's labels and values
+// at 0.6171 and 0.7296, 0.0375 apart, the tag, title, description and
+// testimonies with every sample sheet and testimony; the Top Ten's last row
+// with the widest names the typing takes and scores of nine digits; and the
+// five lines of save slot 11 (bottom right) with a nine-digit score and the
+// widest date, inside the thumbnail's width and the slot's cell of the grid,
+// each line below the one before.
+TEST_F(TextBoxes, EveryTextOfTheVehicleFilesSlotsAndTopTenLiesWholeInItsBox) {
+    struct Case {
+        std::string what;
+        Font* font;
+        std::function<FittedMenuText(const char*)> draw;
+        Box box;
+        std::vector<std::string> texts;
+    };
+    std::vector<Case> cases;
+    auto sheet = [&](const std::string& what, VehicleFileText kind, uint32_t row, Box box) {
+        cases.push_back({what, session->FontB,
+                         [kind, row, this](const char* t) {
+                             return VehicleFileTextAsDrawn(session->FontB, kind, row, t);
+                         },
+                         box, {}});
+    };
+    for (uint32_t row = 0; row < kVehicleSheetRows; ++row) {
+        const float y = 0.252f + 0.0375f * static_cast<float>(row);
+        sheet("label " + std::to_string(row), VehicleLabel, row, {0.6171f, y, 0.1109f, 0.0375f});
+        cases.back().texts.push_back(kVehicleSheetLabels[row]);
+        sheet("value " + std::to_string(row), VehicleValue, row, {0.7296f, y, 0.0828f, 0.0375f});
+    }
+    const size_t tag = cases.size();
+    sheet("tag", VehicleTag, 0, {0.2093f, 0.7187f, 0.0953f, 0.0687f});
+    sheet("title", VehicleTitle, 0, {0.0f, 0.175f, 1.0f, 0.06f});
+    sheet("description", VehicleDescription, 0, {0.3187f, 0.6791f, 0.4968f, 0.1437f});
+    sheet("first testimony", VehicleTestimonyFirst, 0, {0.3937f, 0.2625f, 0.414f, 0.227f});
+    sheet("second testimony", VehicleTestimonySecond, 0, {0.1921f, 0.5812f, 0.414f, 0.227f});
+    for (int32_t vehicle = 0; vehicle < 27; ++vehicle) {
+        ReadVehicleSheet(vehicle);
+        ASSERT_NE(PageTexts.PageText[0], '\0') << vehicle;
+        for (uint32_t row = 0; row < kVehicleSheetRows; ++row) {
+            cases[2 * row + 1].texts.push_back(VehicleFiles.SheetValues[row]);
+        }
+        cases[tag].texts.push_back(VehicleFiles.SheetValues[11]);
+        cases[tag + 1].texts.push_back(PageTexts.PageText);
+        cases[tag + 2].texts.push_back(PageTexts.PageText2);
+        ReadVehicleTestimony(vehicle);
+        cases[tag + 3].texts.push_back(PageTexts.PageText2);
+        cases[tag + 4].texts.push_back(PageTexts.PageText3);
+    }
+
+    const float row_y = 0.3108f + 9 * 0.05f;
+    auto table = [&](const std::string& what, HighScoreColumn column, Box box, std::vector<std::string> texts) {
+        cases.push_back({what, session->FontB,
+                         [column, this](const char* t) { return HighScoreTextAsDrawn(session->FontB, 9, column, t); },
+                         box, std::move(texts)});
+    };
+    table("place", HighScorePlaceColumn, {0.1937f, row_y, 0.0562f, 0.0458f}, {"10."});
+    const std::string wide = Typed(std::string(40, 'W')), long_name = Typed("Lieutenant Harrow");
+    ASSERT_GE(wide.size(), 5u);
+    ASSERT_GE(long_name.size(), 10u);
+    table("typed name", HighScoreNameColumn, {0.2531f, row_y, 0.1921f, 0.0458f}, {wide, long_name, Typed("Ann Lee")});
+    table("score", HighScoreScoreColumn, {0.4484f, row_y, 0.126f, 0.0458f}, {"999999999", "100000000", "2500"});
+
+    const SaveSlot slot{28, 12, 2026, 23, 58, 59, 9, 999999999, 1};
+    const size_t first_slot_line = cases.size();
+    for (uint32_t line = 0; line < kSaveSlotLineCount; ++line) {
+        const auto which = static_cast<SaveSlotLine>(line);
+        cases.push_back({"slot line " + std::to_string(line), session->ShadowFont,
+                         [which, this](const char* t) {
+                             return SaveSlotTextAsDrawn(session->ShadowFont, 11, which, t);
+                         },
+                         {0.6484f, 0.6167f, 0.1265f, 0.2229f}, {SaveSlotLineText(slot, which)}});
+    }
+    EXPECT_EQ(cases[first_slot_line + SlotScore].texts[0], "Score:999999999");
+    EXPECT_EQ(cases[first_slot_line + SlotDate].texts[0], "12/28/2026");
+
+    float below_last_slot_line = 0.0f;
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
+        ASSERT_FALSE(c.texts.empty()) << c.what;
+        for (const std::string& text : c.texts) {
+            const std::vector<MenuTextLine> lines =
+                ExpectWholeInside(c.font, c.draw(text.c_str()), text, c.box, c.what);
+            if (k < first_slot_line) continue;
+            ASSERT_EQ(lines.size(), 1u) << c.what;
+            EXPECT_GE(lines[0].y, below_last_slot_line - kSlack) << c.what;
+            below_last_slot_line = lines[0].y + lines[0].step;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace front_end_test
