@@ -13,6 +13,7 @@
 #include "Model3dbShapes.h"
 #include "Model3dbWriter.h"
 #include "VehicleSet.h"
+#include "battle/mission/level/MissionEvents.h"
 #include "battle/simulation/common/BattleTerrain.h"
 #include "battle/simulation/common/IdLink.h"
 #include "battle/simulation/common/TypeModels.h"
@@ -41,6 +42,7 @@ struct Fixture {
     std::vector<std::unique_ptr<DebrisDef>> definitions;
 
     Fixture() {
+        InstallMissionEvents();
         TheRandomGenerator = &random;
         TheDisplay.frame_time = 20;
         terrain_fixtures::BuildFromLevels(terrain, terrain_fixtures::Flat(17, 17, 50), 17, 17,

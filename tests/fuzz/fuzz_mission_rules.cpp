@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ObjectsFileWriter.h"
+#include "battle/mission/level/MissionEvents.h"
 #include "battle/mission/objectives/Objectives.h"
 #include "battle/mission/objectives/TriggerZone.h"
 #include "battle/simulation/common/BattleTerrain.h"
@@ -33,6 +34,7 @@ struct Fixture {
     std::vector<uint8_t> prefix;
 
     Fixture() {
+        InstallMissionEvents();
         TheRandomGenerator = &random;
         TheDisplay.frame_time = 20;
         terrain_fixtures::BuildFromLevels(terrain, terrain_fixtures::Flat(17, 17, 50), 17, 17,

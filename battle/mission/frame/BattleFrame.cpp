@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <limits>
-#include <numbers>
 
 #include "battle/mission/editor/MissionEditor.h"
 #include "battle/mission/frame/FrameSink.h"
@@ -17,6 +16,7 @@
 #include "battle/simulation/common/FloatToInt.h"
 #include "battle/simulation/common/LevelGlobals.h"
 #include "battle/simulation/common/MissionState.h"
+#include "battle/simulation/common/Pi.h"
 #include "battle/simulation/common/TypeModels.h"
 #include "battle/simulation/effects/ActiveEffects.h"
 #include "battle/simulation/infantry/Infantry.h"
@@ -40,7 +40,6 @@ void ResetBattleFrame() { TheBattleFrame = BattleFrameState{}; }
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
 constexpr uint32_t kWorldAmbient = 0xFF404040u;
 constexpr float kOrbitPerMs = 0.001f;
 constexpr float kSkyScrollPerMs = 0.00001f;

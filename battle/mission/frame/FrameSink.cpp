@@ -3,6 +3,7 @@
 #include "battle/mission/level/LevelStart.h"
 #include "battle/mission/main/BattleMain.h"
 #include "battle/mission/objectives/MissionTexts.h"
+#include "battle/simulation/common/BattleSound.h"
 #include "battle/simulation/objects/ObjectWorld.h"
 #include "engine/display/DisplayDevice.h"
 #include "engine/sound/SoundOutput.h"
@@ -17,9 +18,9 @@ constexpr uint16_t kCentre = 128;
 
 class EngineFrameSink final : public FrameSink {
 public:
-    int32_t PlaySample(int32_t sample) override { return ::PlaySample(TheBattle.soundBank, sample, kCentre, kVolume); }
+    int32_t PlaySample(int32_t sample) override { return ::PlaySample(BattleSoundBank, sample, kCentre, kVolume); }
     int32_t PlaySampleAt(int32_t sample, const Vector3& at) override {
-        return ::PlaySampleAt(TheBattle.soundBank, sample, at.x, at.y, at.z, kVolume);
+        return ::PlaySampleAt(BattleSoundBank, sample, at.x, at.y, at.z, kVolume);
     }
     void StopSample(int32_t channel) override { ::StopSample(channel); }
     void SetMusicPosition(uint32_t order) override { ::SetMusicPosition(order, 0); }

@@ -1,7 +1,6 @@
 #include "battle/mission/level/LevelRendering.h"
 
 #include <cstdio>
-#include <numbers>
 
 #include "battle/mission/level/LevelSetup.h"
 #include "battle/mission/main/FreeCamera.h"
@@ -9,6 +8,7 @@
 #include "battle/simulation/common/BattleSettings.h"
 #include "battle/simulation/common/BattleTerrain.h"
 #include "battle/simulation/common/LevelGlobals.h"
+#include "battle/simulation/common/Pi.h"
 #include "engine/display/DisplayDevice.h"
 #include "engine/display/DisplayFormats.h"
 #include "engine/pipeline/RenderStateCache.h"
@@ -54,7 +54,7 @@ void SetupLevelRendering() {
     SetClearColor(255, 255, 255, 255);
     SetClearDepth(1.0f);
     SetViewport(0, 0, TheDisplay.width, TheDisplay.height, 0.0f, 1.0f);
-    SetPerspective(std::numbers::pi_v<float> / 4.0f, 16.0f, 16000.0f);
+    SetPerspective(kPi / 4.0f, 16.0f, 16000.0f);
     uint32_t min_mag = 0, mip = 0;
     if (TextureFilterModes(TheBattleSettings.textureFiltering, &min_mag, &mip)) {
         SetTextureFilter(FilterMinMag, min_mag, 0);

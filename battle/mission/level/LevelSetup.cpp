@@ -12,14 +12,13 @@
 #include "battle/simulation/common/BattleSettings.h"
 #include "battle/simulation/common/LevelGlobals.h"
 #include "battle/simulation/common/MissionState.h"
+#include "battle/simulation/common/Pi.h"
 #include "engine/images/Material.h"
 #include "engine/shell/FileHelpers.h"
 #include "platform/crt.h"
 #include "platform/profile.h"
 
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
 
 // A regular file; a folder of that name is no level file.
 bool IsFile(const std::string& path) {

@@ -2,6 +2,7 @@
 
 #include "battle/mission/editor/MissionEditor.h"
 #include "battle/mission/level/LevelSetup.h"
+#include "battle/mission/level/MissionEvents.h"
 #include "battle/mission/objectives/Objectives.h"
 #include "battle/simulation/common/BattleSettings.h"
 #include "battle/simulation/common/LevelGlobals.h"
@@ -92,6 +93,9 @@ void CountObjectiveGroups(MissionState& state, const std::function<uint32_t(int3
 }
 
 void StartLevel() {
+    // From here on the battlefield's events reach the objectives, the zones
+    // and the editor.
+    InstallMissionEvents();
     for (int32_t channel = 0; channel < static_cast<int32_t>(kEffectChannels); ++channel) StopSample(channel);
     MissionState& state = TheMissionState;
     ResetMissionProgress(state);

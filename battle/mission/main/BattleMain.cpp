@@ -18,6 +18,7 @@
 #include "battle/mission/screens/OverlayScreen.h"
 #include "battle/simulation/ai/NavGrid.h"
 #include "battle/simulation/common/BattleSettings.h"
+#include "battle/simulation/common/BattleSound.h"
 #include "battle/simulation/common/BattleTerrain.h"
 #include "battle/simulation/common/LevelGlobals.h"
 #include "battle/simulation/common/MissionState.h"
@@ -72,8 +73,8 @@ int ReleaseAndReturn(int result) {
     TheLevel.terrainGrid = nullptr;
     FreeTextureFormatList(&battle.textureFormats);
     StopAudio();
-    FreeSoundBank(battle.soundBank);
-    battle.soundBank = nullptr;
+    FreeSoundBank(BattleSoundBank);
+    BattleSoundBank = nullptr;
     ShutdownAudio();
     delete battle.overlay;
     battle.overlay = nullptr;
@@ -129,7 +130,7 @@ void StartSound() {
     SetMusicVolume(static_cast<int32_t>(std::min(settings.musicVolume, 64u)));
     TheBattleSettings.warAmbience = static_cast<int32_t>(
         GetPrivateProfileIntA(kLevelSection, "AmbienteGuerra", 1, TheLevel.levelPath.c_str()));
-    SoundBank* bank = TheBattle.soundBank = LoadSoundBank(kSoundBankName);
+    SoundBank* bank = BattleSoundBank = LoadSoundBank(kSoundBankName);
     SetSampleLoop(bank, 61, 1, 0.25891f, 0.74109f);
     SetSampleLoop(bank, 62, 1, 0.4336f, 0.5664f);
     SetSampleLoop(bank, 63, 1, 0.75266f, 0.24734f);
@@ -177,7 +178,7 @@ void StartAmbientLoop() {
     constexpr Ambient kAmbients[] = {{"grillos", 21}, {"lluvia", 22}, {"viento", 20}, {"pajaros", 23}, {"gaviotas", 24}};
     for (const Ambient& ambient : kAmbients) {
         if (TheLevel.ambientSound == ambient.name) {
-            PlaySample(TheBattle.soundBank, ambient.sample, 128,
+            PlaySample(BattleSoundBank, ambient.sample, 128,
                        static_cast<int16_t>(std::min(TheBattleSettings.environmentVolume, 64u)));
         }
     }
@@ -276,6 +277,7 @@ void ResetBattleState() {
     ResetBattleFrame();
     ResetEditorState();
     TheBattle = BattleObjects{};
+    BattleSoundBank = nullptr;
 }
 
 int BattleMain() {

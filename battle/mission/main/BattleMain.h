@@ -8,13 +8,11 @@
 class Font;
 class Mouse;
 class OverlayScreen;
-class SoundBank;
 struct TextureFormat;
 
 struct BattleObjects {
     Mouse* mouse = nullptr;
     Font* gameFont = nullptr;  // "miscelanea/fuente con sombra", also the mission texts'
-    SoundBank* soundBank = nullptr;  // "sfx/pack_sonidos.afx"
     OverlayScreen* overlay = nullptr;
     TextureFormat* textureFormats = nullptr;  // the device's list
     // Where the frame loop puts the cursor back every frame.

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "battle/mission/frame/FrameSink.h"
 #include "battle/mission/play/FrameInput.h"
 #include "battle/simulation/common/BattleSettings.h"
 #include "battle/simulation/common/MissionState.h"
+#include "battle/simulation/common/Pi.h"
 #include "battle/simulation/vehicles/Vehicle.h"
 #include "battle/simulation/vehicles/VehicleCatalogue.h"
 #include "engine/pipeline/TransformPipeline.h"
@@ -16,9 +16,6 @@
 #include "platform/dinput.h"
 
 namespace {
-
-constexpr float kPi = std::numbers::pi_v<float>;
-constexpr float kTwoPi = 2.0f * kPi;
 
 constexpr int32_t kShellClickSample = 57;
 constexpr int32_t kTurretMotorSample = 19;
@@ -216,8 +213,8 @@ void UpdateCameraShake(MissionState& state, float dt) {
 float WrapAngle(float angle) {
     if (!std::isfinite(angle)) return 0.0f;
     if (angle >= -kPi && angle <= kPi) return angle;
-    float wrapped = std::fmod(angle + kPi, kTwoPi);
-    if (wrapped < 0.0f) wrapped += kTwoPi;
+    float wrapped = std::fmod(angle + kPi, 2.0f * kPi);
+    if (wrapped < 0.0f) wrapped += 2.0f * kPi;
     return std::clamp(wrapped - kPi, -kPi, kPi);
 }
 
@@ -241,7 +238,7 @@ float StrikeHeading(const Matrix4& view) {
     if (length == 0.0f) length = 0.0001f;
     // Rounding can take -a / length a hair past 1.
     const float heading = std::acos(std::clamp(-a / length, -1.0f, 1.0f));
-    return b / length > 0.0f ? kTwoPi - heading : heading;
+    return b / length > 0.0f ? 2.0f * kPi - heading : heading;
 }
 
 void AirStrikePoints(float x, float z, float heading, Vector2 out[3]) {

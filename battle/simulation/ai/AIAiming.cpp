@@ -5,6 +5,7 @@
 
 #include "battle/simulation/ai/AIGeometry.h"
 #include "battle/simulation/ai/AINodes.h"
+#include "battle/simulation/common/ArtilleryTypes.h"
 #include "battle/simulation/vehicles/NodePoses.h"
 #include "battle/simulation/vehicles/VehicleMotion.h"
 #include "engine/pipeline/TransformPipeline.h"
@@ -24,8 +25,6 @@ constexpr float kAimPointRaise = 80.0f;
 constexpr float kOutOfReach = 1000.0f;
 constexpr float kMachineGunRate = 1.0f;  // rad/s
 constexpr float kMachineGunSpread = 0.0016666667f;
-
-bool IsArtilleryType(uint32_t type) { return type == 29 || type == 33; }
 
 uint16_t NextRandom() { return TheRandomGenerator ? TheRandomGenerator->Next() : 0; }
 

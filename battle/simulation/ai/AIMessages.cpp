@@ -4,6 +4,7 @@
 #include "battle/simulation/ai/AIController.h"
 #include "battle/simulation/ai/AIGeometry.h"
 #include "battle/simulation/ai/NavGrid.h"
+#include "battle/simulation/common/ArtilleryTypes.h"
 #include "battle/simulation/common/BattleSettings.h"
 #include "battle/simulation/vehicles/VehicleMotion.h"
 #include "engine/display/FramePresentation.h"
@@ -43,9 +44,6 @@ constexpr float kRestoreTurretDelay = 2.0f;
 constexpr float kReactionDelays[5] = {8.0f, 5.0f, 3.0f, 1.5f, 0.0f};
 constexpr float kFireRateFactors[5] = {2.0f, 1.5f, 1.0f, 0.5f, 0.0f};
 constexpr float kAimErrorFactors[5] = {1.2f, 0.9f, 0.6f, 0.4f, 0.2f};
-
-// The artillery types keep their state when they sight an enemy.
-bool IsArtilleryType(uint32_t type) { return type == 29 || type == 33; }
 
 }  // namespace
 

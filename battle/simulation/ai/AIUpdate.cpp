@@ -8,6 +8,7 @@
 #include "battle/simulation/ai/AIController.h"
 #include "battle/simulation/ai/AIGeometry.h"
 #include "battle/simulation/ai/NavGrid.h"
+#include "battle/simulation/common/ArtilleryTypes.h"
 #include "battle/simulation/common/BattleTerrain.h"
 #include "battle/simulation/vehicles/VehicleMotion.h"
 #include "engine/shell/AppShell.h"
@@ -32,7 +33,6 @@ constexpr float kSearchAtOnce = -1.0f;
 constexpr float kBrakeSpeed = 0.3f;
 constexpr float kWaypointDetourDistance = 500.0f;
 
-bool IsArtilleryType(uint32_t type) { return type == 29 || type == 33; }
 bool IsTowedGun(uint32_t type) { return type == 31 || type == 32; }
 bool IsWreck(const Vehicle& v) { return v.state == kVehicleWreckState; }
 

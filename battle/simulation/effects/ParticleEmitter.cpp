@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "battle/simulation/common/FloatToInt.h"
+#include "battle/simulation/common/Pi.h"
 #include "battle/simulation/effects/ActiveEffects.h"
 #include "engine/display/FramePresentation.h"
 #include "engine/images/TextureCache.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.28318530717958647692f;
 // Billboard flag outside the engine's modes: the particle's position is the
 // middle of the bottom edge, so it is lifted by half its height.
 constexpr uint32_t kBillboardLiftHalfHeight = 8;
@@ -234,10 +234,10 @@ void ParticleEmitter::MoveParticle(int32_t i, uint32_t ms, float dt) {
     v.y += a.y * dt;
     v.z += a.z * dt;
     particle.angle += particle.spin * dt;
-    if (particle.angle > kTwoPi) {
-        particle.angle -= kTwoPi;
+    if (particle.angle > 2.0f * kPi) {
+        particle.angle -= 2.0f * kPi;
     } else if (particle.angle < 0.0f) {
-        particle.angle += kTwoPi;
+        particle.angle += 2.0f * kPi;
     }
     Vector3 drawn = particle.position;
     if (cameraRelative) {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "battle/mission/main/BattleMain.h"
+#include "battle/simulation/common/BattleSound.h"
 #include "battle/simulation/common/BattleTerrain.h"
 #include "battle/simulation/common/LevelGlobals.h"
 #include "battle/simulation/common/MissionState.h"
@@ -61,7 +61,7 @@ const PhysicsSet* ShooterSet(const ShotRecord& shot) {
 }
 
 void PlayAt(const Vector3& point, int32_t sample) {
-    PlaySampleAt(TheBattle.soundBank, sample, point.x, point.y, point.z, kImpactVolume);
+    PlaySampleAt(BattleSoundBank, sample, point.x, point.y, point.z, kImpactVolume);
 }
 
 // The five systems "<base>_1" to "<base>_5" at the point.

@@ -1,6 +1,6 @@
 #include "battle/simulation/effects/WarAmbience.h"
 
-#include "battle/mission/main/BattleMain.h"
+#include "battle/simulation/common/BattleSound.h"
 #include "engine/display/FramePresentation.h"
 #include "engine/shell/AppShell.h"
 #include "engine/shell/Random.h"
@@ -21,7 +21,7 @@ void UpdateWarAmbience() {
     if (state.timer > 0.0f) return;
     state.timer = 0.0f;
     const int32_t sample = kWarAmbienceFirstSample + TheRandomGenerator->Next() % kSampleChoices;
-    PlaySample(TheBattle.soundBank, sample, kWarAmbiencePan, kVolume);
+    PlaySample(BattleSoundBank, sample, kWarAmbiencePan, kVolume);
     state.timer = kMinDelay + static_cast<float>(TheRandomGenerator->Next() % kDelayChoices);
 }
 

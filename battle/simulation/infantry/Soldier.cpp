@@ -2,10 +2,11 @@
 
 #include <cmath>
 
-#include "battle/mission/editor/MissionEditor.h"
-#include "battle/mission/main/BattleMain.h"
 #include "battle/simulation/ai/Route.h"
+#include "battle/simulation/common/BattleEvents.h"
+#include "battle/simulation/common/BattleSound.h"
 #include "battle/simulation/common/BattleTerrain.h"
+#include "battle/simulation/common/Pi.h"
 #include "battle/simulation/effects/EffectNames.h"
 #include "battle/simulation/effects/SpawnEffects.h"
 #include "engine/geometry/Collision.h"
@@ -21,7 +22,7 @@ namespace {
 constexpr uint32_t kMachineGunKind = 4;
 constexpr float kLookDistance = 450.0f;
 constexpr float kLookStep = 0.0628318530717958f;
-constexpr float kHalfPi = 1.57079632679489662f;
+constexpr float kHalfPi = 0.5f * kPi;
 constexpr float kThrowLift = 5.0f;
 constexpr float kThrowLiftSpeed = 4.9f;
 constexpr float kThrowSlide = 5.0f;
@@ -56,7 +57,7 @@ void ResetInfantry() {
 
 int32_t PlaySoldierSample(int32_t sample, const Vector3& at) {
     if (TheInfantry.playSample) return TheInfantry.playSample(sample, at);
-    return PlaySampleAt(TheBattle.soundBank, sample, at.x, at.y, at.z, kSoldierVolume);
+    return PlaySampleAt(BattleSoundBank, sample, at.x, at.y, at.z, kSoldierVolume);
 }
 
 Soldier::Soldier(const Vector3& at, int32_t walk, const Vector3& walkTarget, MapObject* ownerObject)
@@ -71,9 +72,10 @@ Soldier::Soldier(const Vector3& at, int32_t walk, const Vector3& walkTarget, Map
     lookVector = {kLookDistance * std::cos(a), 0.0f, -kLookDistance * std::sin(a)};
 }
 
-// The editor may hold the soldier as its selection: it forgets him first.
+// The mission may hold the soldier (the editor's selection): it hears of
+// his removal first.
 Soldier::~Soldier() {
-    EditorForget(this);
+    TheBattleEvents().OnRemoved(this);
     delete path;
 }
 

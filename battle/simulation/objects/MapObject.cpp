@@ -5,13 +5,12 @@
 #include <limits>
 #include <string>
 
-#include "battle/mission/editor/MissionEditor.h"
-#include "battle/mission/objectives/Objectives.h"
-#include "battle/mission/objectives/TriggerZone.h"
+#include "battle/simulation/common/BattleEvents.h"
 #include "battle/simulation/common/BattleTerrain.h"
 #include "battle/simulation/common/LevelGlobals.h"
 #include "battle/simulation/common/MissionState.h"
 #include "battle/simulation/common/ObjectsFileCursor.h"
+#include "battle/simulation/common/Pi.h"
 #include "battle/simulation/common/TypeModels.h"
 #include "battle/simulation/effects/EffectDefinitions.h"
 #include "battle/simulation/effects/EffectNames.h"
@@ -35,7 +34,6 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
 constexpr float kEditorTurnPerMs = 0.00085f;
 // The whole model at rest, in world space: with World the identity, the
 // model's own space.
@@ -214,8 +212,8 @@ void MapObject::Rotate(int32_t step) {
     float amount = kEditorTurnPerMs * static_cast<float>(GetFrameTime());
     if (step == 1 || step == -1) amount *= 0.1f;
     heading += step >= 1 ? amount : -amount;
-    if (heading >= kTwoPi) heading -= kTwoPi;
-    else if (heading < 0.0f) heading += kTwoPi;
+    if (heading >= 2.0f * kPi) heading -= 2.0f * kPi;
+    else if (heading < 0.0f) heading += 2.0f * kPi;
     UpdatePlacement();
 }
 
@@ -240,7 +238,7 @@ void MapObject::Destroy(const Vector3& point, const Vector3& direction, float en
     if (IsDestroyed()) return;
     EmitterChain::Stop(smoke);
     if (IsValidObjectId(objectId)) SpawnObjectDebris(TypeIndex(), point, direction, energy, matrix, nullptr, nullptr);
-    TheObjectives.OnMapObjectDestroyed(this);
+    TheBattleEvents().OnMapObjectDestroyed(this);
     flags |= kMapObjectDestroyed;
     UpdatePlacement();
 }
@@ -269,9 +267,7 @@ void MapObject::StartChimneySmoke() {
 
 void MapObject::Release() {
     if (TheObjectWorld) TheObjectWorld->RemoveFromGrid(this);
-    EditorForget(this);
-    TheObjectives.ForgetTarget(this);
-    TheTriggerZones.ForgetSpawnObject(this);
+    TheBattleEvents().OnRemoved(this);
     ForgetBazookaOwner(this);
     ForgetDelayedDamage(this);
     if (TheObjectWorldState.excludedObject == this) TheObjectWorldState.excludedObject = nullptr;
@@ -417,6 +413,6 @@ float HeadingTowards(float x, float z, float keep) {
     const float length = std::sqrt(x * x + z * z);
     if (!(length > 0.0f) || !std::isfinite(length)) return keep;
     float angle = std::acos(std::clamp(x / length, -1.0f, 1.0f));
-    if (z >= 0.0f) angle = kTwoPi - angle;
-    return angle - kTwoPi * 0.25f;
+    if (z >= 0.0f) angle = 2.0f * kPi - angle;
+    return angle - 0.5f * kPi;
 }

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "battle/mission/main/BattleMain.h"
+#include "battle/simulation/common/BattleSound.h"
 #include "battle/simulation/common/FloatToInt.h"
 #include "battle/simulation/common/MissionState.h"
 #include "battle/simulation/common/TypeModels.h"
@@ -103,7 +103,7 @@ void MapObject::Explode(const Vector3& point, const Vector3& direction, float en
 
 void MapObject::CatchFire() {
     const int32_t sample = TheRandomGenerator->Next() & 1;
-    PlaySampleAt(TheBattle.soundBank, sample, position.x, position.y, position.z, kFireVolume);
+    PlaySampleAt(BattleSoundBank, sample, position.x, position.y, position.z, kFireVolume);
     if (!IsValidObjectId(objectId)) return;
     Model* model = TheTypeModels.objects[TypeIndex()].detailed;
     if (!model) return;

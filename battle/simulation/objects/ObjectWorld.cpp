@@ -6,8 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "battle/mission/objectives/Objectives.h"
-#include "battle/mission/objectives/TriggerZone.h"
+#include "battle/simulation/common/BattleEvents.h"
 #include "battle/simulation/common/LevelGlobals.h"
 #include "battle/simulation/infantry/Infantry.h"
 #include "battle/simulation/vehicles/Vehicle.h"
@@ -71,18 +70,16 @@ ObjectWorld::~ObjectWorld() {
     alternateSprites.DeleteAll();
     mapObjects.DeleteAll();
     alternateMapObjects.DeleteAll();
-    // The global lists would otherwise keep pointers into this world for
+    // The mission's lists would otherwise keep pointers into this world for
     // the next one made in the same process.
-    TheTriggerZones.Clear();
-    TheObjectives.Clear();
+    TheBattleEvents().OnWorldCleared();
 }
 
 void ObjectWorld::Clear() {
     mapObjects.DeleteAll();
     sprites.DeleteAll();
     vehicleEntries.DeleteAll();
-    TheTriggerZones.Clear();
-    TheObjectives.Clear();
+    TheBattleEvents().OnWorldCleared();
     TheLevelSoldiers.DeleteAll();
     alternateMapObjects.DeleteAll();
     alternateSprites.DeleteAll();
@@ -98,7 +95,7 @@ void ObjectWorld::NormaliseIds() {
     mapObjects.NormaliseIds();
     alternateMapObjects.NormaliseIds();
     vehicleEntries.NormaliseIds();
-    TheTriggerZones.NormaliseIds();
+    TheBattleEvents().OnIdsNormalised();
 }
 
 void ObjectWorld::Draw() {

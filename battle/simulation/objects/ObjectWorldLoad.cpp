@@ -7,8 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "battle/mission/objectives/Objectives.h"
-#include "battle/mission/objectives/TriggerZone.h"
+#include "battle/simulation/common/BattleEvents.h"
 #include "battle/simulation/common/IdLink.h"
 #include "battle/simulation/common/ObjectsFileCursor.h"
 #include "battle/simulation/infantry/Infantry.h"
@@ -67,11 +66,11 @@ bool ObjectWorld::ReadObjectsFile(const std::vector<uint8_t>& bytes, const char*
         for (uint32_t& word : TheObjectWorldState.editorWords) word = file.ReadU32();
         if (file.Failed()) source.Stop("the editor words");
         whole = !file.Failed();
-        if (whole && !TheTriggerZones.Load(file)) {
+        if (whole && !TheBattleEvents().ReadTriggerZones(file)) {
             source.Stop("the trigger zones");
             whole = false;
         }
-        if (whole && !TheObjectives.Load(file)) {
+        if (whole && !TheBattleEvents().ReadObjectives(file)) {
             source.Stop("the objectives");
             whole = false;
         }

@@ -6,6 +6,7 @@
 #include "battle/simulation/common/BattleTerrain.h"
 #include "battle/simulation/common/LevelGlobals.h"
 #include "battle/simulation/common/ObjectsFileCursor.h"
+#include "battle/simulation/common/Pi.h"
 #include "battle/simulation/common/TypeModels.h"
 #include "battle/simulation/objects/MapObject.h"
 #include "battle/simulation/objects/ObjectsFileSource.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
 constexpr float kEditorTurnPerMs = 0.00085f;
 constexpr uint32_t kCellsPerAtlas = 16;
 constexpr float kCellSize = 0.25f;
@@ -30,8 +30,8 @@ D3DMATERIAL7 WhiteMaterial() {
 }
 
 float WrapTurn(float angle) {
-    if (angle >= kTwoPi) return angle - kTwoPi;
-    if (angle < 0.0f) return angle + kTwoPi;
+    if (angle >= 2.0f * kPi) return angle - 2.0f * kPi;
+    if (angle < 0.0f) return angle + 2.0f * kPi;
     return angle;
 }
 
@@ -46,8 +46,8 @@ SpriteObject::SpriteObject(uint32_t spriteCell, float x, float /*y*/, float z) :
     const float length = std::sqrt(dx * dx + camera.y * camera.y + dz * dz);
     if (length > 0.0f && std::isfinite(length)) {
         float angle = std::acos(std::clamp(dx / length, -1.0f, 1.0f));
-        if (dz >= 0.0f) angle = kTwoPi - angle;
-        heading = angle - kTwoPi * 0.25f;
+        if (dz >= 0.0f) angle = 2.0f * kPi - angle;
+        heading = angle - 0.5f * kPi;
     }
 }
 

@@ -4,9 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "battle/mission/editor/MissionEditor.h"
-#include "battle/mission/objectives/Objectives.h"
-#include "battle/mission/objectives/TriggerZone.h"
+#include "battle/simulation/common/BattleEvents.h"
 #include "battle/simulation/common/LevelGlobals.h"
 #include "battle/simulation/common/MissionState.h"
 #include "battle/simulation/common/ObjectsFileCursor.h"
@@ -128,7 +126,7 @@ uint32_t VehicleEntry::Update() {
         vehicle->CheckDrowning(static_cast<float>(TheLevel.seaLevel));
     }
     const uint32_t remove = vehicle->Update();
-    if (SimulationSwitch) TheTriggerZones.TestUnit(Vector3{vehicle->x, vehicle->y, vehicle->z}, this);
+    if (SimulationSwitch) TheBattleEvents().OnVehicleUpdated(Vector3{vehicle->x, vehicle->y, vehicle->z}, this);
     UpdateBoxes();
     // Placed every frame, in view or not: a deploy puts them down there.
     if (vehicle->passengers && vehicle->passengers->head) vehicle->passengers->PlacePassengers(*vehicle);
@@ -147,11 +145,11 @@ void VehicleEntry::ForgetVehicle(const VehicleEntry* other) {
 }
 
 void VehicleEntry::Release() {
-    EditorForget(this);
+    // Told while the entry still holds its vehicle, which the editor's
+    // selection may name.
+    TheBattleEvents().OnRemoved(this);
     delete vehicle;
     vehicle = nullptr;
-    TheObjectives.ForgetTarget(this);
-    TheTriggerZones.RemoveUnit(this);
     ForgetDelayedDamage(this);
 }
 

@@ -5,6 +5,7 @@
 
 #include "battle/simulation/ai/Route.h"
 #include "battle/simulation/common/BattleTerrain.h"
+#include "battle/simulation/common/Pi.h"
 #include "battle/simulation/common/TypeModels.h"
 #include "battle/simulation/effects/ActiveEffects.h"
 #include "battle/simulation/effects/EffectDefinitions.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
 constexpr float kEditorTurnPerMs = 0.00085f;
 // What a vehicle's health starts at when its type has no damage block to
 // give a "Vida".
@@ -132,10 +132,10 @@ Vehicle::~Vehicle() {
 }
 
 void Vehicle::StoreHeading(float value) {
-    float wrapped = std::fmod(value, kTwoPi);
-    if (wrapped < 0.0f) wrapped += kTwoPi;
+    float wrapped = std::fmod(value, 2.0f * kPi);
+    if (wrapped < 0.0f) wrapped += 2.0f * kPi;
     // fmod of a value just below 0 may round up to 2 pi itself.
-    heading = wrapped >= kTwoPi ? 0.0f : wrapped;
+    heading = wrapped >= 2.0f * kPi ? 0.0f : wrapped;
 }
 
 void Vehicle::CreateModelInstances() {
@@ -375,8 +375,8 @@ void Vehicle::RotateHeading(int32_t step) {
     float amount = kEditorTurnPerMs * static_cast<float>(GetFrameTime());
     if (step == 1 || step == -1) amount *= 0.1f;
     heading += step >= 1 ? amount : -amount;
-    if (heading >= kTwoPi) heading -= kTwoPi;
-    else if (heading < 0.0f) heading += kTwoPi;
+    if (heading >= 2.0f * kPi) heading -= 2.0f * kPi;
+    else if (heading < 0.0f) heading += 2.0f * kPi;
 }
 
 Vector3& Vehicle::GetPosition(Vector3& out) const { return out.Set(x, y, z); }

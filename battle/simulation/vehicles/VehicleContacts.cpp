@@ -3,9 +3,9 @@
 // it back.
 #include <cmath>
 
-#include "battle/mission/main/BattleMain.h"
-#include "battle/mission/objectives/Objectives.h"
+#include "battle/simulation/common/BattleEvents.h"
 #include "battle/simulation/common/BattleSettings.h"
+#include "battle/simulation/common/BattleSound.h"
 #include "battle/simulation/common/MissionState.h"
 #include "battle/simulation/effects/Blast.h"
 #include "battle/simulation/effects/DamageModel.h"
@@ -71,7 +71,7 @@ const DamageBlock* DamageOf(const MapObject& object) {
 // The explosion sample of an object's definition, at the object.
 void PlayExplosionSample(const DamageBlock* damage, const MapObject& object) {
     if (damage && damage->sampleExplosion != -1) {
-        PlaySampleAt(TheBattle.soundBank, damage->sampleExplosion, object.position.x, object.position.y,
+        PlaySampleAt(BattleSoundBank, damage->sampleExplosion, object.position.x, object.position.y,
                      object.position.z, kFullVolume);
     }
 }
@@ -115,7 +115,7 @@ bool Vehicle::ResolveContact(const ContactRecord& contact, const FrameStart& old
 // The player drives over a pick-up: the supply, with its cap, and the
 // pick-up is gone; the vehicle keeps its new position.
 void Vehicle::TakePickup(MapObject& object, const Vector3& point) {
-    PlaySample(TheBattle.soundBank, kPickupSample, kPanCentre, kFullVolume);
+    PlaySample(BattleSoundBank, kPickupSample, kPanCentre, kFullVolume);
     const uint32_t index = ObjectIdIndex(object.objectId);
     const uint32_t difficulty = TheBattleSettings.difficulty < 3 ? TheBattleSettings.difficulty : DifficultyMedium;
     const PickupValues& amounts = ThePickupValues[difficulty];
@@ -132,7 +132,7 @@ void Vehicle::TakePickup(MapObject& object, const Vector3& point) {
     case 6: AddCapped(airStrikes, amounts.airStrikes, kAirStrikeCap); break;
     default: break;
     }
-    TheObjectives.OnSupplyTaken(&object);
+    TheBattleEvents().OnSupplyTaken(&object);
     object.Destroy(point, DirectionTo(point, object.position), 0.0f);
     if (index < kPickupKinds) {
         for (int32_t n = 1; n <= kSystemsPerPickup; ++n) {
@@ -144,7 +144,7 @@ void Vehicle::TakePickup(MapObject& object, const Vector3& point) {
 // A mine destroys the vehicle and itself; the frame's update ends here.
 void Vehicle::DriveOverMine(MapObject& object, const Vector3& point) {
     const Vector3& at = object.position;
-    PlaySampleAt(TheBattle.soundBank, kMineSample, at.x, at.y, at.z, kFullVolume);
+    PlaySampleAt(BattleSoundBank, kMineSample, at.x, at.y, at.z, kFullVolume);
     TakeDamage(kMineDamage, 0.0f, this == PlayerVehicle() ? 1 : 0);
     ClearBlastExclusions();
     Blast(0, at.x, at.y, at.z, 1.0f, kMineBlastRadius, kMineBlastAmount, kExplosionBlastKind);

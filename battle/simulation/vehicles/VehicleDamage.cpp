@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "battle/mission/main/BattleMain.h"
-#include "battle/mission/objectives/Objectives.h"
+#include "battle/simulation/common/BattleEvents.h"
+#include "battle/simulation/common/BattleSound.h"
 #include "battle/simulation/common/FloatToInt.h"
 #include "battle/simulation/common/MissionState.h"
 #include "battle/simulation/effects/Blast.h"
@@ -136,7 +136,7 @@ static void Destroy(Vehicle& v) {
     const DamageBlock* damage = DamageOf(v);
     if (damage) {
         if (damage->sampleExplosion != kSilentSample)
-            PlaySampleAt(TheBattle.soundBank, damage->sampleExplosion, v.x, v.y, v.z, kSampleVolume);
+            PlaySampleAt(BattleSoundBank, damage->sampleExplosion, v.x, v.y, v.z, kSampleVolume);
         Vector3 blastAt = position;
         const int32_t centre = DetailedBinding(v).centre;
         if (NodeOf(v.detailedModel, centre)) {
@@ -158,10 +158,10 @@ static void Destroy(Vehicle& v) {
     v.engineSoundChannel = -1;
     v.turretSoundChannel = -1;
     const VehicleEntry* entry = EntryOf(v);
-    TheObjectives.OnVehicleDestroyed(entry);
+    TheBattleEvents().OnVehicleDestroyed(entry);
     EmitterChain::Stop(v.attachedEffects);
     if (damage) TheMissionState.score += static_cast<uint32_t>(damage->puntuacion);
-    RemoveObjectiveTarget(entry);
+    TheBattleEvents().RemoveObjectiveTarget(entry);
     StopEmitting(v.exhaustEmitters);
     StopEmitting(v.leftDustEmitters);
     StopEmitting(v.rightDustEmitters);

@@ -1,7 +1,7 @@
 // The engine's loop: it plays while the vehicle moves near the player, stops
 // with its own sound after a while standing, and waits a moment before it may
 // start again.
-#include "battle/mission/main/BattleMain.h"
+#include "battle/simulation/common/BattleSound.h"
 #include "battle/simulation/vehicles/Vehicle.h"
 #include "battle/simulation/vehicles/VehicleMotion.h"
 #include "engine/sound/SoundOutput.h"
@@ -56,7 +56,7 @@ void Vehicle::UpdateEngineSound() {
     if (speed != 0.0f || (vehicleClass == VehicleClassTracked && turnValue != 0.0f)) {
         if (engineSoundChannel == -1) {
             if (engineRestartDelay == 0.0f) {
-                engineSoundChannel = PlaySampleAt(TheBattle.soundBank, LoopSample(type, vehicleClass), x, y, z, volume);
+                engineSoundChannel = PlaySampleAt(BattleSoundBank, LoopSample(type, vehicleClass), x, y, z, volume);
             }
         } else {
             SetChannelVolumeAt(engineSoundChannel, x, y, z, volume);
@@ -65,7 +65,7 @@ void Vehicle::UpdateEngineSound() {
     } else if (engineSoundChannel != -1 && engineIdleTime > kIdleBeforeStop) {
         stopLoop();
         const int32_t stop = vehicleClass == VehicleClassTracked ? kTrackedStop : kOtherStop;
-        PlaySampleAt(TheBattle.soundBank, stop, x, y, z, volume);
+        PlaySampleAt(BattleSoundBank, stop, x, y, z, volume);
         engineRestartDelay = kRestartDelay;
     }
 }

@@ -17,7 +17,7 @@ namespace vehicle_motion {
 
 using ::kPi;
 constexpr float kTwoPi = 2.0f * kPi;
-constexpr float kHalfPi = 1.5707964f;  // also the slope terms' factor
+constexpr float kHalfPi = 0.5f * kPi;  // also the slope terms' factor
 
 // The last frame's milliseconds, and the same in seconds.
 inline uint32_t FrameMs() { return GetFrameTime(); }

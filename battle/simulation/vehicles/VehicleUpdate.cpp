@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "battle/mission/objectives/Objectives.h"
+#include "battle/simulation/common/BattleEvents.h"
 #include "battle/simulation/common/BattleTerrain.h"
 #include "battle/simulation/common/LevelGlobals.h"
 #include "battle/simulation/common/MissionState.h"
@@ -155,8 +155,8 @@ uint32_t Vehicle::Update() {
     PopMatrix(MatrixSlotWorld);
 
     const int32_t side = GetVehicleType(type).side;
-    if (side == 0) TheObjectives.OnZoneReached(TheMissionState.currentGroup, x, y, z, this);
-    else if (side == 1) TheObjectives.OnDefendZoneEntered(TheMissionState.currentGroup, x, y, z);
+    if (side == 0) TheBattleEvents().OnZoneReached(TheMissionState.currentGroup, x, y, z, this);
+    else if (side == 1) TheBattleEvents().OnDefendZoneEntered(TheMissionState.currentGroup, x, y, z);
 
     // An aircraft that has flown far from the player leaves the battle.
     if (aircraft && player && GroundDistance(*player, x, z) > kAircraftLeaveDistance) return 1;

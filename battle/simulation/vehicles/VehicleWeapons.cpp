@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "battle/mission/main/BattleMain.h"
+#include "battle/simulation/common/ArtilleryTypes.h"
+#include "battle/simulation/common/BattleSound.h"
 #include "battle/simulation/effects/ActiveEffects.h"
 #include "battle/simulation/effects/EffectNames.h"
 #include "battle/simulation/effects/ShotImpacts.h"
@@ -32,9 +33,6 @@ constexpr int32_t kMuzzleSystems = 2;
 constexpr int32_t kMachineGunFireSystems = 5;
 constexpr float kPropellerTurnPerMs = 0.015000001f;
 
-// The field guns, which fire artillery shells whatever shell is chosen.
-bool FiresArtillery(uint32_t type) { return type == 29 || type == 33; }
-
 // What one press of the trigger fires.
 struct CannonCase {
     int32_t* rounds;
@@ -46,7 +44,7 @@ struct CannonCase {
 
 // A shell kind outside the four fires AP, the gun's first load.
 CannonCase CaseOf(Vehicle& v, const PhysicsSet& p) {
-    if (FiresArtillery(v.type))
+    if (IsArtilleryType(v.type))
         return {&v.roundsHE, ProjectileArtillery, kEffectShellArtillery, kArtilleryEnergy, kArtillerySample};
     switch (v.shellKind) {
     case 1: return {&v.roundsHE, ProjectileHE, kEffectShellHE, p.VelDisparoHE, kCannonSample};
@@ -116,14 +114,14 @@ void Vehicle::FireCannon() {
     // A negative count, which a level's supplies can give, is as empty as 0:
     // it would otherwise fire for ever and go on falling.
     if (*shell.rounds <= 0) {
-        if (player) PlaySampleAt(TheBattle.soundBank, kEmptyGunSample, x, y, z, kSampleVolume);
+        if (player) PlaySampleAt(BattleSoundBank, kEmptyGunSample, x, y, z, kSampleVolume);
         gunTimer = p.TiempoRecarga;
         return;
     }
     if (player) --*shell.rounds;
 
     SpawnEffect(shell.system, 1, muzzle, start, nullptr, NewShot(shell.kind, muzzle, this), shell.energy);
-    PlaySampleAt(TheBattle.soundBank, shell.sample, muzzle.x, muzzle.y, muzzle.z, kSampleVolume);
+    PlaySampleAt(BattleSoundBank, shell.sample, muzzle.x, muzzle.y, muzzle.z, kSampleVolume);
     for (int32_t n = 1; n <= kMuzzleSystems; ++n) {
         SpawnEffect(kEffectMuzzleFire, n, muzzle, start, nullptr, nullptr, kKeepEnergy);
         SpawnEffect(kEffectMuzzleSmoke, n, muzzle, start, nullptr, nullptr, kKeepEnergy);
@@ -165,7 +163,7 @@ void Vehicle::FireMachineGun() {
                 kKeepEnergy);
     for (int32_t n = 1; n <= kMachineGunFireSystems; ++n)
         SpawnEffect(kEffectMachineGunFire, n, muzzle, start, nullptr, nullptr, kKeepEnergy);
-    PlaySampleAt(TheBattle.soundBank, kMachineGunSample, muzzle.x, muzzle.y, muzzle.z, kSampleVolume);
+    PlaySampleAt(BattleSoundBank, kMachineGunSample, muzzle.x, muzzle.y, muzzle.z, kSampleVolume);
     Alert(muzzle, this);
 
     mgTimer = p.TiempoRecargaMachineGun;

@@ -9,6 +9,7 @@
 #include "battle/main/battle_folder_test.h"
 #include "battle/mission/main/BattleMain.h"
 #include "battle/simulation/common/BattleSettings.h"
+#include "battle/simulation/common/BattleSound.h"
 #include "battle/simulation/common/MissionState.h"
 #include "engine/sound/Mixer.h"
 #include "engine/sound/SoundBank.h"
@@ -29,10 +30,10 @@ protected:
         ASSERT_EQ(InitAudio(nullptr), 0);
         bank_ = SoundBank::FromBytes(WriteSoundBank(samples).bytes);
         ASSERT_TRUE(bank_);
-        TheBattle.soundBank = bank_.get();
+        BattleSoundBank = bank_.get();
     }
     void TearDown() override {
-        TheBattle.soundBank = nullptr;
+        BattleSoundBank = nullptr;
         StopAudio();
         ShutdownAudio();
         bank_.reset();

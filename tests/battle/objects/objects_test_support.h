@@ -17,6 +17,7 @@
 #include "Model3dbWriter.h"
 #include "ObjectsFileWriter.h"
 #include "VehicleSet.h"
+#include "battle/mission/level/MissionEvents.h"
 #include "battle/mission/objectives/Objectives.h"
 #include "battle/simulation/common/BattleSettings.h"
 #include "battle/simulation/common/BattleTerrain.h"
@@ -121,6 +122,7 @@ inline void ResetBattleState() {
 class ObjectsTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        InstallMissionEvents();
         ResetBattleState();
         ASSERT_TRUE(terrain_fixtures::BuildFromLevels(terrain_, terrain_fixtures::Flat(17, 17, kGroundLevel), 17, 17,
                                                       terrain_fixtures::Descriptor(250, 8, 4, 4)));

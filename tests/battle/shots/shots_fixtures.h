@@ -127,10 +127,10 @@ public:
         ASSERT_EQ(InitAudio(nullptr), 0);
         bank_ = SoundBank::FromBytes(bytes);
         ASSERT_TRUE(bank_);
-        TheBattle.soundBank = bank_.get();
+        BattleSoundBank = bank_.get();
     }
     void Stop() {
-        TheBattle.soundBank = nullptr;
+        BattleSoundBank = nullptr;
         StopAudio();
         ShutdownAudio();
         bank_.reset();

@@ -16,11 +16,12 @@
 
 #include "SampleSounds.h"
 #include "SoundBankWriter.h"
-#include "battle/mission/main/BattleMain.h"
+#include "battle/mission/level/MissionEvents.h"
 #include "battle/mission/objectives/Objectives.h"
 #include "battle/mission/objectives/TriggerZone.h"
 #include "battle/simulation/ai/NavGrid.h"
 #include "battle/simulation/common/BattleSettings.h"
+#include "battle/simulation/common/BattleSound.h"
 #include "battle/simulation/common/LevelGlobals.h"
 #include "battle/simulation/common/MissionState.h"
 #include "battle/simulation/objects/ObjectWorld.h"
@@ -166,6 +167,7 @@ class MotionTest : public vehicle_fixtures::BattleVehicleTest {
 protected:
     void SetUp() override {
         BattleVehicleTest::SetUp();
+        InstallMissionEvents();
         ResetMissionState();
         ResetBattleSettings();
         ResetLevelGlobals();
@@ -284,10 +286,10 @@ public:
         SetViewMatrix(identity);
         bank_ = SoundBank::FromBytes(WriteSoundBank(BattleSounds()).bytes);
         ASSERT_TRUE(bank_);
-        TheBattle.soundBank = bank_.get();
+        BattleSoundBank = bank_.get();
     }
     void Stop() {
-        TheBattle.soundBank = nullptr;
+        BattleSoundBank = nullptr;
         StopAudio();
         ShutdownAudio();
         bank_.reset();

@@ -78,8 +78,8 @@ TEST_F(VehicleDamage, TheDestructionSequenceRunsEachStepOnce) {
     ASSERT_EQ(smoke.size(), 5u);
     std::vector<ParticleEmitter*> smokeEmitters;
     for (EmitterChain* node : smoke) smokeEmitters.push_back(node->GetEmitter());
-    v.engineSoundChannel = PlaySampleAt(TheBattle.soundBank, 10, v.x, v.y, v.z, 64);
-    v.turretSoundChannel = PlaySampleAt(TheBattle.soundBank, 11, v.x, v.y, v.z, 64);
+    v.engineSoundChannel = PlaySampleAt(BattleSoundBank, 10, v.x, v.y, v.z, 64);
+    v.turretSoundChannel = PlaySampleAt(BattleSoundBank, 11, v.x, v.y, v.z, 64);
     ASSERT_GE(v.engineSoundChannel, 0);
     ASSERT_GE(v.turretSoundChannel, 0);
     const int32_t engineChannel = v.engineSoundChannel;

@@ -1,0 +1,3 @@
+#include "battle/simulation/common/BattleSound.h"
+
+SoundBank* BattleSoundBank = nullptr;
