@@ -20,10 +20,6 @@ constexpr uint32_t kPlate = 0xFF3A4436u;
 constexpr uint32_t kPlateEdge = 0xFF8C9A7Eu;
 constexpr uint32_t kHull = 0xFF55604Au;
 constexpr uint32_t kTrack = 0xFF2A2E26u;
-constexpr uint32_t kTurret = 0xFF7C8A68u;
-constexpr uint32_t kFigure = 0xFFF2F0E0u;
-constexpr uint32_t kNorth = 0xFFD03020u;
-constexpr uint32_t kMarker = 0xFFFFD020u;
 constexpr uint32_t kAircraft = 0xFF6878A0u;
 
 // Pixel bounds of a region, kept clear of its edge: x0 <= x < x1.

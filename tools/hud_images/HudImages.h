@@ -17,11 +17,17 @@
 
 namespace hud_images {
 
-// The colours of the gauges' bands and of the shell strips (AP, HE, PH,
-// HVAP), which read-back tests look for.
+// The colours that read-back tests look for: the gauges' bands and the
+// shell strips (AP, HE, PH, HVAP).
 constexpr uint32_t kGaugeA = 0xFF40C040u;
 constexpr uint32_t kGaugeB = 0xFFE0A020u;
 constexpr uint32_t kStripColours[4] = {0xFFB03828u, 0xFFC8A830u, 0xFF5890C8u, 0xFF40A890u};
+// The compass ring's north tick (the others, the view pointer and the
+// digits are the figure colour), the objective marker and the turrets.
+constexpr uint32_t kNorth = 0xFFD03020u;
+constexpr uint32_t kFigure = 0xFFF2F0E0u;
+constexpr uint32_t kMarker = 0xFFFFD020u;
+constexpr uint32_t kTurret = 0xFF7C8A68u;
 
 constexpr const char* kHud01Path = "miscelanea/Hud01.tga";
 constexpr const char* kHud02Path = "miscelanea/Hud02.tga";

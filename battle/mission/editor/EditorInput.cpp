@@ -95,10 +95,12 @@ VehicleEntry* PickVehicle(float* t) {
     return TheObjectWorld ? TheObjectWorld->RayPickVehicle(e.rayOrigin, e.rayVector, t) : nullptr;
 }
 
+// Any map object: walls, props and pick-ups are objective targets too (a
+// pick-up is what a Get Supply objective aims at).
 MapObject* PickObject(float* t) {
     const EditorState& e = TheEditor;
     *t = 2.0f;
-    return TheObjectWorld ? TheObjectWorld->RayPickMapObject(e.rayOrigin, e.rayVector, t, 0, 1) : nullptr;
+    return TheObjectWorld ? TheObjectWorld->RayPickMapObject(e.rayOrigin, e.rayVector, t, 0, -1) : nullptr;
 }
 
 void AddPointAtGround() {

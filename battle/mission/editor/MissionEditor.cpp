@@ -144,6 +144,12 @@ Objective* TargetObjective() {
     return nullptr;
 }
 
+// The objective found on a target or added to it: an objective found may
+// have a kind its target does not allow (a Get Supply on a vehicle).
+void FitObjective(Objective* objective) {
+    if (objective) objective->FitKind();
+}
+
 // An edit removes objectives without failing the mission.
 template <class Target>
 void RemoveObjectiveKeepingFailure(const Target* target) {
@@ -506,7 +512,7 @@ void SelectEditorEntry(VehicleEntry* entry) {
     ClearTargets();
     e.targetEntry = entry;
     if (e.EditorMode == EditorZones) {
-        TheObjectives.AddForEntry(entry);
+        FitObjective(TheObjectives.AddForEntry(entry));
     } else if (e.selectedVehicle) {
         e.selectedVehicle->linkedVehicle = entry->vehicle;
     }
@@ -516,14 +522,14 @@ void SelectEditorObject(MapObject* object) {
     if (!object) return;
     ClearTargets();
     E().targetObject = object;
-    if (E().EditorMode == EditorZones) TheObjectives.AddForObject(object);
+    if (E().EditorMode == EditorZones) FitObjective(TheObjectives.AddForObject(object));
 }
 
 void SelectEditorZone(TriggerZone* zone) {
     if (!zone) return;
     ClearTargets();
     E().targetZone = zone;
-    if (E().EditorMode == EditorZones) TheObjectives.AddForZone(zone);
+    if (E().EditorMode == EditorZones) FitObjective(TheObjectives.AddForZone(zone));
 }
 
 void DeselectEditorEntry(VehicleEntry* entry) {

@@ -103,8 +103,8 @@ bool MatchesAiPreset(uint32_t preset);
 uint32_t FindAiPreset();
 
 // Make the record the only objective target. In mode 2 the objective aimed
-// at it is found or added; outside it, selecting an entry links the
-// selected vehicle to the entry's vehicle.
+// at it is found or added and its kind fitted to it; outside it, selecting
+// an entry links the selected vehicle to the entry's vehicle.
 void SelectEditorEntry(VehicleEntry* entry);
 void SelectEditorObject(MapObject* object);
 void SelectEditorZone(TriggerZone* zone);

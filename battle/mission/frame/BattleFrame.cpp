@@ -260,7 +260,10 @@ float MarkObjective(const MissionState& state, const Vehicle* player, const Obje
         billboard.v[i] = v[i];
     }
     QueueBillboard(billboard, TheTypeModels.objectiveMarker, kMarkerMaterials[mark.kind]);
-    Vector2 away{player->x - mark.position.x, player->z - mark.position.z};
+    // Taken (z, x) as the view heading is: the angle then runs from north
+    // toward east, the sense of the vehicles' headings. In (x, z) order the
+    // ring's marker would point away from the objective.
+    Vector2 away{player->z - mark.position.z, player->x - mark.position.x};
     const float length = std::sqrt(static_cast<float>(away.Dot(away)));
     if (!(length > 0.0f) || !std::isfinite(length)) return kPi;
     away.Scale(1.0f / length);
@@ -272,20 +275,6 @@ float MarkObjective(const MissionState& state, const Vehicle* player, const Obje
 int32_t HealthGauge(float health, float maximum) {
     if (!(maximum > 0.0f)) return 0;
     return FloatToInt(static_cast<float>(static_cast<double>(health) * 99.0 / static_cast<double>(maximum)));
-}
-
-void FeedPanel(MissionState& state, Vehicle& player, float markerBearing) {
-    if (state.developerFlags & kInvulnerableFlag) player.health = ThePlayerSupplies.health;
-    WeaponPanel* panel = TheWeaponPanel;
-    if (!panel) return;
-    const bool armed = IsArmed(player);
-    panel->SetVehicle(kPanelPictures[player.type < 45 ? player.type : 0], player.state);
-    panel->SetGunState(player.gunTimer, player.shellKind, static_cast<uint32_t>(player.airStrikes));
-    panel->SetRoundCounts(player.roundsAP, player.roundsHE, player.roundsPH, player.roundsHVAP);
-    panel->SetGauges(HealthGauge(player.health, ThePlayerSupplies.health), FloatToInt(player.fuel) / 2);
-    const float heading = player.heading - kPi;
-    const float pointer = state.cameraMode == CameraMachineGun ? state.viewHeading : heading - state.aimYaw;
-    panel->Draw(pointer, heading, heading - player.turretAngle, markerBearing, armed ? 1 : 0);
 }
 
 // A crosshair centred where the point projects, when it lies in front of
@@ -330,6 +319,20 @@ void DrawCrosshairs(const MissionState& state, const Vehicle* player, const Aime
 
 }  // namespace
 
+void FeedWeaponPanel(MissionState& state, Vehicle& player, float markerBearing) {
+    if (state.developerFlags & kInvulnerableFlag) player.health = ThePlayerSupplies.health;
+    WeaponPanel* panel = TheWeaponPanel;
+    if (!panel) return;
+    const bool armed = IsArmed(player);
+    panel->SetVehicle(kPanelPictures[player.type < 45 ? player.type : 0], player.state);
+    panel->SetGunState(player.gunTimer, player.shellKind, static_cast<uint32_t>(player.airStrikes));
+    panel->SetRoundCounts(player.roundsAP, player.roundsHE, player.roundsPH, player.roundsHVAP);
+    panel->SetGauges(HealthGauge(player.health, ThePlayerSupplies.health), FloatToInt(player.fuel) / 2);
+    const float heading = player.heading - kPi;
+    const float pointer = state.cameraMode == CameraMachineGun ? state.viewHeading : heading - state.aimYaw;
+    panel->Draw(pointer, heading, heading - player.turretAngle, markerBearing, armed ? 1 : 0);
+}
+
 void RunBattleFrame(const ObjectiveQueries& objectives, FrameSink& sink) {
     MissionState& state = TheMissionState;
     const int32_t dt = static_cast<int32_t>(GetFrameTime());
@@ -347,7 +350,7 @@ void RunBattleFrame(const ObjectiveQueries& objectives, FrameSink& sink) {
     DrawEffects(state);
     const float markerBearing = MarkObjective(state, player, objectives);
     FlushDrawQueue();
-    if (player) FeedPanel(state, *player, markerBearing);
+    if (player) FeedWeaponPanel(state, *player, markerBearing);
     EndScene();
 
     BeginScene();

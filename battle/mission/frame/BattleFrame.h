@@ -8,6 +8,8 @@
 
 class FrameSink;
 class ObjectiveQueries;
+struct MissionState;
+struct Vehicle;
 
 // The scrolls kept from frame to frame, each in 0..1.
 struct BattleFrameState {
@@ -26,6 +28,11 @@ constexpr uint8_t kPanelPictures[45] = {0, 1, 10, 6, 6, 6, 5, 5, 4, 3, 9, 9, 9, 
 
 // The objective marker's size and its height above the target's top.
 constexpr float kMarkerSize = 250.0f;
+
+// The HUD panel's feed for the frame: the player's vehicle, gun, rounds
+// and gauges, then the panel drawn with the view pointer, the heading, the
+// turret's and the marked objective's bearings (+infinity for none).
+void FeedWeaponPanel(MissionState& state, Vehicle& player, float markerBearing);
 
 // The frame with the level's objectives and the frame's sink.
 void RunBattleFrame();

@@ -119,8 +119,13 @@ void RunMissionLogic(MissionState& state, const ObjectiveQueries& objectives, co
                      FrameSink& sink) {
     TestFailure(state, objectives, sink);
     const bool noWreck = !player.exists || !player.wreck;
-    if ((player.exists && player.wreck) || state.failed) RunFailure(state, dt, sink);
-    const bool won = noWreck && state.currentGroup == state.groupCount;
+    const bool lost = !noWreck || state.failed;
+    if (lost) RunFailure(state, dt, sink);
+    // One ending: a failure wins over a success of the same frame and ends
+    // one already counting down, or the hand-over would name the next
+    // mission after a failed attempt. Both conditions hold until the level
+    // starts again.
+    const bool won = !lost && state.currentGroup == state.groupCount;
     if (won) RunSuccess(state, dt, sink);
     DrawStatusTexts(state, player, won, sink);
     AdvanceGroups(state, objectives, sink);

@@ -304,10 +304,13 @@ void WeaponPanel::DrawAmmoPanel() {
                 panelState = PanelReloading;
             } else {
                 // Drawn at rest, cut from the left: it seems to slide out of
-                // a slot.
+                // a slot. Just before the slot the cut leaves nothing (a
+                // longer frame would give a width below zero, a mirrored
+                // sliver).
                 const float g = stripX - kStripSlot;
                 const float u = kStripCutU - g + (shownKind <= 2 ? kStripKindU : 0.0f);
-                DrawStrip(kStripRest, kStripWidth - (kStripCutWidth - g), u);
+                const float width = kStripWidth - (kStripCutWidth - g);
+                if (width > 0.0f) DrawStrip(kStripRest, width, u);
             }
             break;
         case PanelChanging:

@@ -193,17 +193,23 @@ int32_t InitialCameraMode(int32_t key) {
     }
 }
 
-// Teardown step 2: leaving through the menu keeps the score of the
-// mission's start.
-bool WriteOutcome() {
-    const MissionState& state = TheMissionState;
-    const uint32_t score = state.outcome == OutcomeLeft ? state.scoreAtStart : state.score;
-    if (WriteHandOverFile(state.missionNumber, score, static_cast<uint32_t>(state.outcome))) return true;
-    ShowBox((std::string("Can't write ") + kHandOverFile).c_str(), kErrorCaption);
-    return false;
+}  // namespace
+
+void BeginPlay() {
+    StartAmbientLoop();
+    TheMissionState.cameraMode = InitialCameraMode(TheLevel.initialCamera);
 }
 
-}  // namespace
+int WriteOutcome() {
+    const MissionState& state = TheMissionState;
+    // Leaving through the menu keeps the score of the mission's start.
+    const uint32_t score = state.outcome == OutcomeLeft ? state.scoreAtStart : state.score;
+    const bool written = WriteHandOverFile(state.missionNumber, score, static_cast<uint32_t>(state.outcome));
+    if (!written) ShowBox((std::string("Can't write ") + kHandOverFile).c_str(), kErrorCaption);
+    // 1 tells the launcher that the file holds the next mission: never
+    // without the file written.
+    return state.accomplished && written ? BattleExitAccomplished : BattleExitLeft;
+}
 
 void ReadBattleSettings() {
     BattleSettings& s = TheBattleSettings;
@@ -326,16 +332,11 @@ int BattleMain() {
     battle.screenCentreY = static_cast<float>(TheDisplay.height) * 0.5f;
     TheNavGrid.Build(TheLevel.terrain.Scale, TheLevel.road.c_str(), TheLevel.terrainGrid);
     WaitForButton();
-    StartAmbientLoop();
-    state.cameraMode = InitialCameraMode(TheLevel.initialCamera);
+    BeginPlay();
 
     RunFrameLoop();
 
     StopMusic();
     TheNavGrid.Free();
-    const bool written = WriteOutcome();
-    // 1 tells the launcher that the file holds the next mission: never
-    // without the file written.
-    const int result = state.accomplished && written ? BattleExitAccomplished : BattleExitLeft;
-    return ReleaseAndReturn(result);
+    return ReleaseAndReturn(WriteOutcome());
 }

@@ -45,5 +45,16 @@ void ReadBattleSettings();
 // empty, or the text of the fatal error naming the first unbound type.
 std::string CheckDefinitions();
 
+// After the loading screen's click: the level's ambient loop ("SonidoAmbiente"
+// "grillos", "lluvia", "viento", "pajaros" or "gaviotas", compared exactly)
+// and the first camera mode ("CamaraIni").
+void BeginPlay();
+
+// After the frame loop: the mission number, the score (the score at start
+// when the player left through the menu) and the outcome into the hand-over
+// file; the exit code, 1 only for an accomplished mission whose hand-over
+// was written. A write that fails is reported.
+int WriteOutcome();
+
 // Every battle record back to its process-start values (tests start from it).
 void ResetBattleState();

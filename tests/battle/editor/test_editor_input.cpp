@@ -158,4 +158,98 @@ TEST_F(EditorInput, ClicksInModeOneAddWaypointsOnTheGround) {
     DrawEditorOverlay();
 }
 
+// Mode 2, option 3: a right click on a vehicle adds it to the current
+// zone's activation list and makes it the activation target; with Shift it
+// is taken off again; a left click does neither.
+TEST_F(EditorInput, OptionThreeAddsTheClickedVehicleToTheZoneAndShiftRemovesIt) {
+    TheTypeModels.vehicles[mission_tests::VehicleType("Sherman")].detailed = Box({-100.0f, 0.0f, -150.0f}, {100.0f, 80.0f, 150.0f});
+    VehicleEntry* entry = PlaceVehicle("Sherman", 5, 500.0f, -300.0f);
+    LookDownAt(500.0f, -300.0f);
+    TheEditor.EditorMode = EditorZones;
+    TriggerZone* zone = TheTriggerZones.AddZone(0.0f, 0.0f, 50.0f, 50.0f);
+    Choose({3});
+    ASSERT_EQ(TheEditor.subMode, 3);
+    Click(MouseLeftDown);
+    EXPECT_EQ(zone->activations.count, 0u);
+    Click(MouseRightDown);
+    EXPECT_EQ(zone->activations.count, 1u);
+    EXPECT_NE(zone->activations.Find(entry), nullptr);
+    EXPECT_EQ(TheEditor.activationTarget, entry);
+    Click(MouseRightDown, true);
+    EXPECT_EQ(zone->activations.count, 0u);
+    EXPECT_EQ(TheEditor.activationTarget, nullptr);
+    // A click beside the vehicle picks nothing.
+    Click(MouseRightDown, false, 0, 0);
+    EXPECT_EQ(zone->activations.count, 0u);
+}
+
+// Mode 2, option 2: a right click makes the vehicle, map object (a pick-up
+// too) or zone under the pointer the objective target and aims an
+// objective at it, of a kind its target allows; with Shift the objective
+// aimed at it goes.
+TEST_F(EditorInput, OptionTwoClicksAimAndRemoveAnObjectiveOnWhatIsUnderThePointer) {
+    TheTypeModels.vehicles[mission_tests::VehicleType("Sherman")].detailed = Box({-100.0f, 0.0f, -150.0f}, {100.0f, 80.0f, 150.0f});
+    Install(TypeId(1, 0), Box({-150.0f, 0.0f, -150.0f}, {150.0f, 200.0f, 150.0f}));
+    Install(TypeId(5, 0), Box({-40.0f, 0.0f, -40.0f}, {40.0f, 40.0f, 40.0f}));
+    VehicleEntry* tank = PlaceVehicle("Sherman", 5, -1500.0f, -1500.0f);
+    MapObject* house = Object(TypeId(1, 0), 6, 1500.0f, -1500.0f);
+    MapObject* crate = Object(TypeId(5, 0), 7, -1500.0f, 1500.0f);
+    TriggerZone* zone = TheTriggerZones.AddZone(1500.0f, 1500.0f, 200.0f, 200.0f);
+    TheEditor.EditorMode = EditorZones;
+    Choose({2});
+    struct Case {
+        const char* what;
+        float x, z;
+        int32_t kind;
+    } cases[] = {{"the tank", -1500.0f, -1500.0f, ObjectiveDestroy},
+                 {"the house", 1500.0f, -1500.0f, ObjectiveDestroy},
+                 {"the pick-up", -1500.0f, 1500.0f, ObjectiveGetSupply},
+                 {"the zone", 1500.0f, 1500.0f, ObjectiveGoTo}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LookDownAt(c.x, c.z);
+        Click(MouseRightDown);
+        ASSERT_EQ(TheObjectives.count, 1u);
+        const Objective& objective = *TheObjectives.head;
+        EXPECT_EQ(objective.kind, c.kind);
+        const bool onTank = c.x < 0 && c.z < 0, onHouse = c.x > 0 && c.z < 0, onCrate = c.x < 0 && c.z > 0;
+        EXPECT_EQ(objective.targetEntry, onTank ? tank : nullptr);
+        EXPECT_EQ(objective.targetObject, onHouse ? house : onCrate ? crate : nullptr);
+        EXPECT_EQ(objective.targetZone, !onTank && !onHouse && !onCrate ? zone : nullptr);
+        EXPECT_EQ(TheEditor.targetEntry, objective.targetEntry);
+        EXPECT_EQ(TheEditor.targetObject, objective.targetObject);
+        EXPECT_EQ(TheEditor.targetZone, objective.targetZone);
+        // Clicked again, the same objective; with Shift it goes.
+        Click(MouseRightDown);
+        EXPECT_EQ(TheObjectives.count, 1u);
+        Click(MouseRightDown, true);
+        EXPECT_EQ(TheObjectives.count, 0u);
+    }
+}
+
+// The keypad's / and * turn the selected zone a small step a frame, or the
+// large step while the left Shift is held.
+TEST_F(EditorInput, ShiftTurnsTheSelectedZoneByTheLargeStep) {
+    TheEditor.EditorMode = EditorZones;
+    Choose({1});
+    TriggerZone* zone = TheTriggerZones.AddZone(0.0f, 0.0f, 50.0f, 50.0f);
+    TheEditor.targetZone = zone;
+    // The zone's large step is 0.00085 rad a millisecond, its small step a
+    // tenth of it.
+    const float large = 0.00085f * 20.0f;
+    struct Case {
+        uint32_t key;
+        bool shift;
+        float turn;
+    } cases[] = {{DIK_DIVIDE, false, large * 0.1f}, {DIK_DIVIDE, true, large},
+                 {DIK_MULTIPLY, false, -large * 0.1f}, {DIK_MULTIPLY, true, -large}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << (c.shift ? " with Shift" : ""));
+        const float before = std::atan2(zone->rect.u.y, zone->rect.u.x);
+        RunEditorCamera(c.shift ? Keys({c.key, DIK_LSHIFT}) : Keys({c.key}), 20);
+        const float after = std::atan2(zone->rect.u.y, zone->rect.u.x);
+        EXPECT_NEAR(std::remainder(after - before, 2.0f * 3.14159265f), c.turn, 1e-5f);
+    }
+}
+
 }  // namespace

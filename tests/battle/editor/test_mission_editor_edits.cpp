@@ -121,6 +121,45 @@ TEST_F(MissionEditorEdits, SelectingAnEntryOutsideModeTwoLinksTheVehicle) {
     EXPECT_EQ(TheObjectives.head->targetEntry, other);
 }
 
+// Selecting a target in mode 2 fits the kind of the objective found on it
+// as of one it adds: a kind its target does not allow moves on to one it
+// does (a Get Supply on a vehicle becomes Destroy), an allowed one stays.
+TEST_F(MissionEditorEdits, SelectingATargetFitsTheKindOfTheObjectiveFoundOnIt) {
+    TheEditor.EditorMode = EditorZones;
+    VehicleEntry* tank = PlaceVehicle("Sherman", 12, 900.0f, 900.0f);
+    MapObject* house = Object(TypeId(1, 0), 3, 0.0f, 500.0f);
+    MapObject* crate = Object(TypeId(5, 0), 4, 500.0f, 0.0f);
+    TriggerZone* zone = TheTriggerZones.AddZone(0.0f, 0.0f, 50.0f, 50.0f);
+    struct Case {
+        const char* what;
+        VehicleEntry* entry;
+        MapObject* object;
+        TriggerZone* zone;
+        int32_t kind, fitted;
+    } cases[] = {
+        {"Get Supply on a vehicle", tank, nullptr, nullptr, ObjectiveGetSupply, ObjectiveDestroy},
+        {"Defend on a vehicle", tank, nullptr, nullptr, ObjectiveDefend, ObjectiveDefend},
+        {"Get Supply on a house", nullptr, house, nullptr, ObjectiveGetSupply, ObjectiveDestroy},
+        {"Destroy on a pick-up", nullptr, crate, nullptr, ObjectiveDestroy, ObjectiveGetSupply},
+        {"Destroy on a zone", nullptr, nullptr, zone, ObjectiveDestroy, ObjectiveGoTo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TheObjectives.Clear();
+        Objective* found = TheObjectives.Append(new Objective{});
+        found->targetEntry = c.entry;
+        found->targetObject = c.object;
+        found->targetZone = c.zone;
+        found->kind = c.kind;
+        if (c.entry) SelectEditorEntry(c.entry);
+        if (c.object) SelectEditorObject(c.object);
+        if (c.zone) SelectEditorZone(c.zone);
+        ASSERT_EQ(TheObjectives.count, 1u);
+        EXPECT_EQ(TheObjectives.head, found);
+        EXPECT_EQ(found->kind, c.fitted);
+    }
+}
+
 TEST_F(MissionEditorEdits, DeselectingADefendTargetLeavesTheFailedFlag) {
     TheEditor.EditorMode = EditorZones;
     VehicleEntry* ally = PlaceVehicle("Sherman", 12, 900.0f, 900.0f);

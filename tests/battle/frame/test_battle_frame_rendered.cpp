@@ -1,7 +1,8 @@
 // The battle's frame drawn headless on the OpenGL platform with the sample
 // pictures and models of the game folder, read back and compared with their
-// key colours: the sky, the scrolls, the objective markers, the aim
-// crosshair and the mission's texts. A failing case writes its frame as a
+// key colours: the sky, the scrolls, the objective markers over the
+// targets and on the HUD's ring, the aiming ghost, the aim crosshair and the
+// mission's texts. A failing case writes its frame as a
 // TGA file beside the test's log.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,14 +17,18 @@
 
 #include "BattleArt.h"
 #include "BattleArtColours.h"
+#include "HudImages.h"
 #include "ImageWriters.h"
 #include "MenuArtColours.h"
 #include "battle/frame/frame_test_support.h"
+#include "battle/hud/hud_read_back.h"
 #include "battle/mission/frame/BattleFrame.h"
 #include "battle/mission/frame/FrameSink.h"
+#include "battle/mission/hud/WeaponPanel.h"
 #include "battle/mission/level/LevelRendering.h"
 #include "battle/mission/main/FreeCamera.h"
 #include "battle/mission/play/EditorCamera.h"
+#include "battle/simulation/common/BattleSettings.h"
 #include "battle/simulation/common/LevelGlobals.h"
 #include "battle/simulation/common/TypeModels.h"
 #include "engine/display/DisplayDevice.h"
@@ -110,6 +115,7 @@ protected:
     }
     void TearDown() override {
         if (HasFailure()) WriteFrame();
+        TheWeaponPanel = nullptr;  // a test's own panel
         delete TheBattle.gameFont;
         TheBattle.gameFont = nullptr;
         delete TheTypeModels.skyInstance;
@@ -356,6 +362,37 @@ TEST_F(BattleFrameRendered, TheAimCrosshairIsCentredOnTheProjectedAimPoint) {
     EXPECT_FALSE(aimColoured(wreck.Pixel(int(x), int(y) + 10)));
 }
 
+// "VirtualGun" shows where the shot will go: the aiming ghost stands at the
+// aimed muzzle (here a large magenta box of the test's own, along the
+// barrel); off, nothing is drawn there.
+TEST_F(BattleFrameRendered, TheAimingGhostShowsOnlyWithTheVirtualGunOn) {
+    SetClearColor(0, 0, 0, 255);
+    Model3dbDescription ghost;
+    ghost.materials.push_back(MakePlainMaterial("ghost", 1.0f, 0.0f, 1.0f));
+    ghost.root = MakeBoxNode("ghost", {-150.0f, -150.0f, -900.0f}, {150.0f, 150.0f, -300.0f});
+    owned_.push_back(vehicle_fixtures::ReadDescription(ghost));  // freed before the display
+    TheTypeModels.aimingGhost = owned_.back().get();
+    AddVehicle(frame_test::kTank);
+    objectives_.open = {{0, 1}};
+    objectives_.StartGroups(TheMissionState);
+    auto magenta = [this] {
+        const Frame frame = ReadBack();
+        int count = 0;
+        for (uint32_t c : frame.rgb) count += Red(c) > Green(c) + 60 && Blue(c) > Green(c) + 60 ? 1 : 0;
+        return count;
+    };
+    for (uint32_t on : {1u, 0u, 1u}) {
+        TheBattleSettings.virtualGun = on;
+        DrawFrame();
+        if (on) {
+            EXPECT_GT(magenta(), 200);
+        } else {
+            EXPECT_EQ(magenta(), 0);
+        }
+    }
+    TheTypeModels.aimingGhost = nullptr;
+}
+
 TEST_F(BattleFrameRendered, MissionAccomplishedIsLitInItsBox) {
     SetClearColor(0, 0, 0, 255);
     objectives_.StartGroups(TheMissionState);  // no objectives: won at once
@@ -384,6 +421,50 @@ TEST_F(BattleFrameRendered, TheFailureTextsHideWhileTheMenuIsOpen) {
     frame = ReadBack();
     EXPECT_GT(frame.Bright(265, 211, 440, 236), 60);
     EXPECT_GT(frame.Bright(100, int(0.52f * kHeight), 540, int(0.6f * kHeight)), 10);
+}
+
+// The ring's marker shows the objective's bearing from the vehicle against
+// the vehicle's heading: straight ahead at the top whatever the heading, a
+// quarter turn clockwise for an objective on the vehicle's right.
+TEST_F(BattleFrameRendered, TheRingsMarkerPointsAtTheObjective) {
+    SetClearColor(0, 0, 0, 255);
+    WeaponPanel panel;
+    panel.SetTextures(LoadTexture("miscelanea/", "Hud01.tga", nullptr, 0),
+                      LoadTexture("miscelanea/", "Hud02.tga", nullptr, 0));
+    ASSERT_NE(panel.hud02, nullptr);
+    TheWeaponPanel = &panel;
+    Vehicle* player = AddVehicle(frame_test::kTurretOnly);
+    objectives_.open = {{0, 1}};
+    objectives_.StartGroups(TheMissionState);
+    struct Case {
+        float heading;
+        bool right;  // on the vehicle's right, else straight ahead
+        double degrees;
+    };
+    const Case cases[] = {{0.0f, false, 0.0}, {1.0f, false, 0.0}, {2.0f, false, 0.0}, {4.5f, false, 0.0},
+                          {0.0f, true, 90.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.heading << (c.right ? " right" : " ahead"));
+        player->heading = c.heading;
+        BuildMatrixFromAxes(player->orientation, {0, 1, 0}, {std::sin(c.heading), 0.0f, std::cos(c.heading)}, 9);
+        // A vehicle moves along -(sin h, cos h); its right is a quarter turn
+        // clockwise from there, seen from above with north up.
+        const float ahead[2] = {-std::sin(c.heading), -std::cos(c.heading)};
+        const float way[2] = {c.right ? ahead[1] : ahead[0], c.right ? -ahead[0] : ahead[1]};
+        ObjectiveMark mark;
+        mark.kind = 0;
+        mark.position = {player->x + way[0] * 2000.0f, 0.0f, player->z + way[1] * 2000.0f};
+        mark.top = mark.position;
+        objectives_.marks[0] = mark;
+        DrawFrame();
+        const Frame frame = ReadBack();
+        const hud_read_back::ColourSpot marker =
+            hud_read_back::FindColour(frame.rgb, kWidth, kHeight, hud_images::kMarker, hud_read_back::RingCentreX(kWidth),
+                                      hud_read_back::RingCentreY(kHeight), 25.0, 50.0);
+        ASSERT_GT(marker.count, 20u);
+        EXPECT_LT(hud_read_back::TurnGap(marker.degrees, c.degrees), 8.0) << marker.degrees;
+    }
+    TheWeaponPanel = nullptr;
 }
 
 }  // namespace

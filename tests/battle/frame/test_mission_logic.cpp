@@ -337,6 +337,89 @@ TEST_F(MissionLogic, AWreckDuringTheSuccessCountdownFails) {
     EXPECT_EQ(state_.quit, 0);
 }
 
+// A Defend objective lost in the frame in which the last group's success
+// would begin, or during the success's countdown: the failure is the only
+// ending, and the run never reaches the next mission.
+TEST_F(MissionLogic, AFailureInTheFrameOfSuccessOrDuringItsCountdownIsTheOnlyEnding) {
+    struct Case {
+        const char* what;
+        int successFrames;  // frames of the success's countdown before the loss
+    } cases[] = {{"in the same frame", 0}, {"during the countdown", 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        sink_ = RecordingSink{};
+        objectives_.open = {{0, 1}, {1, 1}};
+        Start();
+        state_.currentGroup = 1;
+        state_.groupDoneMask = 1;
+        state_.groupsCompleted = 1;
+        objectives_.open[1] = 0;
+        Frame();  // the last group completes
+        ASSERT_EQ(state_.groupDoneMask, 3u);
+        Frame();  // the current group reaches the count
+        ASSERT_EQ(state_.currentGroup, 2);
+        ASSERT_EQ(state_.outcome, OutcomeLeft);
+        for (int frame = 0; frame < c.successFrames; ++frame) Frame();
+        ASSERT_EQ(state_.outcome, c.successFrames ? OutcomeAccomplished : OutcomeLeft);
+        objectives_.failed = 1;
+        Frame();
+        EXPECT_TRUE(sink_.Drew("MISSION FAILED"));
+        EXPECT_FALSE(sink_.Drew("MISSION ACCOMPLISHED"));
+        EXPECT_EQ(state_.outcome, OutcomeFailed);
+        EXPECT_EQ(sink_.music, c.successFrames ? std::vector<uint32_t>{} : std::vector<uint32_t>{111});
+        bool accomplishedShown = false;
+        for (int frame = 0; frame < 300; ++frame) {
+            Frame();
+            accomplishedShown |= sink_.Drew("MISSION ACCOMPLISHED");
+        }
+        EXPECT_FALSE(accomplishedShown);
+        // Waiting for Space, with the mission it started with.
+        EXPECT_EQ(state_.endCountdown, 7950);
+        EXPECT_EQ(state_.quit, 0);
+        EXPECT_EQ(state_.accomplished, 0);
+        EXPECT_EQ(state_.missionNumber, 1);
+        EXPECT_EQ(state_.outcome, OutcomeFailed);
+        PressSpace();
+        Frame();
+        EXPECT_EQ(sink_.restarts, 1);
+        EXPECT_EQ(state_.missionNumber, 1);
+    }
+}
+
+// Once the mission has failed, by a lost defence or by the time, no group
+// completes, even when nothing is left open.
+TEST_F(MissionLogic, NoGroupCompletesOnceTheMissionHasFailed) {
+    struct Case {
+        const char* what;
+        uint32_t lost;
+        int32_t timeLimit;
+    } cases[] = {{"a lost defence", 1, -1}, {"the time run out", 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        objectives_.open = {{0, 1}, {1, 1}};
+        Start();
+        state_.timeLimit = c.timeLimit;
+        objectives_.failed = c.lost;
+        Frame();
+        ASSERT_EQ(state_.failed, 1);
+        objectives_.open = {{0, 0}, {1, 0}};
+        std::vector<uint32_t> queued;
+        std::vector<int32_t> samples;
+        for (int frame = 0; frame < 5; ++frame) {
+            Frame();
+            queued.insert(queued.end(), sink_.queued.begin(), sink_.queued.end());
+            for (int32_t sample : sink_.Samples()) samples.push_back(sample);
+        }
+        EXPECT_EQ(state_.groupDoneMask, 0u);
+        EXPECT_EQ(state_.groupsCompleted, 0);
+        EXPECT_EQ(state_.currentGroup, 0);
+        EXPECT_TRUE(queued.empty());
+        EXPECT_TRUE(samples.empty());
+    }
+}
+
 TEST_F(MissionLogic, WithoutAPlayersVehicleOnlyTheObjectivesDecide) {
     player_ = PlayerView{};
     objectives_.open = {{0, 1}};

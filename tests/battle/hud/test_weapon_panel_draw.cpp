@@ -236,6 +236,62 @@ TEST_F(WeaponPanelDraw, StatesAndValuesHideTheirParts) {
     }
 }
 
+// While the gun fires, the strip is drawn at its resting place cut from the
+// left, so that it seems to slide into a slot: with g its way still to go,
+// the width is 0.125 - (0.1328125 - g) and the left u 0.33203125 - g, plus
+// 0.664 for AP, HE and PH, whose strips start there. Where the cut leaves
+// no width (the eighth frame of 20 ms, the seventh of 23 ms) none is drawn.
+TEST_F(WeaponPanelDraw, AFiringStripIsCutFromTheLeftAsItSlidesIntoItsSlot) {
+    struct Case {
+        int32_t kind;
+        uint32_t frameMs;
+        int cutFrames;  // frames drawn cut before the strip jumps out
+    } cases[] = {{0, 20, 8}, {1, 20, 8}, {3, 20, 8}, {2, 23, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << ", " << c.frameMs << " ms");
+        panel_ = WeaponPanel{};
+        panel_.SetRoundCounts(12, 7, 5, 3);
+        TheDisplay.frame_time = 20;
+        panel_.SetGunState(0.0f, c.kind, 0);
+        for (int frame = 0; frame < 20 && !(panel_.shownKind == c.kind && panel_.panelState == PanelReady); ++frame) {
+            DrawFrame();
+            panel_.SetGunState(0.0f, c.kind, 0);
+        }
+        ASSERT_EQ(panel_.panelState, PanelReady);
+        TheDisplay.frame_time = c.frameMs;
+        panel_.SetGunState(2.0f, c.kind, 0);
+        const Region& strip = kShellKinds[c.kind].strip;
+        const float kindU = c.kind <= 2 ? 0.664f : 0.0f;
+        int frames = 0;
+        while (true) {
+            DrawFrame();
+            if (panel_.panelState != PanelFiring) break;
+            ++frames;
+            const float g = panel_.stripX - kStripSlot;
+            const float width = 0.125f - (0.1328125f - g);
+            std::vector<DrawnQuad> drawn;
+            for (const DrawnQuad& q : Quads()) {
+                if (std::fabs(q.vMin - strip.vT) < 1e-4f && std::fabs(q.vMax - strip.vB) < 1e-4f &&
+                    std::fabs(q.uMax - strip.uR) < 1e-4f) {
+                    drawn.push_back(q);
+                }
+            }
+            if (!(width > 0.0f)) {
+                EXPECT_TRUE(drawn.empty()) << frames;
+                continue;
+            }
+            ASSERT_EQ(drawn.size(), 1u) << frames;
+            EXPECT_NEAR(drawn[0].left, kStripRest * kWidth, 0.5f) << frames;
+            EXPECT_NEAR(drawn[0].right - drawn[0].left, width * kWidth, 0.5f) << frames;
+            EXPECT_NEAR(drawn[0].uMin, 0.33203125f - g + kindU, 1e-4f) << frames;
+            EXPECT_NEAR(drawn[0].top, kStripY * kHeight, 0.5f) << frames;
+            ASSERT_LT(frames, 20);
+        }
+        EXPECT_EQ(frames, c.cutFrames);
+        EXPECT_EQ(panel_.stripX, kStripOut);
+    }
+}
+
 TEST_F(WeaponPanelDraw, AKindWithoutRoundsShowsNoStripButItsIconAndZeroes) {
     panel_.SetGunState(0.0f, 2, 0);
     for (int frame = 0; frame < 14; ++frame) DrawFrame();

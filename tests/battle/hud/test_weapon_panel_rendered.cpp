@@ -1,7 +1,9 @@
 // The weapon panel drawn headless on the OpenGL platform with the sample
 // images of the game folder and read back: the gauges' fills clipped to
-// their bands by the depth buffer, and the strip at rest. The full frame is
-// written as hud_rendered.tga beside the test for a person to look at.
+// their bands by the depth buffer, the strip at rest, and the way the
+// compass ring, the turret, the view pointer and the objective marker turn.
+// The full frame is written as hud_rendered.tga beside the test for a person
+// to look at.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 
 #include "HudImages.h"
 #include "ImageWriters.h"
+#include "battle/hud/hud_read_back.h"
 #include "battle/mission/hud/HudLayout.h"
 #include "battle/mission/hud/WeaponPanel.h"
 #include "battle/mission/main/BattleMain.h"
@@ -185,6 +188,56 @@ TEST_F(WeaponPanelRendered, TheStripAtRestStartsAtItsRestingColumn) {
     }
     EXPECT_NEAR(leftmost, kStripRest * kWidth, 3.0f);
     Write(frame, KORVALE_HUD_RENDERED);
+}
+
+// Each part of the compass corner turns clockwise by its bearing less the
+// heading, the ring by minus the heading: with the heading up, the ring's
+// north shows where north lies, the turret where it points, the pointer
+// where the view looks and the marker where the objective is.
+TEST_F(WeaponPanelRendered, TheRingTurretPointerAndMarkerTurnClockwiseByTheirBearingsFromTheHeading) {
+    using hud_read_back::FindColour;
+    using hud_read_back::TurnGap;
+    struct Case {
+        double heading, turret, pointer, marker;  // degrees, as given to Draw
+        double north, barrel, view, objective;    // degrees clockwise on the screen
+    };
+    // The angles keep the north tick clear of the gauges' caps, which lie
+    // over the ring's top left and top right, and every mark clear of the
+    // others; each expected turn is far from the opposite sense's.
+    const Case cases[] = {
+        {-90.0, 150.0, -30.0, 30.0, 90.0, 240.0, 60.0, 120.0},
+        {150.0, 50.0, 350.0, 90.0, 210.0, 260.0, 200.0, 300.0},
+        {120.0, 200.0, 330.0, 170.0, 240.0, 80.0, 210.0, 50.0},
+    };
+    const double toRadians = std::numbers::pi / 180.0;
+    const double ringX = hud_read_back::RingCentreX(kWidth), ringY = hud_read_back::RingCentreY(kHeight);
+    const double hullX = hud_read_back::SilhouetteCentreX(kWidth), hullY = hud_read_back::SilhouetteCentreY(kHeight);
+    panel_->SetClock(-1);
+    panel_->SetVehicle(1, 0);  // a silhouette with a turret
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.heading);
+        panel_->gaugeValueA = panel_->gaugeValueB = -1.0f;
+        panel_->SetGauges(0, 0);  // the needles turned away from the ring's marks
+        ClearTargets(ClearTarget | ClearDepth);
+        BeginScene();
+        panel_->Draw(float(c.pointer * toRadians), float(c.heading * toRadians), float(c.turret * toRadians),
+                     float(c.marker * toRadians), 1);
+        EndScene();
+        const Frame frame = ReadBack();
+        const auto north = FindColour(frame.rgb, kWidth, kHeight, hud_images::kNorth, ringX, ringY, 28.0, 56.0);
+        const auto marker = FindColour(frame.rgb, kWidth, kHeight, hud_images::kMarker, ringX, ringY, 25.0, 50.0);
+        const auto pointer = FindColour(frame.rgb, kWidth, kHeight, hud_images::kFigure, ringX, ringY, 18.0, 38.0);
+        // The barrel beyond the turret's round base.
+        const auto barrel = FindColour(frame.rgb, kWidth, kHeight, hud_images::kTurret, hullX, hullY, 9.0, 34.0, 12);
+        ASSERT_GT(north.count, 20u);
+        ASSERT_GT(marker.count, 20u);
+        ASSERT_GT(pointer.count, 20u);
+        ASSERT_GT(barrel.count, 10u);
+        EXPECT_LT(TurnGap(north.degrees, c.north), 8.0) << north.degrees;
+        EXPECT_LT(TurnGap(barrel.degrees, c.barrel), 10.0) << barrel.degrees;
+        EXPECT_LT(TurnGap(pointer.degrees, c.view), 8.0) << pointer.degrees;
+        EXPECT_LT(TurnGap(marker.degrees, c.objective), 8.0) << marker.degrees;
+    }
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
-// Starting and restarting the level: the mission's progress, the objective
-// groups and the player's supplies.
+// Starting and restarting the level: the mission's progress, the weather,
+// the objective groups and the player's supplies.
 #include <map>
 
 #include "battle/main/battle_folder_test.h"
 #include "battle/mission/level/LevelSetup.h"
 #include "battle/mission/level/LevelStart.h"
 #include "battle/simulation/common/MissionState.h"
+#include "battle/simulation/effects/EffectDefinitions.h"
+#include "battle/simulation/effects/ParticleEmitter.h"
 
 namespace {
 
@@ -86,6 +88,31 @@ TEST_F(LevelStart, RestartsInARowLeaveNothingBehind) {
     for (int i = 0; i < 3; ++i) StartLevel();
     EXPECT_EQ(TheActiveEffects.count, 0u);
     EXPECT_EQ(TheMissionState.timeLimit, 90);
+}
+
+// "Atmospheric" of "./conf.ini" starts the level's weather: each of its
+// names that has a definition (here "lluvia", not "nieve") becomes an
+// emitter around the camera; 0 starts none.
+TEST_F(LevelStart, TheWeatherStartsUnlessAtmosphericIsOff) {
+    WriteFile("gfx.kfg", "clase lluvia{Max_particles=10;Density=10;Total_Time=0;Life_Initial=600;}\n");
+    ASSERT_EQ(LoadParticleSystems(TheEffectDefinitions.particleSystems, "gfx.kfg"), 0);
+    struct Case {
+        const char* atmospheric;
+        uint32_t emitters;
+    } cases[] = {{"1", 1}, {"0", 0}, {"2", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.atmospheric);
+        FreeBattleObjects();
+        ResetBattleState();
+        WriteFile("conf.ini", std::string("[KQ]\nAtmospheric=") + c.atmospheric + "\n");
+        ASSERT_EQ(ReadLevelSetup(), "");
+        StartLevel();
+        ASSERT_EQ(TheActiveEffects.count, c.emitters);
+        if (c.emitters) {
+            EXPECT_EQ(static_cast<ParticleEmitter*>(TheActiveEffects.slots[0])->cameraRelative, 1);
+        }
+    }
+    FreeEffectDefinitions();
 }
 
 // Stand-in objective queries: open objectives and kinds by group.

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <cstdlib>
 #include <numbers>
 #include <string>
@@ -24,6 +26,8 @@
 #include "engine/pipeline/RenderStateCache.h"
 #include "engine/pipeline/TransformPipeline.h"
 #include "engine/shell/AppShell.h"
+#include "engine/shell/Input.h"
+#include "platform/dinput.h"
 #include "platform/kernel.h"
 #include "support/HeadlessWindow.h"
 #include "support/ProgramRun.h"
@@ -212,6 +216,49 @@ TEST_F(BattleScreensRendered, MenuShowsItsPictureAndTheHighlightBarOfTheRowUnder
     int label = 0;
     for (float x = 0.28f; x < 0.71f; x += 1.0f / kWidth) label += Near(frame.At(x, row1), kMenuLabel, 30) ? 1 : 0;
     EXPECT_GT(label, 5);
+}
+
+// A keyboard whose keys a function sets, read by read.
+class ScriptedKeys final : public IDirectInputDeviceA {
+public:
+    explicit ScriptedKeys(std::function<void(int read, uint8_t* keys)> fill) : fill_(std::move(fill)) {}
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT SetDataFormat(const DIDATAFORMAT*) override { return DI_OK; }
+    HRESULT SetCooperativeLevel(HWND, DWORD) override { return DI_OK; }
+    HRESULT Acquire() override { return DI_OK; }
+    HRESULT Unacquire() override { return DI_OK; }
+    HRESULT GetDeviceState(DWORD size, LPVOID data) override {
+        std::memset(data, 0, size);
+        fill_(reads++, static_cast<uint8_t*>(data));
+        return DI_OK;
+    }
+    int reads = 0;
+
+private:
+    std::function<void(int, uint8_t*)> fill_;
+};
+
+// Escape in the open menu asks to continue, but only once it is let go: the
+// menu reads the keyboard on until then, so the frame loop does not take the
+// held key for a new press.
+TEST_F(BattleScreensRendered, EscapeInTheMenuContinuesOnceItIsReleased) {
+    ScriptedKeys device([](int read, uint8_t* keys) {
+        if (read < 25) keys[DIK_ESCAPE] = 0x80;
+    });
+    Keyboard keyboard;
+    keyboard.device = &device;
+    Keyboard* saved = TheKeyboard;
+    TheKeyboard = &keyboard;
+    ClearFrame();
+    EXPECT_EQ(TheBattle.overlay->RunMenu(), MenuContinue);
+    // The menu's own read saw it held; the wait read until the 26th read
+    // found it up.
+    EXPECT_EQ(device.reads, 26);
+    EXPECT_EQ(TheBattle.overlay->RunMenu(), MenuNothing);
+    EXPECT_EQ(device.reads, 27);
+    keyboard.device = nullptr;
+    TheKeyboard = saved;
 }
 
 TEST_F(BattleScreensRendered, PointerDrawsAtTheLastMousePosition) {
