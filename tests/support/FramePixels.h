@@ -87,6 +87,19 @@ int CountPixels(const Frame& frame, Test test) {
     return CountPixels(frame, 0, 0, int(frame.width), int(frame.height), test);
 }
 
+// The places there where two frames of the same size differ by more than the
+// tolerance in some channel (any difference at 0).
+template <class Frame>
+int CountDiffering(const Frame& a, const Frame& b, int x0, int y0, int x1, int y1, int tolerance = 0) {
+    return CountPlaces(a, x0, y0, x1, y1,
+                       [&](uint32_t x, uint32_t y) { return !ChannelsNear(a.At(x, y), b.At(x, y), tolerance); });
+}
+// The same over the whole frame.
+template <class Frame>
+int CountDiffering(const Frame& a, const Frame& b, int tolerance = 0) {
+    return CountDiffering(a, b, 0, 0, int(a.width), int(a.height), tolerance);
+}
+
 // Where the pixels that pass a test gather: how many, and the mean of their
 // centres (x + 0.5, y + 0.5).
 struct PixelSpot {
