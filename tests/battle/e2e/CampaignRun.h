@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "BattleRun.h"
 #include "SampleBattle.h"
+#include "support/FramePixels.h"
 #include "support/ProgramRun.h"
 
 namespace campaign_run {
@@ -32,22 +34,20 @@ inline std::string HandOver(int mission, int score, int outcome) {
     return std::to_string(mission) + "\r\n" + std::to_string(score) + "\r\n" + std::to_string(outcome);
 }
 
-inline bool Dark(uint32_t c) { return (c >> 16) < 0x50 && ((c >> 8) & 0xFF) < 0x50 && (c & 0xFF) < 0x50; }
-inline bool White(uint32_t c) { return (c >> 16) > 0xE8 && ((c >> 8) & 0xFF) > 0xE8 && (c & 0xFF) > 0xE8; }
+inline bool Dark(uint32_t c) { return test_support::AllBelow(c, 0x50); }
+inline bool White(uint32_t c) { return test_support::AllAbove(c, 0xE8); }
 
 // The texts are white with a dark shadow below and to the right: white
 // pixels with a dark one close below them, in a rectangle (pixels of a
 // 640 x 480 frame). Neither the fog's white nor the night's dark alone
 // gives any.
 inline int TextPixels(const CapturedFrame& frame, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
-    int count = 0;
-    for (uint32_t y = y0; y < y1 && y + 2 < frame.height; ++y) {
-        for (uint32_t x = x0; x < x1 && x + 2 < frame.width; ++x) {
-            if (!White(frame.At(x, y))) continue;
-            if (Dark(frame.At(x + 1, y + 1)) || Dark(frame.At(x + 2, y + 2)) || Dark(frame.At(x, y + 2))) ++count;
-        }
-    }
-    return count;
+    // Two rows and columns short of the frame's edges, for the shadow's.
+    const int right = std::min(int(x1), int(frame.width) - 2), bottom = std::min(int(y1), int(frame.height) - 2);
+    return test_support::CountPlaces(frame, int(x0), int(y0), right, bottom, [&](uint32_t x, uint32_t y) {
+        if (!White(frame.At(x, y))) return false;
+        return Dark(frame.At(x + 1, y + 1)) || Dark(frame.At(x + 2, y + 2)) || Dark(frame.At(x, y + 2));
+    });
 }
 
 // The mean of every channel of every pixel: 0 for a black frame.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "BattleRun.h"
+#include "support/FramePixels.h"
 #include "support/ProgramRun.h"
 
 namespace {
@@ -27,16 +28,10 @@ bool UseFixtureLevels(const LinkedGameFolder& folder) {
     return folder.Ok() && symlink(levels.c_str(), folder.Path("data").c_str()) == 0;
 }
 
-bool Dark(uint32_t c) { return (c >> 16) < 0x50 && ((c >> 8) & 0xFF) < 0x50 && (c & 0xFF) < 0x50; }
-
 // The dark pixels in a rectangle: the texts' shadows, which the pale sky and
 // fog of the sample level never show.
-int DarkPixels(const CapturedFrame& frame, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
-    int count = 0;
-    for (uint32_t y = y0; y < y1; ++y) {
-        for (uint32_t x = x0; x < x1; ++x) count += Dark(frame.At(x, y)) ? 1 : 0;
-    }
-    return count;
+int DarkPixels(const CapturedFrame& frame, int x0, int y0, int x1, int y1) {
+    return test_support::CountPixels(frame, x0, y0, x1, y1, [](uint32_t c) { return test_support::AllBelow(c, 0x50); });
 }
 
 // Three black frames, the loading screen up to frame 10, the click, the
