@@ -1,6 +1,6 @@
-// The frame a headless render test drew, read back from the display's back
-// buffer (32 bits a pixel), and frames written as TGA files for a person to
-// look at.
+// The display a headless render test draws on, the frame it drew, read back
+// from the display's back buffer (32 bits a pixel), and frames written as TGA
+// files for a person to look at.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +14,17 @@
 #include "support/FramePixels.h"
 
 namespace test_support {
+
+// The display on the window at width x height, 32 bits a pixel, with the
+// surfaces CreateDisplaySurfaces' flags name and true-colour texture
+// formats. Its checks are fatal: call it through ASSERT_NO_FATAL_FAILURE.
+inline void OpenHeadlessDisplay(HWND window, uint32_t width, uint32_t height, uint32_t surfaces) {
+    ASSERT_EQ(InitDisplayDevice(nullptr), 1);
+    ASSERT_EQ(SetExclusiveMode(window), 1);
+    ASSERT_EQ(SetDisplayMode(width, height, 32, 0), 1);
+    ASSERT_EQ(CreateDisplaySurfaces(surfaces, nullptr, nullptr), 1);
+    UseTrueColorTextureFormats();
+}
 
 // The back buffer's top-left width x height pixels; empty when it cannot be
 // locked.

@@ -77,11 +77,8 @@ protected:
         MainWindow = test_support::HeadlessTestWindow();
         ASSERT_NE(MainWindow, nullptr);
         InitMouseInput();
-        ASSERT_EQ(InitDisplayDevice(nullptr), 1);
-        ASSERT_EQ(SetExclusiveMode(MainWindow), 1);
-        ASSERT_EQ(SetDisplayMode(kWidth, kHeight, 32, 0), 1);
-        ASSERT_EQ(CreateDisplaySurfaces(DisplayDirect3D | DisplayDepth32 | 2, nullptr, nullptr), 1);
-        UseTrueColorTextureFormats();
+        ASSERT_NO_FATAL_FAILURE(
+            test_support::OpenHeadlessDisplay(MainWindow, kWidth, kHeight, DisplayDirect3D | DisplayDepth32 | 2));
         SetupLevelRendering();
         // No fog on the sky: its own colours show.
         TheLevel.skyFogNear = TheLevel.fogNear = 30000.0f;

@@ -54,11 +54,8 @@ protected:
         ASSERT_NE(MainWindow, nullptr);
         ResetBattleState();
         InitMouseInput();
-        ASSERT_EQ(InitDisplayDevice(nullptr), 1);
-        ASSERT_EQ(SetExclusiveMode(MainWindow), 1);
-        ASSERT_EQ(SetDisplayMode(kWidth, kHeight, 32, 0), 1);
-        ASSERT_EQ(CreateDisplaySurfaces(DisplayDirect3D | DisplayDepth32 | 2, nullptr, nullptr), 1);
-        UseTrueColorTextureFormats();
+        ASSERT_NO_FATAL_FAILURE(
+            test_support::OpenHeadlessDisplay(MainWindow, kWidth, kHeight, DisplayDirect3D | DisplayDepth32 | 2));
         SetViewport(0, 0, kWidth, kHeight, 0.0f, 1.0f);
         SetPerspective(std::numbers::pi_v<float> / 4, 16.0f, 16000.0f);
         SetRenderSwitch(RenderSwitchLighting, 0);

@@ -51,11 +51,8 @@ protected:
         ASSERT_NE(test_support::HeadlessTestWindow(kWidth, kHeight), nullptr);
         MainWindow = test_support::HeadlessTestWindow(kWidth, kHeight);
         RenderStates.switch_values = 1u << RenderSwitchAllowHardwareTnL;
-        ASSERT_EQ(InitDisplayDevice(nullptr), 1);
-        ASSERT_EQ(SetExclusiveMode(MainWindow), 1);
-        ASSERT_EQ(SetDisplayMode(kWidth, kHeight, 32, 0), 1);
-        ASSERT_EQ(CreateDisplaySurfaces(0x80 | DisplayDepth32 | 1, nullptr, nullptr), 1);
-        UseTrueColorTextureFormats();
+        ASSERT_NO_FATAL_FAILURE(
+            test_support::OpenHeadlessDisplay(MainWindow, kWidth, kHeight, DisplayDirect3D | DisplayDepth32 | 1));
         oldFolder_ = getcwd(nullptr, 0);
         ASSERT_EQ(chdir(Scratch().c_str()), 0);
 

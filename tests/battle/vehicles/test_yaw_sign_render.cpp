@@ -39,11 +39,8 @@ protected:
         MainWindow = test_support::HeadlessTestWindow(kWidth, kHeight);
         ASSERT_NE(MainWindow, nullptr);
         RenderStates.switch_values = 1u << RenderSwitchAllowHardwareTnL;
-        ASSERT_EQ(InitDisplayDevice(nullptr), 1);
-        ASSERT_EQ(SetExclusiveMode(MainWindow), 1);
-        ASSERT_EQ(SetDisplayMode(kWidth, kHeight, 32, 0), 1);
-        ASSERT_EQ(CreateDisplaySurfaces(0x80 | DisplayDepth32 | 1, nullptr, nullptr), 1);
-        UseTrueColorTextureFormats();
+        ASSERT_NO_FATAL_FAILURE(
+            test_support::OpenHeadlessDisplay(MainWindow, kWidth, kHeight, DisplayDirect3D | DisplayDepth32 | 1));
         TheBattleSettings.shadowVisibility = 0;
         TankOptions grey;
         grey.bodyRed = grey.bodyGreen = grey.bodyBlue = 0.5f;

@@ -42,11 +42,8 @@ protected:
         ASSERT_NE(test_support::HeadlessTestWindow(160, 120), nullptr);
         MainWindow = test_support::HeadlessTestWindow(160, 120);
         RenderStates.switch_values = 1u << RenderSwitchAllowHardwareTnL;
-        ASSERT_EQ(InitDisplayDevice(nullptr), 1);
-        ASSERT_EQ(SetExclusiveMode(MainWindow), 1);
-        ASSERT_EQ(SetDisplayMode(kWidth, kHeight, 32, 0), 1);
-        ASSERT_EQ(CreateDisplaySurfaces(0x80 | DisplayDepth32 | 1, nullptr, nullptr), 1);
-        UseTrueColorTextureFormats();
+        ASSERT_NO_FATAL_FAILURE(
+            test_support::OpenHeadlessDisplay(MainWindow, kWidth, kHeight, DisplayDirect3D | DisplayDepth32 | 1));
         folder_ = std::filesystem::temp_directory_path() /
                   ("terrain_render_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::create_directories(folder_);
