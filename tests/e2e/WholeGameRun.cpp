@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/FramePixels.h"
+
 namespace whole_game {
 
 namespace fs = std::filesystem;
@@ -135,24 +137,12 @@ bool SameFrame(const CapturedFrame& a, const CapturedFrame& b) {
 
 unsigned DifferingPixels(const CapturedFrame& a, const CapturedFrame& b, unsigned x, unsigned y, unsigned width,
                          unsigned height) {
-    unsigned count = 0;
-    for (unsigned row = y; row < y + height; ++row) {
-        for (unsigned column = x; column < x + width; ++column) {
-            if (a.At(column, row) != b.At(column, row)) ++count;
-        }
-    }
-    return count;
+    return unsigned(test_support::CountDiffering(a, b, int(x), int(y), int(x + width), int(y + height)));
 }
 
 unsigned LightPixels(const CapturedFrame& frame, unsigned x, unsigned y, unsigned width, unsigned height) {
-    unsigned count = 0;
-    for (unsigned row = y; row < y + height; ++row) {
-        for (unsigned column = x; column < x + width; ++column) {
-            const uint32_t c = frame.At(column, row);
-            if ((c >> 16) > 0x90 && ((c >> 8) & 0xFF) > 0x90 && (c & 0xFF) > 0x90) ++count;
-        }
-    }
-    return count;
+    return unsigned(test_support::CountPixels(frame, int(x), int(y), int(x + width), int(y + height),
+                                              [](uint32_t c) { return test_support::AllAbove(c, 0x90); }));
 }
 
 size_t ColourCount(const CapturedFrame& frame) {

@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "frontend/scores/HighScores.h"
 #include "frontend/slots/LevelHandOver.h"
+#include "fuzz_files.h"
 
 namespace {
 
@@ -21,40 +21,16 @@ void Check(bool condition, const char* what) {
     std::abort();
 }
 
-char private_folder[] = "/tmp/korvale-fuzz-scores-XXXXXX";
-
-void RemovePrivateFolder() {
-    std::remove("conf.ini");
-    std::remove("conf.ini.tmp");
-    rmdir(private_folder);
-}
-
 void EnterPrivateFolder() {
     static bool entered = false;
     if (entered) return;
     // A refused table shows its message box: nobody is there to answer it.
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    Check(mkdtemp(private_folder) != nullptr, "no temporary folder");
-    Check(chdir(private_folder) == 0, "can't enter the temporary folder");
-    std::atexit(RemovePrivateFolder);
+    Check(fuzz_files::EnterPrivateFolder("/tmp/korvale-fuzz-scores-XXXXXX"), "can't enter a temporary folder");
     entered = true;
 }
 
-std::string ReadBytes(const char* path) {
-    std::string bytes;
-    FILE* file = std::fopen(path, "rb");
-    if (!file) return bytes;
-    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) bytes += static_cast<char>(c);
-    std::fclose(file);
-    return bytes;
-}
-
-void WriteBytes(const char* path, const uint8_t* data, size_t size) {
-    FILE* file = std::fopen(path, "wb");
-    Check(file != nullptr, "can't write conf.ini");
-    if (size > 0) Check(std::fwrite(data, 1, size, file) == size, "short write");
-    std::fclose(file);
-}
+using fuzz_files::ReadFile;
 
 bool NamesAreTypeable() {
     for (const HighScoreEntry& entry : HighScores.HighScoreTable) {
@@ -72,7 +48,7 @@ bool NamesAreTypeable() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EnterPrivateFolder();
-    WriteBytes("conf.ini", data, size);
+    Check(fuzz_files::WriteFile("conf.ini", data, size), "can't write conf.ini");
     ResetHighScoreGlobals();
     ResetLevelHandOver();
     int32_t score = 0;
@@ -93,9 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const HighScoreGlobals written = HighScores;
     const bool typeable = NamesAreTypeable();
-    const std::string before = ReadBytes("conf.ini");
+    const std::string before = ReadFile("conf.ini");
     const bool saved = SaveHighScores();
-    if (!saved) Check(ReadBytes("conf.ini") == before, "a refused table leaves the file as it was");
+    if (!saved) Check(ReadFile("conf.ini") == before, "a refused table leaves the file as it was");
     if (saved && typeable) {
         for (uint32_t row = 0; row < kHighScoreRows; ++row) {
             Check(std::strcmp(written.HighScoreTable[row].name, HighScores.HighScoreTable[row].name) == 0,

@@ -11,11 +11,11 @@
 #include "battle/simulation/infantry/Infantry.h"
 #include "battle/simulation/objects/ObjectWorld.h"
 #include "battle/simulation/objects/VehicleEntry.h"
+#include "battle/support/fixture_terrain.h"
 #include "engine/display/DisplayDevice.h"
 #include "engine/shell/AppShell.h"
 #include "engine/shell/Random.h"
 #include "engine/terrain/TerrainGrid.h"
-#include "engine/terrain/terrain_fixtures.h"
 #include "platform/crt.h"
 
 namespace {
@@ -30,8 +30,7 @@ struct Fixture {
     Fixture() {
         TheRandomGenerator = &random;
         TheDisplay.frame_time = 20;
-        terrain_fixtures::BuildFromLevels(terrain, terrain_fixtures::Flat(17, 17, 10), 17, 17,
-                                          terrain_fixtures::Descriptor(250, 8, 4, 4));
+        battle_support::BuildFlatCore(terrain, 10, 4);
         BattleTerrain = &terrain;
         world = std::make_unique<ObjectWorld>(nullptr);
         TheObjectWorld = world.get();

@@ -11,8 +11,6 @@
 #include <vector>
 
 #include "Model3dbShapes.h"
-#include "Model3dbWriter.h"
-#include "VehicleSet.h"
 #include "battle/mission/level/MissionEvents.h"
 #include "battle/simulation/common/BattleTerrain.h"
 #include "battle/simulation/common/IdLink.h"
@@ -24,12 +22,13 @@
 #include "battle/simulation/objects/ObjectWorld.h"
 #include "battle/simulation/vehicles/Vehicle.h"
 #include "battle/simulation/vehicles/VehicleCatalogue.h"
+#include "battle/support/fixture_terrain.h"
+#include "battle/support/type_builders.h"
 #include "engine/display/DisplayDevice.h"
 #include "engine/models/Model.h"
 #include "engine/shell/AppShell.h"
 #include "engine/shell/Random.h"
 #include "engine/terrain/TerrainGrid.h"
-#include "engine/terrain/terrain_fixtures.h"
 
 namespace {
 
@@ -38,41 +37,30 @@ constexpr uint32_t kVehicleTypes[] = {0, 3, 8, 34};
 struct Fixture {
     RandomGenerator random{1};
     TerrainGrid terrain{nullptr, 0};
-    std::vector<std::unique_ptr<Model>> models;
-    std::vector<std::unique_ptr<DebrisDef>> definitions;
+    battle_support::FixtureTypes types;
 
     Fixture() {
         InstallMissionEvents();
         TheRandomGenerator = &random;
         TheDisplay.frame_time = 20;
-        terrain_fixtures::BuildFromLevels(terrain, terrain_fixtures::Flat(17, 17, 50), 17, 17,
-                                          terrain_fixtures::Descriptor(250, 8, 4, 4));
+        // The object tests' ground: at 400 on 4 x 4 tiles.
+        battle_support::BuildFlatCore(terrain, 50, 4);
         BattleTerrain = &terrain;
         for (uint32_t type = 0; type < kMapObjectTypeCount; ++type) BindObjectType(type);
         for (uint32_t type : kVehicleTypes) {
-            Model* detailed = Own(vehicle_set::MakeDetailedModel(type));
-            Model* low = Own(vehicle_set::MakeLowDetailModel(type));
-            Model* wreck = Own(vehicle_set::MakeWreckModel(type));
-            TheTypeModels.vehicles[type] = {detailed, low, wreck, wreck->FindNode("cacho"), wreck->FindNode("fijo")};
-            BindVehicleModelNodes(detailed, type);
-            BindLowDetailModelNodes(low, type);
-            BindWreckModelNodes(wreck, type);
+            if (!types.InstallGeneratedVehicle(type)) std::abort();
         }
         GetVehicleType(34).physics.Vehiculo = VehicleClassAircraft;
     }
 
     Model* Own(const Model3dbDescription& description) {
-        Model3dbImage image = WriteModel3db(description);
-        models.push_back(std::make_unique<Model>());
-        if (!image.ok() || !models.back()->ReadBytes(image.bytes.data(), image.bytes.size())) std::abort();
-        return models.back().get();
+        Model* model = types.Own(description);
+        if (!model) std::abort();
+        return model;
     }
 
     Model* Box(float half, float height, const char* name = "root") {
-        Model3dbDescription d;
-        d.materials.push_back(MakePlainMaterial("plain"));
-        d.root = MakeBoxNode(name, {-half, 0, -half}, {half, height, half});
-        return Own(d);
+        return Own(battle_support::BoxDescription({-half, 0, -half}, {half, height, half}, name));
     }
 
     void BindObjectType(uint32_t type) {
@@ -88,22 +76,16 @@ struct Fixture {
             Model3dbNode cacho = MakeBoxNode("cacho", {0, 0, 0}, {10, 10, 10});
             cacho.children.push_back(MakeBoxNode("piece", {0, 0, 0}, {5, 5, 5}));
             d.root.children.push_back(cacho);
-            set.destroyed = Own(d);
-            set.cachoNode = set.destroyed->FindNode("cacho");
-            set.fijoNode = set.destroyed->FindNode("fijo");
-            if (set.cachoNode >= 0) set.destroyed->nodes[size_t(set.cachoNode)]->enabled = 0;
+            battle_support::FixtureTypes::InstallObjectTypeModels(type, set.detailed, set.lowDetail, Own(d));
         }
         if (type >= kMapObjectClassBase[4] && type < kMapObjectClassBase[5] && type % 2 == 0) {
             TheTypeModels.plantCollision[type - kMapObjectClassBase[4]] = Box(10.0f, 3.0f * half);
             if (type % 4 == 0) TheTypeModels.plantCameraCollision[type - kMapObjectClassBase[4]] = Box(half, 3.0f * half);
         }
         if (type % 5 != 4) {
-            definitions.push_back(std::make_unique<DebrisDef>());
-            DebrisDef* def = definitions.back().get();
-            def->damage.vida = type % 11 == 0 ? -1.0f : 100.0f;
-            def->damage.veoObjeto = int32_t(type % 4);
-            TheEffectDefinitions.objects[type].debris = def;
-            TheEffectDefinitions.objects[type].damage = &def->damage;
+            DamageBlock& damage = types.DefineObjectType(type);
+            damage.vida = type % 11 == 0 ? -1.0f : 100.0f;
+            damage.veoObjeto = int32_t(type % 4);
         }
     }
 };

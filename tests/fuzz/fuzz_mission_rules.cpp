@@ -20,11 +20,11 @@
 #include "battle/simulation/objects/DelayedDamage.h"
 #include "battle/simulation/objects/ObjectWorld.h"
 #include "battle/simulation/vehicles/Vehicle.h"
+#include "battle/support/fixture_terrain.h"
 #include "engine/display/DisplayDevice.h"
 #include "engine/shell/AppShell.h"
 #include "engine/shell/Random.h"
 #include "engine/terrain/TerrainGrid.h"
-#include "engine/terrain/terrain_fixtures.h"
 
 namespace {
 
@@ -37,8 +37,7 @@ struct Fixture {
         InstallMissionEvents();
         TheRandomGenerator = &random;
         TheDisplay.frame_time = 20;
-        terrain_fixtures::BuildFromLevels(terrain, terrain_fixtures::Flat(17, 17, 50), 17, 17,
-                                          terrain_fixtures::Descriptor(250, 8, 4, 4));
+        battle_support::BuildFlatCore(terrain, 50, 4);
         BattleTerrain = &terrain;
         ObjectsFileDescription d;
         d.mapObjects.resize(2);

@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "frontend/FrontEndMain.h"
 #include "frontend/options/KeyBindings.h"
 #include "frontend/options/KeyNames.h"
 #include "frontend/options/OptionValues.h"
+#include "fuzz_files.h"
 
 namespace {
 
@@ -21,36 +21,13 @@ void Check(bool condition, const char* what) {
     std::abort();
 }
 
-char private_folder[] = "/tmp/korvale-fuzz-settings-XXXXXX";
-
-void RemovePrivateFolder() {
-    std::remove("conf.ini");
-    std::remove("conf.ini.tmp");
-    rmdir(private_folder);
-}
-
-// A private folder, entered once: "./conf.ini" is the file under test.
-void EnterPrivateFolder() {
-    static bool entered = false;
-    if (entered) return;
-    Check(mkdtemp(private_folder) != nullptr, "no temporary folder");
-    Check(chdir(private_folder) == 0, "can't enter the temporary folder");
-    std::atexit(RemovePrivateFolder);
-    entered = true;
-}
-
-void WriteSettings(const uint8_t* data, size_t size) {
-    FILE* file = std::fopen("conf.ini", "wb");
-    Check(file != nullptr, "can't write conf.ini");
-    if (size > 0) Check(std::fwrite(data, 1, size, file) == size, "short write");
-    std::fclose(file);
-}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    EnterPrivateFolder();
-    WriteSettings(data, size);
+    // A private folder: "./conf.ini" is the file under test.
+    Check(fuzz_files::EnterPrivateFolder("/tmp/korvale-fuzz-settings-XXXXXX"), "can't enter a temporary folder");
+    Check(fuzz_files::WriteFile("conf.ini", data, size), "can't write conf.ini");
 
     OptionValues values = {};
     LoadOptions(values);

@@ -17,8 +17,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "Model3dbWriter.h"
-#include "VehicleSet.h"
 #include "battle/simulation/ai/Route.h"
 #include "battle/simulation/common/BattleTerrain.h"
 #include "battle/simulation/common/IdLink.h"
@@ -26,11 +24,12 @@
 #include "battle/simulation/effects/ActiveEffects.h"
 #include "battle/simulation/vehicles/Vehicle.h"
 #include "battle/simulation/vehicles/VehicleCatalogue.h"
+#include "battle/support/fixture_terrain.h"
+#include "battle/support/type_builders.h"
 #include "engine/models/Model.h"
 #include "engine/shell/AppShell.h"
 #include "engine/shell/Random.h"
 #include "engine/terrain/TerrainCore.h"
-#include "engine/terrain/terrain_fixtures.h"
 
 namespace {
 
@@ -45,24 +44,15 @@ void Check(bool condition, const char* what) {
 struct Fixture {
     RandomGenerator random{1};
     TerrainCore terrain;
-    std::vector<std::unique_ptr<Model>> models;
+    battle_support::FixtureTypes types;
     std::string folder;
 
     Fixture() {
         TheRandomGenerator = &random;
-        terrain_fixtures::BuildFromLevels(terrain, terrain_fixtures::Flat(17, 17, 3), 17, 17,
-                                          terrain_fixtures::Descriptor(250, 8, 2, 2));
+        battle_support::BuildFlatCore(terrain, 3);
         BattleTerrain = &terrain;
-        for (uint32_t type : kFixtureTypes) {
-            Model* detailed = Load(vehicle_set::MakeDetailedModel(type));
-            Model* low = Load(vehicle_set::MakeLowDetailModel(type));
-            Model* wreck = Load(vehicle_set::MakeWreckModel(type));
-            TheTypeModels.vehicles[type] = {detailed, low, wreck, wreck->FindNode("cacho"), wreck->FindNode("fijo")};
-            // Bound as the level loader binds them.
-            BindVehicleModelNodes(detailed, type);
-            BindLowDetailModelNodes(low, type);
-            BindWreckModelNodes(wreck, type);
-        }
+        // Bound as the level loader binds them.
+        for (uint32_t type : kFixtureTypes) Check(types.InstallGeneratedVehicle(type), "a fixture type's models");
         char pattern[] = "/tmp/korvale-fuzz-vehicles-XXXXXX";
         if (mkdtemp(pattern)) folder = pattern;
     }
@@ -73,14 +63,6 @@ struct Fixture {
         std::remove((folder + "/fisica2.kfg").c_str());
         rmdir(folder.c_str());
     }
-
-    Model* Load(const Model3dbDescription& description) {
-        Model3dbImage image = WriteModel3db(description);
-        models.push_back(std::make_unique<Model>());
-        models.back()->ReadBytes(image.bytes.data(), image.bytes.size());
-        return models.back().get();
-    }
-
 };
 
 Fixture& TheFixture() {

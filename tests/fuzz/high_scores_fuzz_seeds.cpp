@@ -7,23 +7,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "frontend/menu/Menu.h"
 #include "frontend/options/OptionValues.h"
 #include "frontend/scores/HighScores.h"
+#include "fuzz_files.h"
 
 namespace {
-
-std::string ReadBytes(const char* path) {
-    std::string bytes;
-    FILE* file = std::fopen(path, "rb");
-    if (!file) return bytes;
-    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) bytes += static_cast<char>(c);
-    std::fclose(file);
-    return bytes;
-}
 
 void SetRow(uint32_t row, const std::string& name, const std::string& score) {
     HighScoreEntry& entry = HighScores.HighScoreTable[row];
@@ -43,8 +34,7 @@ int main(int argc, char** argv) {
     std::error_code error;
     const std::string folder = std::filesystem::absolute(argv[1], error).string();
     if (error) return 1;
-    char scratch[] = "/tmp/korvale-score-seeds-XXXXXX";
-    if (!mkdtemp(scratch) || chdir(scratch) != 0) return 1;
+    if (!fuzz_files::EnterPrivateFolder("/tmp/korvale-score-seeds-XXXXXX")) return 1;
     std::vector<std::string> seeds;
     for (int table = 0; table < 6; ++table) {
         std::remove("conf.ini");
@@ -61,17 +51,7 @@ int main(int argc, char** argv) {
             }
         }
         if (!SaveHighScores()) return 1;
-        seeds.push_back(ReadBytes("conf.ini"));
+        seeds.push_back(fuzz_files::ReadFile("conf.ini"));
     }
-    std::remove("conf.ini");
-    rmdir(scratch);
-    int index = 0;
-    for (const std::string& seed : seeds) {
-        const std::string path = folder + "/seed" + std::to_string(index++);
-        FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file) return 1;
-        std::fwrite(seed.data(), 1, seed.size(), file);
-        std::fclose(file);
-    }
-    return 0;
+    return fuzz_files::WriteSeeds(folder, "seed", seeds) ? 0 : 1;
 }

@@ -2,11 +2,11 @@
 // infantry blocks in both forms, routes of 0 to 5 waypoints, soldiers in
 // each animation and each state, and hostile forms (counts written over,
 // records cut short).
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "SoldierRecordWriter.h"
+#include "fuzz_files.h"
 
 namespace {
 
@@ -27,14 +27,6 @@ SoldierDescription Walker(int32_t i) {
     for (int32_t k = 0; k < i % 6; ++k) s.path.push_back({float(k) * 200.0f - 500.0f, float(k % 2) * -300.0f});
     s.loops = i % 2;
     return s;
-}
-
-bool Write(const std::string& folder, size_t index, const Bytes& bytes) {
-    const std::string path = folder + "/seed_" + std::to_string(index);
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
 }
 
 }  // namespace
@@ -60,7 +52,5 @@ int main(int argc, char** argv) {
         cut.resize(image.Offset(field) + 1);
         seeds.push_back(cut);
     }
-    for (size_t i = 0; i < seeds.size(); ++i)
-        if (!Write(argv[1], i, seeds[i])) return 1;
-    return 0;
+    return fuzz_files::WriteSeeds(argv[1], "seed_", seeds) ? 0 : 1;
 }

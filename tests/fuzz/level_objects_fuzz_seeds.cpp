@@ -2,7 +2,6 @@
 // fuzz_level_objects: writer-made objects files with every record kind and
 // every vehicle flag combination, hostile forms of them (counts written
 // over, cuts at fields), and the sample levels' objects files.
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "ObjectsFileWriter.h"
+#include "fuzz_files.h"
 
 namespace {
 
@@ -105,12 +105,5 @@ int main(int argc, char** argv) {
     std::error_code error;
     for (const auto& item : std::filesystem::directory_iterator(KORVALE_GAME_DATA, error))
         if (item.path().extension() == ".dat") seeds.push_back(ReadFile(item.path()));
-    for (size_t i = 0; i < seeds.size(); ++i) {
-        const std::string path = std::string(argv[1]) + "/seed" + std::to_string(i);
-        FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file) return 1;
-        if (!seeds[i].empty()) std::fwrite(seeds[i].data(), 1, seeds[i].size(), file);
-        std::fclose(file);
-    }
-    return 0;
+    return fuzz_files::WriteSeeds(argv[1], "seed", seeds) ? 0 : 1;
 }

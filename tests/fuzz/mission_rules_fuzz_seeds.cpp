@@ -3,13 +3,13 @@
 // zones and objectives read from their sources, zones with each optional
 // part, objectives of each kind and the older layout, and hostile forms of
 // them (counts written over, cuts at fields).
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "LevelObjectsSource.h"
 #include "ObjectsFileWriter.h"
+#include "fuzz_files.h"
 
 namespace {
 
@@ -94,12 +94,5 @@ int main(int argc, char** argv) {
         if (!level_objects::ReadLevelSource(item.path().string(), {}, &d, &why) || !d.extension) continue;
         seeds.push_back(Rules(d.extension->zones, d.extension->objectives).bytes);
     }
-    for (size_t i = 0; i < seeds.size(); ++i) {
-        const std::string path = std::string(argv[1]) + "/seed" + std::to_string(i);
-        FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file) return 1;
-        if (!seeds[i].empty()) std::fwrite(seeds[i].data(), 1, seeds[i].size(), file);
-        std::fclose(file);
-    }
-    return 0;
+    return fuzz_files::WriteSeeds(argv[1], "seed", seeds) ? 0 : 1;
 }

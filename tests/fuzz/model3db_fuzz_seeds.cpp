@@ -2,12 +2,12 @@
 // models of every shape the writer makes (kind-1 groups, slots, transform
 // nodes, a generated multi-node model) and hostile forms of them: raw
 // counts and indices written over the real ones, and files cut short.
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "Model3dbShapes.h"
 #include "Model3dbWriter.h"
+#include "fuzz_files.h"
 
 namespace {
 
@@ -46,12 +46,5 @@ int main(int argc, char** argv) {
     }
     for (size_t cut : {size_t{7}, vehicle.bytes.size() / 3, vehicle.bytes.size() - 1})
         seeds.push_back(std::vector<uint8_t>(vehicle.bytes.begin(), vehicle.bytes.begin() + cut));
-    for (size_t i = 0; i < seeds.size(); ++i) {
-        std::string path = std::string(argv[1]) + "/seed" + std::to_string(i) + ".3db";
-        FILE* file = fopen(path.c_str(), "wb");
-        if (!file) return 1;
-        fwrite(seeds[i].data(), 1, seeds[i].size(), file);
-        fclose(file);
-    }
-    return 0;
+    return fuzz_files::WriteSeeds(argv[1], "seed", seeds, ".3db") ? 0 : 1;
 }

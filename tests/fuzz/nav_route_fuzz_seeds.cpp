@@ -1,10 +1,10 @@
 // Seeds of the route-search fuzz target: the route tests' fixtures, each as
 // one input file in the folder given.
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "fuzz/nav_fuzz_input.h"
+#include "fuzz_files.h"
 
 namespace {
 
@@ -37,12 +37,5 @@ int main(int argc, char** argv) {
     seeds.push_back(nav_fuzz::Encode(pocket, 1, 5, 7, 5, false));
     seeds.push_back(nav_fuzz::Encode(Open(32), 2, 2, 30, 29, false, 4));
     seeds.push_back(nav_fuzz::Encode(Open(32), 0, 0, 31, 31, false));
-    for (size_t i = 0; i < seeds.size(); ++i) {
-        const std::string path = std::string(argv[1]) + "/nav_route_" + std::to_string(i) + ".bin";
-        FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file) return 1;
-        std::fwrite(seeds[i].data(), 1, seeds[i].size(), file);
-        std::fclose(file);
-    }
-    return 0;
+    return fuzz_files::WriteSeeds(argv[1], "nav_route_", seeds, ".bin") ? 0 : 1;
 }

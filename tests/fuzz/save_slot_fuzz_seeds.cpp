@@ -9,6 +9,7 @@
 
 #include "frontend/slots/LevelHandOver.h"
 #include "frontend/slots/SaveSlots.h"
+#include "fuzz_files.h"
 
 namespace {
 
@@ -44,13 +45,5 @@ int main(int argc, char** argv) {
     seeds.push_back(OnDisk("1\n0"));
     seeds.push_back("12 345");
     seeds.push_back("0x1F 017");
-    int index = 0;
-    for (const std::string& seed : seeds) {
-        const std::string path = std::string(argv[1]) + "/seed" + std::to_string(index++);
-        FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file) return 1;
-        std::fwrite(seed.data(), 1, seed.size(), file);
-        std::fclose(file);
-    }
-    return 0;
+    return fuzz_files::WriteSeeds(argv[1], "seed", seeds) ? 0 : 1;
 }

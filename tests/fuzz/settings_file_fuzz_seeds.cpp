@@ -7,23 +7,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "frontend/options/KeyBindings.h"
 #include "frontend/options/OptionValues.h"
+#include "fuzz_files.h"
 #include "platform/profile.h"
 
 namespace {
 
-std::string ReadBytes(const char* path) {
-    std::string bytes;
-    FILE* file = std::fopen(path, "rb");
-    if (!file) return bytes;
-    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) bytes += static_cast<char>(c);
-    std::fclose(file);
-    return bytes;
-}
+using fuzz_files::ReadFile;
 
 // Every value of the settings set to one number.
 OptionValues AllAt(int32_t value) {
@@ -43,18 +36,18 @@ std::vector<std::string> WrittenSeeds() {
     tables.push_back(wide);
     for (const OptionValues& values : tables) {
         std::remove("conf.ini");
-        if (SaveOptions(values)) seeds.push_back(ReadBytes("conf.ini"));
+        if (SaveOptions(values)) seeds.push_back(ReadFile("conf.ini"));
     }
     // The default bindings, as a user would add them, after the settings.
     for (const KeyAction& action : KeyActions) {
         WritePrivateProfileStringA(kKeyBindingSection, action.key, action.default_value, kSettingsFile);
     }
-    seeds.push_back(ReadBytes("conf.ini"));
+    seeds.push_back(ReadFile("conf.ini"));
     std::remove("conf.ini");
     for (const KeyAction& action : KeyActions) {
         WritePrivateProfileStringA(kKeyBindingSection, action.key, action.default_value, kSettingsFile);
     }
-    seeds.push_back(ReadBytes("conf.ini"));
+    seeds.push_back(ReadFile("conf.ini"));
     return seeds;
 }
 
@@ -89,24 +82,11 @@ int main(int argc, char** argv) {
     std::error_code error;
     const std::string out = std::filesystem::absolute(argv[1], error).string();
     if (error) return 1;
-    char pattern[] = "/tmp/korvale-settings-seeds-XXXXXX";
-    if (!mkdtemp(pattern) || chdir(pattern) != 0) {
+    if (!fuzz_files::EnterPrivateFolder("/tmp/korvale-settings-seeds-XXXXXX")) {
         std::fprintf(stderr, "%s: no temporary folder\n", argv[0]);
         return 1;
     }
     std::vector<std::string> seeds = WrittenSeeds();
     for (const std::string& seed : HandEditedSeeds()) seeds.push_back(seed);
-    std::remove("conf.ini");
-    rmdir(pattern);
-    for (size_t k = 0; k < seeds.size(); ++k) {
-        const std::string path = out + "/settings_" + std::to_string(k);
-        FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file || std::fwrite(seeds[k].data(), 1, seeds[k].size(), file) != seeds[k].size()) {
-            std::fprintf(stderr, "%s: can't write %s\n", argv[0], path.c_str());
-            if (file) std::fclose(file);
-            return 1;
-        }
-        std::fclose(file);
-    }
-    return 0;
+    return fuzz_files::WriteSeeds(out, "settings_", seeds) ? 0 : 1;
 }

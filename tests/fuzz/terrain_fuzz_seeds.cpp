@@ -7,6 +7,7 @@
 #include <string>
 
 #include "TerrainSet.h"
+#include "fuzz_files.h"
 #include "terrain_fuzz_input.h"
 
 namespace {
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
     uint8_t nan[25] = {0x80, 8};
     uint8_t zero[25] = {};
 
-    std::vector<Writer> seeds;
+    std::vector<std::vector<uint8_t>> seeds;
     auto add = [&](uint32_t columns, uint32_t rows, uint16_t scale, uint8_t tx, uint8_t tz, const uint8_t* kernel,
                    const std::vector<uint8_t>& levels) {
         Writer w;
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
         Query(w, -half * 0.9f, 900, half * 0.5f, half, -400, -half * 0.3f, 1);
         Query(w, -half, 100, 0, 3 * half, 0, 0, 0);
         Query(w, 0, 900, 0, 0, 0, 0, 1);
-        seeds.push_back(w);
+        seeds.push_back(w.bytes);
     };
     std::vector<uint8_t> bumpy(12 * 12);
     for (size_t k = 0; k < bumpy.size(); ++k) bumpy[k] = uint8_t((k * 37 + k * k * 11) % 120);
@@ -70,12 +71,5 @@ int main(int argc, char** argv) {
     add(9, 9, 100, 2, 4, zero, slope);
     add(9, 9, 0, 2, 2, identity, slope);  // zero cell size: empty
     add(2, 2, 250, 1, 1, identity, {0, 1, 2, 3});
-    for (size_t k = 0; k < seeds.size(); ++k) {
-        std::string path = std::string(argv[1]) + "/seed" + std::to_string(k);
-        FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file) return 1;
-        std::fwrite(seeds[k].bytes.data(), 1, seeds[k].bytes.size(), file);
-        std::fclose(file);
-    }
-    return 0;
+    return fuzz_files::WriteSeeds(argv[1], "seed", seeds) ? 0 : 1;
 }

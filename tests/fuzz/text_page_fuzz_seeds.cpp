@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_files.h"
+
 namespace {
 
 std::vector<std::string> Seeds() {
@@ -33,15 +35,5 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::vector<std::string> seeds = Seeds();
-    for (size_t k = 0; k < seeds.size(); ++k) {
-        const std::string path = std::string(argv[1]) + "/text_page_" + std::to_string(k);
-        FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file || std::fwrite(seeds[k].data(), 1, seeds[k].size(), file) != seeds[k].size()) {
-            std::fprintf(stderr, "%s: can't write %s\n", argv[0], path.c_str());
-            if (file) std::fclose(file);
-            return 1;
-        }
-        std::fclose(file);
-    }
-    return 0;
+    return fuzz_files::WriteSeeds(argv[1], "text_page_", seeds) ? 0 : 1;
 }

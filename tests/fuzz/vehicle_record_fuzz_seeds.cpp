@@ -3,7 +3,6 @@
 // flag combination with routes, messages and emitter references, and
 // hostile forms of them (counts written over, cuts at fields); the sample
 // set's models; and the project's physics files.
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -12,6 +11,7 @@
 #include "Model3dbWriter.h"
 #include "VehicleRecordWriter.h"
 #include "VehicleSet.h"
+#include "fuzz_files.h"
 
 namespace {
 
@@ -85,12 +85,5 @@ int main(int argc, char** argv) {
     physics.insert(physics.end(), ini.begin(), ini.end());
     seeds.push_back(WithMode(2, physics));
     seeds.push_back(WithMode(2, Bytes(physics.begin(), physics.begin() + static_cast<long>(kfg.size() / 2))));
-    for (size_t i = 0; i < seeds.size(); ++i) {
-        const std::string path = std::string(argv[1]) + "/seed" + std::to_string(i);
-        FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file) return 1;
-        std::fwrite(seeds[i].data(), 1, seeds[i].size(), file);
-        std::fclose(file);
-    }
-    return 0;
+    return fuzz_files::WriteSeeds(argv[1], "seed", seeds) ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 #include "SampleMusic.h"
 #include "SoundBankWriter.h"
 #include "XmWriter.h"
+#include "fuzz_files.h"
 
 namespace {
 
@@ -86,10 +87,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
         return 2;
     }
-    bool ok = true;
-    int index = 0;
-    for (const std::vector<uint8_t>& seed : Seeds()) {
-        ok &= WriteBytesToFile(std::string(argv[1]) + "/xm-" + std::to_string(index++), seed);
-    }
-    return ok ? 0 : 1;
+    return fuzz_files::WriteSeeds(argv[1], "xm-", Seeds()) ? 0 : 1;
 }

@@ -61,10 +61,7 @@ class AIWorldTest : public AITest {
 protected:
     void SetUp() override {
         AITest::SetUp();
-        grid_ = std::make_unique<TerrainGrid>(nullptr, 0);
-        ASSERT_TRUE(terrain_fixtures::BuildFromLevels(*grid_, terrain_fixtures::Flat(17, 17, 10), 17, 17,
-                                                      terrain_fixtures::Descriptor(250, 8, 2, 2)));
-        BattleTerrain = grid_.get();
+        UseFlatWorld();
         // The sea below the flat ground: vehicles on it must not drown.
         savedSeaLevel_ = TheLevel.seaLevel;
         TheLevel.seaLevel = 0;
@@ -72,11 +69,7 @@ protected:
     }
     void TearDown() override {
         TheLevel.seaLevel = savedSeaLevel_;
-        vehicles_.clear();
-        world_.reset();
-        TheObjectWorld = nullptr;
-        grid_.reset();
-        BattleTerrain = nullptr;
+        FreeWorld();
         AITest::TearDown();
     }
     void NewWorld() {
@@ -108,18 +101,9 @@ protected:
         v.z = z;
         if (VehicleEntry* entry = world_->FindEntryOfVehicle(&v)) entry->UpdateBoxes();
     }
-    // A box model for the object type, from min to max about its origin.
-    void InstallObjectModel(ObjectId id, Vector3 min, Vector3 max) {
-        Model3dbDescription d;
-        d.materials.push_back(MakePlainMaterial("plain"));
-        d.root = MakeBoxNode("box", min, max);
-        TypeModelSet& set = TheTypeModels.objects[ObjectTypeIndex(id)];
-        set.detailed = set.lowDetail = Own(d);
-    }
     // The physics of type 0 given to another type.
     void CopyPhysics(uint32_t to) { GetVehicleType(to).physics = GetVehicleType(0).physics; }
 
-    std::unique_ptr<TerrainGrid> grid_;
     uint32_t nextKey_ = 0;
     int32_t savedSeaLevel_ = 0;
 };

@@ -93,8 +93,7 @@ TEST_F(AISensing, OcclusionInEveryDirection) {
         if (k.obstacle == 'h') {
             const int column = int((k.dx * k.at + 2000) / 250), row = int((2000 - k.dz * k.at) / 250);
             levels[size_t(row) * 17 + size_t(column)] = 70;
-            ASSERT_TRUE(terrain_fixtures::BuildFromLevels(hill, levels, 17, 17,
-                                                          terrain_fixtures::Descriptor(250, 8, 2, 2)));
+            ASSERT_TRUE(battle_support::BuildFixtureCore(hill, levels));
             BattleTerrain = &hill;
         } else {
             BattleTerrain = grid_.get();

@@ -1,6 +1,6 @@
 // Shared by the sample campaign's end-to-end runs of KRMAP.vkx: the
-// hand-over file as the front end writes it, one run of the program on a
-// script of this folder, and what the captured frames show (brightness,
+// hand-over file as the front end writes it, the runs of the program (see
+// BattleRun.h), and what the captured frames show (brightness,
 // the HUD's white texts with their dark shadow); and the fixture of the
 // runs in-process.
 #pragma once
@@ -8,11 +8,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "BattleRun.h"
 #include "SampleBattle.h"
+#include "support/FramePixels.h"
 #include "support/ProgramRun.h"
 
 namespace campaign_run {
@@ -22,43 +25,29 @@ using test_support::LinkedGameFolder;
 using test_support::ProgramRunOptions;
 using test_support::ProgramRunResult;
 
-inline const std::string kScripts = KORVALE_E2E_SCRIPTS;
+using battle_run::FrameBytes;
+using battle_run::kScripts;
+using battle_run::RunBattle;
 
 // The hand-over file as the front end writes it before a battle.
 inline std::string HandOver(int mission, int score, int outcome) {
     return std::to_string(mission) + "\r\n" + std::to_string(score) + "\r\n" + std::to_string(outcome);
 }
 
-inline ProgramRunResult RunBattle(const LinkedGameFolder& folder, const std::string& script,
-                                  const std::string& frames, int frameMs = 50) {
-    ProgramRunOptions options;
-    options.program = "KRMAP.vkx";
-    options.frame_ms = frameMs;
-    options.input_script = kScripts + "/" + script;
-    options.capture_frames = frames;
-    options.timeout_ms = 400000;  // a minute of game time under the sanitizers on a busy machine
-    ProgramRunResult run = RunProgram(folder, options);
-    EXPECT_TRUE(run.started && run.ended) << run.error_output;
-    EXPECT_FALSE(run.sanitizer_report) << run.error_output;
-    return run;
-}
-
-inline bool Dark(uint32_t c) { return (c >> 16) < 0x50 && ((c >> 8) & 0xFF) < 0x50 && (c & 0xFF) < 0x50; }
-inline bool White(uint32_t c) { return (c >> 16) > 0xE8 && ((c >> 8) & 0xFF) > 0xE8 && (c & 0xFF) > 0xE8; }
+inline bool Dark(uint32_t c) { return test_support::AllBelow(c, 0x50); }
+inline bool White(uint32_t c) { return test_support::AllAbove(c, 0xE8); }
 
 // The texts are white with a dark shadow below and to the right: white
 // pixels with a dark one close below them, in a rectangle (pixels of a
 // 640 x 480 frame). Neither the fog's white nor the night's dark alone
 // gives any.
 inline int TextPixels(const CapturedFrame& frame, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
-    int count = 0;
-    for (uint32_t y = y0; y < y1 && y + 2 < frame.height; ++y) {
-        for (uint32_t x = x0; x < x1 && x + 2 < frame.width; ++x) {
-            if (!White(frame.At(x, y))) continue;
-            if (Dark(frame.At(x + 1, y + 1)) || Dark(frame.At(x + 2, y + 2)) || Dark(frame.At(x, y + 2))) ++count;
-        }
-    }
-    return count;
+    // Two rows and columns short of the frame's edges, for the shadow's.
+    const int right = std::min(int(x1), int(frame.width) - 2), bottom = std::min(int(y1), int(frame.height) - 2);
+    return test_support::CountPlaces(frame, int(x0), int(y0), right, bottom, [&](uint32_t x, uint32_t y) {
+        if (!White(frame.At(x, y))) return false;
+        return Dark(frame.At(x + 1, y + 1)) || Dark(frame.At(x + 2, y + 2)) || Dark(frame.At(x, y + 2));
+    });
 }
 
 // The mean of every channel of every pixel: 0 for a black frame.
@@ -66,11 +55,6 @@ inline double Brightness(const CapturedFrame& frame) {
     double sum = 0.0;
     for (uint8_t v : frame.rgb) sum += v;
     return frame.rgb.empty() ? 0.0 : sum / double(frame.rgb.size());
-}
-
-inline std::string FrameBytes(const LinkedGameFolder& folder, const ProgramRunResult& run, size_t index) {
-    if (index >= run.frames.size()) return "";
-    return folder.ReadFile(run.frames[index].substr(folder.Game().size() + 1)).value_or("");
 }
 
 // Where the frame's texts stand (pixels at 640 x 480).

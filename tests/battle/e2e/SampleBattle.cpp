@@ -27,8 +27,8 @@
 #include "battle/simulation/objects/ObjectWorld.h"
 #include "battle/simulation/vehicles/PhysicsSet.h"
 #include "battle/simulation/vehicles/Vehicle.h"
-#include "battle/simulation/vehicles/VehicleBindings.h"
 #include "battle/simulation/vehicles/VehicleCatalogue.h"
+#include "battle/support/sample_models.h"
 #include "engine/display/DisplayDevice.h"
 #include "engine/images/Image.h"
 #include "engine/shell/AppShell.h"
@@ -110,24 +110,10 @@ void LoadDefinitions() {
 }
 
 void LoadTypeModels() {
-    std::vector<TypeModelTable> tables = MapObjectModelTables();
-    tables.push_back(VehicleModelTable());
-    const TypeModelFlags flags{0, 0, 0};
-    for (const TypeModelTable& table : tables) {
-        for (uint32_t i = 0; i < table.names.size(); ++i) {
-            if (!table.names[i]) continue;
-            const uint32_t type = table.firstType + i;
-            if (&table == &tables.back()) {
-                TypeModelSet& set = TheTypeModels.vehicles[type];
-                LoadTypeModelSet(set, table.folders, table.names[i], flags);
-                BindVehicleModelNodes(set.detailed, type);
-                BindLowDetailModelNodes(set.lowDetail, type);
-                BindWreckModelNodes(set.destroyed, type);
-            } else {
-                LoadTypeModelSet(TheTypeModels.objects[type], table.folders, table.names[i], flags);
-            }
-        }
-    }
+    // Unlike the level loader, this leaves the buildings' smoke nodes unbound,
+    // as these runs always have.
+    battle_support::LoadSampleObjectModels(false);
+    battle_support::LoadSampleVehicleModels();
 }
 
 bool StartMission(uint32_t mission, std::string* error, bool levelModels) {

@@ -52,69 +52,72 @@ std::string ReadWhole(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
-TEST(BattleChain, TheLauncherRunsTheBattleProgramBetweenTwoFrontEnds) {
+// What the launcher's chain left behind.
+struct ChainOutcome {
+    int exitCode = -1;
+    std::vector<StubEntry> log;  // the stand-in front end's
+    std::string handOver;        // "leveldata.txt" at the end
+    std::string errors;          // the launcher's standard error
+};
+
+// The launcher in a fresh game folder: a stand-in front end that asks for a
+// battle the first time and quits the second, the real battle program on
+// the input script (with `levels`, on those levels instead of the sample
+// campaign's), all within the time.
+void RunChain(const std::string& script, const std::string& levels, int timeoutMs, ChainOutcome* out) {
     GameFolder folder;
     ASSERT_TRUE(folder.Ok());
     ASSERT_TRUE(folder.InstallStub("KR.VKX"));
     ASSERT_TRUE(folder.WriteScript("KR.VKX 1 0\n"));
-    ASSERT_TRUE(LinkGameData(folder));
+    ASSERT_TRUE(LinkGameData(folder, levels));
     LaunchOptions options;
-    options.environment = BattleEnvironment("menu_quit.txt");
+    options.environment = BattleEnvironment(script);
     LauncherProcess launcher;
     ASSERT_TRUE(launcher.Start(folder, options));
-    ASSERT_TRUE(launcher.Wait(240000)) << launcher.ErrorOutput();
-    EXPECT_EQ(launcher.ExitCode(), 0) << launcher.ErrorOutput();
+    ASSERT_TRUE(launcher.Wait(timeoutMs)) << launcher.ErrorOutput();
+    out->exitCode = launcher.ExitCode();
+    out->log = folder.ReadLog();
+    out->handOver = ReadWhole(folder.Game() + "/leveldata.txt");
+    out->errors = launcher.ErrorOutput();
+}
 
-    const std::vector<StubEntry> log = folder.ReadLog();
-    ASSERT_EQ(log.size(), 4u);
-    EXPECT_EQ(log[0].kind, "start");
-    EXPECT_EQ(log[0].fields.at("cmd"), "\"intro\"");
-    EXPECT_EQ(log[1].kind, "end");
-    EXPECT_EQ(log[1].code, "1");
-    EXPECT_EQ(log[2].kind, "start");
-    EXPECT_EQ(log[2].number, 2);
-    EXPECT_EQ(log[2].fields.at("cmd"), "\"\"");
-    EXPECT_EQ(log[3].kind, "end");
-    EXPECT_EQ(log[3].code, "0");
+// The launcher quit with 0 after the front end's two runs around the
+// battles: "intro" the first time, ending with 1 to ask for a battle, no
+// argument the second, ending with 0; and no sanitizer spoke.
+void ExpectTwoFrontEndsAroundTheBattles(const ChainOutcome& chain) {
+    EXPECT_EQ(chain.exitCode, 0) << chain.errors;
+    ASSERT_EQ(chain.log.size(), 4u);
+    EXPECT_EQ(chain.log[0].kind, "start");
+    EXPECT_EQ(chain.log[0].fields.at("cmd"), "\"intro\"");
+    EXPECT_EQ(chain.log[1].kind, "end");
+    EXPECT_EQ(chain.log[1].code, "1");
+    EXPECT_EQ(chain.log[2].kind, "start");
+    EXPECT_EQ(chain.log[2].number, 2);
+    EXPECT_EQ(chain.log[2].fields.at("cmd"), "\"\"");
+    EXPECT_EQ(chain.log[3].kind, "end");
+    EXPECT_EQ(chain.log[3].code, "0");
+    EXPECT_EQ(chain.errors.find("Sanitizer"), std::string::npos) << chain.errors;
+    EXPECT_EQ(chain.errors.find("runtime error"), std::string::npos) << chain.errors;
+}
+
+TEST(BattleChain, TheLauncherRunsTheBattleProgramBetweenTwoFrontEnds) {
+    ChainOutcome chain;
+    ASSERT_NO_FATAL_FAILURE(RunChain("menu_quit.txt", "", 240000, &chain));
+    ExpectTwoFrontEndsAroundTheBattles(chain);
     // The sample level's objectives are still open when the menu quits:
     // the mission is abandoned.
-    EXPECT_EQ(ReadWhole(folder.Game() + "/leveldata.txt"), "1\r\n0\r\n0");
-    const std::string errors = launcher.ErrorOutput();
-    EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << errors;
-    EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors;
+    EXPECT_EQ(chain.handOver, "1\r\n0\r\n0");
 }
 
 // On a level won at once: the battle program ends with 1 after the
 // countdown, the launcher starts it again for the next mission, which is past
-// the campaign's one level, and the front end comes back.
+// the campaign's one level, and the front end comes back. Only the front end
+// logs: its two runs, around the two battles.
 TEST(BattleChainFrame, AWonBattleStartsTheBattleAgainAndTheCompleteCampaignReturnsToTheFrontEnd) {
-    GameFolder folder;
-    ASSERT_TRUE(folder.Ok());
-    ASSERT_TRUE(folder.InstallStub("KR.VKX"));
-    ASSERT_TRUE(folder.WriteScript("KR.VKX 1 0\n"));
-    ASSERT_TRUE(LinkGameData(folder, std::string(KORVALE_E2E_SCRIPTS) + "/levels"));
-    LaunchOptions options;
-    options.environment = BattleEnvironment("click_only.txt");
-    LauncherProcess launcher;
-    ASSERT_TRUE(launcher.Start(folder, options));
-    ASSERT_TRUE(launcher.Wait(400000)) << launcher.ErrorOutput();
-    EXPECT_EQ(launcher.ExitCode(), 0) << launcher.ErrorOutput();
-
-    // Only the front end logs: its two runs, around the two battles.
-    const std::vector<StubEntry> log = folder.ReadLog();
-    ASSERT_EQ(log.size(), 4u);
-    EXPECT_EQ(log[0].kind, "start");
-    EXPECT_EQ(log[0].fields.at("cmd"), "\"intro\"");
-    EXPECT_EQ(log[1].kind, "end");
-    EXPECT_EQ(log[1].code, "1");
-    EXPECT_EQ(log[2].kind, "start");
-    EXPECT_EQ(log[2].number, 2);
-    EXPECT_EQ(log[3].kind, "end");
-    EXPECT_EQ(log[3].code, "0");
-    EXPECT_EQ(ReadWhole(folder.Game() + "/leveldata.txt"), "2\r\n0\r\n2");
-    const std::string errors = launcher.ErrorOutput();
-    EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << errors;
-    EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors;
+    ChainOutcome chain;
+    ASSERT_NO_FATAL_FAILURE(RunChain("click_only.txt", std::string(KORVALE_E2E_SCRIPTS) + "/levels", 400000, &chain));
+    ExpectTwoFrontEndsAroundTheBattles(chain);
+    EXPECT_EQ(chain.handOver, "2\r\n0\r\n2");
 }
 
 }  // namespace

@@ -8,17 +8,17 @@
 #include <cstdlib>
 #include <string>
 
+#include "BattleRun.h"
 #include "MenuArtColours.h"
 #include "support/ProgramRun.h"
 
 namespace {
 
+using battle_run::RunBattle;
 using test_support::CapturedFrame;
 using test_support::LinkedGameFolder;
-using test_support::ProgramRunOptions;
 using test_support::ProgramRunResult;
 
-const std::string kScripts = KORVALE_E2E_SCRIPTS;
 
 ::testing::AssertionResult Near(uint32_t actual, uint32_t expected, int tolerance = 12) {
     for (int shift = 0; shift <= 16; shift += 8) {
@@ -30,18 +30,6 @@ const std::string kScripts = KORVALE_E2E_SCRIPTS;
         }
     }
     return ::testing::AssertionSuccess();
-}
-
-ProgramRunResult RunBattle(const LinkedGameFolder& folder, const std::string& script, const std::string& frames) {
-    ProgramRunOptions options;
-    options.program = "KRMAP.vkx";
-    options.frame_ms = 50;
-    options.input_script = script.empty() ? "" : kScripts + "/" + script;
-    options.capture_frames = frames;
-    ProgramRunResult run = RunProgram(folder, options);
-    EXPECT_TRUE(run.started && run.ended) << run.error_output;
-    EXPECT_FALSE(run.sanitizer_report) << run.error_output;
-    return run;
 }
 
 // Three black frames, then the loading screen at 0, 30, 35, 50, 85 and

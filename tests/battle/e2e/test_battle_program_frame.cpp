@@ -6,16 +6,19 @@
 
 #include <string>
 
+#include "BattleRun.h"
+#include "support/FramePixels.h"
 #include "support/ProgramRun.h"
 
 namespace {
 
+using battle_run::FrameBytes;
+using battle_run::kScripts;
+using battle_run::RunBattle;
 using test_support::CapturedFrame;
 using test_support::LinkedGameFolder;
-using test_support::ProgramRunOptions;
 using test_support::ProgramRunResult;
 
-const std::string kScripts = KORVALE_E2E_SCRIPTS;
 // The won run's folder is kept here, so that it can be run again by hand.
 const std::string kKeptFolder = std::string(KORVALE_E2E_RUNS) + "/vacio_game";
 
@@ -25,34 +28,10 @@ bool UseFixtureLevels(const LinkedGameFolder& folder) {
     return folder.Ok() && symlink(levels.c_str(), folder.Path("data").c_str()) == 0;
 }
 
-ProgramRunResult RunBattle(const LinkedGameFolder& folder, const std::string& script, const std::string& frames) {
-    ProgramRunOptions options;
-    options.program = "KRMAP.vkx";
-    options.frame_ms = 50;
-    options.input_script = script.empty() ? "" : kScripts + "/" + script;
-    options.capture_frames = frames;
-    options.timeout_ms = 400000;  // a whole countdown under the sanitizers on a busy machine
-    ProgramRunResult run = RunProgram(folder, options);
-    EXPECT_TRUE(run.started && run.ended) << run.error_output;
-    EXPECT_FALSE(run.sanitizer_report) << run.error_output;
-    return run;
-}
-
-bool Dark(uint32_t c) { return (c >> 16) < 0x50 && ((c >> 8) & 0xFF) < 0x50 && (c & 0xFF) < 0x50; }
-
 // The dark pixels in a rectangle: the texts' shadows, which the pale sky and
 // fog of the sample level never show.
-int DarkPixels(const CapturedFrame& frame, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
-    int count = 0;
-    for (uint32_t y = y0; y < y1; ++y) {
-        for (uint32_t x = x0; x < x1; ++x) count += Dark(frame.At(x, y)) ? 1 : 0;
-    }
-    return count;
-}
-
-std::string FrameBytes(const LinkedGameFolder& folder, const ProgramRunResult& run, size_t index) {
-    if (index >= run.frames.size()) return "";
-    return folder.ReadFile(run.frames[index].substr(folder.Game().size() + 1)).value_or("");
+int DarkPixels(const CapturedFrame& frame, int x0, int y0, int x1, int y1) {
+    return test_support::CountPixels(frame, x0, y0, x1, y1, [](uint32_t c) { return test_support::AllBelow(c, 0x50); });
 }
 
 // Three black frames, the loading screen up to frame 10, the click, the

@@ -3,7 +3,6 @@
 // after each frame. Figures only, never a pass mark.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "battle/simulation/effects/DebrisObject.h"
 #include "battle/simulation/effects/EffectDefinitions.h"
 #include "battle/simulation/effects/ParticleEmitter.h"
+#include "battle/support/definitions_text.h"
 #include "engine/display/DisplayDevice.h"
 #include "engine/models/DrawQueue.h"
 #include "engine/models/model_fixtures.h"
@@ -43,12 +43,8 @@ void SetScene() {
 
 void LoadSystems(const std::string& source) {
     FreeEffectDefinitions();
-    std::vector<char> bytes(source.begin(), source.end());
-    bytes.push_back('\0');
-    FILE* file = fmemopen(bytes.data(), source.size(), "rb");
     ConfigClass root;
-    root.LoadStream(file, 0);
-    fclose(file);
+    battle_support::ParseDefinitions(source, root);
     BuildParticleSystems(TheEffectDefinitions.particleSystems, root);
 }
 

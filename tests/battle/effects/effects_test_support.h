@@ -17,6 +17,7 @@
 #include "battle/simulation/effects/ActiveEffects.h"
 #include "battle/simulation/effects/EffectDefinitions.h"
 #include "battle/simulation/effects/ParticleEmitter.h"
+#include "battle/support/definitions_text.h"
 #include "engine/display/DisplayDevice.h"
 #include "engine/images/TextureCache.h"
 #include "engine/models/DrawQueue.h"
@@ -89,23 +90,15 @@ inline unsigned SeedForFirstDraw(int value) {
 // Parses the text into the global particle-system list (as the loader does
 // after the file is read). The parser's result.
 inline int LoadSystemsText(const std::string& source) {
-    std::vector<char> bytes(source.begin(), source.end());
-    bytes.push_back('\0');
-    FILE* file = fmemopen(bytes.data(), source.size(), "rb");
     ConfigClass root;
-    const int result = root.LoadStream(file, 0);
-    fclose(file);
+    const int result = battle_support::ParseDefinitions(source, root);
     if (result >= 0) BuildParticleSystems(TheEffectDefinitions.particleSystems, root);
     return result;
 }
 
 inline int LoadDebrisText(const std::string& source) {
-    std::vector<char> bytes(source.begin(), source.end());
-    bytes.push_back('\0');
-    FILE* file = fmemopen(bytes.data(), source.size(), "rb");
     ConfigClass root;
-    const int result = root.LoadStream(file, 0);
-    fclose(file);
+    const int result = battle_support::ParseDefinitions(source, root);
     if (result >= 0) {
         BuildDebrisDefs(TheEffectDefinitions.debrisDefs, root, TheEffectDefinitions.particleSystems);
     }

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <numbers>
@@ -18,7 +17,6 @@
 #include "BattleArt.h"
 #include "BattleArtColours.h"
 #include "HudImages.h"
-#include "ImageWriters.h"
 #include "MenuArtColours.h"
 #include "battle/frame/frame_test_support.h"
 #include "battle/hud/hud_read_back.h"
@@ -43,6 +41,7 @@
 #include "engine/text/Font.h"
 #include "engine/text/ScreenFont.h"
 #include "platform/kernel.h"
+#include "support/FrameReadBack.h"
 #include "support/HeadlessWindow.h"
 #include "support/ProgramRun.h"
 
@@ -51,40 +50,20 @@ namespace {
 constexpr uint32_t kWidth = 640, kHeight = 480;
 constexpr float kPi = std::numbers::pi_v<float>;
 
-struct Frame {
-    std::vector<uint32_t> rgb;  // 0xRRGGBB, top row first
-    uint32_t Pixel(int x, int y) const {
-        x = std::clamp(x, 0, int(kWidth) - 1);
-        y = std::clamp(y, 0, int(kHeight) - 1);
-        return rgb[size_t(y) * kWidth + size_t(x)];
-    }
-    // Pixels in the rectangle whose every channel is at least `level`.
-    int Bright(int x0, int y0, int x1, int y1, int level = 0xE0) const {
-        int count = 0;
-        for (int y = y0; y < y1; ++y) {
-            for (int x = x0; x < x1; ++x) {
-                const uint32_t c = Pixel(x, y);
-                if (int(c >> 16) >= level && int((c >> 8) & 0xFF) >= level && int(c & 0xFF) >= level) ++count;
-            }
-        }
-        return count;
-    }
-};
-
-int Red(uint32_t c) { return int(c >> 16); }
-int Green(uint32_t c) { return int((c >> 8) & 0xFF); }
-int Blue(uint32_t c) { return int(c & 0xFF); }
+using test_support::Blue;
+using test_support::FramePixels;
+using test_support::Green;
+using test_support::Red;
 
 ::testing::AssertionResult Near(uint32_t actual, uint32_t expected, int tolerance) {
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const int a = int((actual >> shift) & 0xFF), e = int((expected >> shift) & 0xFF);
-        if (std::abs(a - e) > tolerance) {
-            char text[64];
-            snprintf(text, sizeof text, "%06X is not near %06X", actual & 0xFFFFFFu, expected & 0xFFFFFFu);
-            return ::testing::AssertionFailure() << text;
-        }
-    }
-    return ::testing::AssertionSuccess();
+    return test_support::NearColour(actual, expected, tolerance);
+}
+
+// Pixels in the rectangle whose every channel is at least 0xE0: the
+// mission's white texts.
+int Bright(const FramePixels& frame, int x0, int y0, int x1, int y1) {
+    return test_support::CountPixels(frame, x0, y0, x1, y1,
+                                     [](uint32_t c) { return test_support::AllAtLeast(c, 0xE0); });
 }
 
 class BattleFrameRendered : public frame_test::PlayerFrameTest {
@@ -98,11 +77,8 @@ protected:
         MainWindow = test_support::HeadlessTestWindow();
         ASSERT_NE(MainWindow, nullptr);
         InitMouseInput();
-        ASSERT_EQ(InitDisplayDevice(nullptr), 1);
-        ASSERT_EQ(SetExclusiveMode(MainWindow), 1);
-        ASSERT_EQ(SetDisplayMode(kWidth, kHeight, 32, 0), 1);
-        ASSERT_EQ(CreateDisplaySurfaces(DisplayDirect3D | DisplayDepth32 | 2, nullptr, nullptr), 1);
-        UseTrueColorTextureFormats();
+        ASSERT_NO_FATAL_FAILURE(
+            test_support::OpenHeadlessDisplay(MainWindow, kWidth, kHeight, DisplayDirect3D | DisplayDepth32 | 2));
         SetupLevelRendering();
         // No fog on the sky: its own colours show.
         TheLevel.skyFogNear = TheLevel.fogNear = 30000.0f;
@@ -160,34 +136,14 @@ protected:
     // The frame with the battle's own sink (the engine's fonts and sounds).
     void DrawFrame() { RunBattleFrame(objectives_, BattleFrameSink()); }
 
-    Frame ReadBack() {
-        Frame frame;
-        void* bits = nullptr;
-        int32_t pitch = 0;
-        EXPECT_EQ(LockSurface(TheDisplay.back_buffer, &pitch, &bits), 1);
-        if (!bits) return frame;
-        for (uint32_t y = 0; y < kHeight; ++y) {
-            const auto* row = static_cast<const uint8_t*>(bits) + size_t(y) * pitch;
-            for (uint32_t x = 0; x < kWidth; ++x) {
-                frame.rgb.push_back(uint32_t(row[x * 4 + 2]) << 16 | uint32_t(row[x * 4 + 1]) << 8 | row[x * 4]);
-            }
-        }
-        UnlockSurface(TheDisplay.back_buffer);
-        last_ = frame;
-        return frame;
+    FramePixels ReadBack() {
+        last_ = test_support::ReadBackBuffer(kWidth, kHeight);
+        return last_;
     }
 
     void WriteFrame() const {
         if (last_.rgb.empty()) return;
-        image_writers::RgbPicture picture;
-        picture.width = kWidth;
-        picture.height = kHeight;
-        for (uint32_t c : last_.rgb) {
-            for (int shift : {16, 8, 0}) picture.pixels.push_back(uint8_t(c >> shift));
-        }
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const std::string path = std::string(start_) + "/" + info->test_suite_name() + "." + info->name() + ".tga";
-        image_writers::WriteFile(path, image_writers::WriteTga(picture));
+        test_support::WriteFrameTga(last_, test_support::TestFramePath(start_));
     }
 
     // Where a world point lands on the screen, in pixels, as the frame's
@@ -205,7 +161,7 @@ protected:
     std::unique_ptr<test_support::LinkedGameFolder> folder_;
     std::vector<std::unique_ptr<Model>> owned_;
     char* start_ = nullptr;
-    Frame last_;
+    FramePixels last_;
 };
 
 TEST_F(BattleFrameRendered, TheSkyCoversTheFrame) {
@@ -215,11 +171,11 @@ TEST_F(BattleFrameRendered, TheSkyCoversTheFrame) {
     objectives_.StartGroups(TheMissionState);
     PlaceFreeCamera({0.0f, 150.0f, 0.0f}, -1.0f, 0.3f);
     DrawFrame();
-    const Frame frame = ReadBack();
+    const FramePixels frame = ReadBack();
     int magenta = 0, bluish = 0;
     for (int y = 40; y < int(kHeight); y += 16) {
         for (int x = 0; x < int(kWidth); x += 16) {
-            const uint32_t c = frame.Pixel(x, y);
+            const uint32_t c = frame.Clamped(x, y);
             if (Near(c, 0xFF00FF, 40)) ++magenta;
             if (Blue(c) > Red(c)) ++bluish;
         }
@@ -229,7 +185,7 @@ TEST_F(BattleFrameRendered, TheSkyCoversTheFrame) {
     // Straight up, the dome's top colour.
     PlaceFreeCamera({0.0f, 150.0f, 0.0f}, -kPi / 2 + 0.01f, 0.0f);
     DrawFrame();
-    EXPECT_TRUE(Near(ReadBack().Pixel(320, 300), battle_art::kSkyTop, 40));
+    EXPECT_TRUE(Near(ReadBack().Clamped(320, 300), battle_art::kSkyTop, 40));
 }
 
 TEST_F(BattleFrameRendered, TheSkyAndTheSeaScrollWithTime) {
@@ -288,10 +244,10 @@ TEST_F(BattleFrameRendered, TheMarkersStandAboveTheirTargetsRedToDestroyAndBlueT
         mark.top = mark.position = c.top;
         objectives_.marks[0] = mark;
         DrawFrame();
-        const Frame frame = ReadBack();
+        const FramePixels frame = ReadBack();
         float x = 0.0f, y = 0.0f;
         ASSERT_TRUE(Project({c.top.x, c.top.y + 250.0f + 125.0f, c.top.z}, &x, &y));
-        const uint32_t centre = frame.Pixel(int(x), int(y));
+        const uint32_t centre = frame.Clamped(int(x), int(y));
         if (c.red) {
             EXPECT_GT(Red(centre), 0xC0) << std::hex << centre;
             EXPECT_LT(Blue(centre), 0x40) << std::hex << centre;
@@ -304,7 +260,7 @@ TEST_F(BattleFrameRendered, TheMarkersStandAboveTheirTargetsRedToDestroyAndBlueT
         // above it.
         float bx = 0.0f, by = 0.0f;
         ASSERT_TRUE(Project({c.top.x, c.top.y + 100.0f, c.top.z}, &bx, &by));
-        EXPECT_TRUE(Near(frame.Pixel(int(bx), int(by)), 0x000000, 16));
+        EXPECT_TRUE(Near(frame.Clamped(int(bx), int(by)), 0x000000, 16));
     }
     // A marker kind 2 and the editor's view mark nothing.
     objectives_.marks[0].kind = 2;
@@ -312,7 +268,7 @@ TEST_F(BattleFrameRendered, TheMarkersStandAboveTheirTargetsRedToDestroyAndBlueT
     DrawFrame();
     float x = 0.0f, y = 0.0f;
     ASSERT_TRUE(Project({700.0f, 975.0f, 3000.0f}, &x, &y));
-    EXPECT_TRUE(Near(ReadBack().Pixel(int(x), int(y)), 0x000000, 16));
+    EXPECT_TRUE(Near(ReadBack().Clamped(int(x), int(y)), 0x000000, 16));
 }
 
 TEST_F(BattleFrameRendered, TheAimCrosshairIsCentredOnTheProjectedAimPoint) {
@@ -334,7 +290,7 @@ TEST_F(BattleFrameRendered, TheAimCrosshairIsCentredOnTheProjectedAimPoint) {
     DrawFrame();
     float x = 0.0f, y = 0.0f;
     ASSERT_TRUE(Project(aim, &x, &y));
-    const Frame frame = ReadBack();
+    const FramePixels frame = ReadBack();
     // The cross's arms, 2 to 15 pixels from its centre, in the aim colour
     // (its thin lines filtered down to the quad's size); the gap at the
     // centre shows the scene.
@@ -343,7 +299,7 @@ TEST_F(BattleFrameRendered, TheAimCrosshairIsCentredOnTheProjectedAimPoint) {
     auto armNear = [&](int dx, int dy) {
         for (int ex = -1; ex <= 1; ++ex) {
             for (int ey = -1; ey <= 1; ++ey) {
-                if (aimColoured(frame.Pixel(int(x) + dx + ex, int(y) + dy + ey))) return true;
+                if (aimColoured(frame.Clamped(int(x) + dx + ex, int(y) + dy + ey))) return true;
             }
         }
         return false;
@@ -352,14 +308,14 @@ TEST_F(BattleFrameRendered, TheAimCrosshairIsCentredOnTheProjectedAimPoint) {
     EXPECT_TRUE(armNear(-10, 0));
     EXPECT_TRUE(armNear(0, 10));
     EXPECT_TRUE(armNear(0, -10));
-    EXPECT_TRUE(Near(frame.Pixel(int(x) + 8, int(y) + 8), 0x000000, 24));
+    EXPECT_TRUE(Near(frame.Clamped(int(x) + 8, int(y) + 8), 0x000000, 24));
     // A wreck shows none.
     tank->state = kVehicleWreckState;
     PlaceFreeCamera({0.0f, 300.0f, 4000.0f}, 0.0f, kPi);
     DrawFrame();
-    const Frame wreck = ReadBack();
-    EXPECT_FALSE(aimColoured(wreck.Pixel(int(x) + 10, int(y))));
-    EXPECT_FALSE(aimColoured(wreck.Pixel(int(x), int(y) + 10)));
+    const FramePixels wreck = ReadBack();
+    EXPECT_FALSE(aimColoured(wreck.Clamped(int(x) + 10, int(y))));
+    EXPECT_FALSE(aimColoured(wreck.Clamped(int(x), int(y) + 10)));
 }
 
 // "VirtualGun" shows where the shot will go: the aiming ghost stands at the
@@ -376,10 +332,8 @@ TEST_F(BattleFrameRendered, TheAimingGhostShowsOnlyWithTheVirtualGunOn) {
     objectives_.open = {{0, 1}};
     objectives_.StartGroups(TheMissionState);
     auto magenta = [this] {
-        const Frame frame = ReadBack();
-        int count = 0;
-        for (uint32_t c : frame.rgb) count += Red(c) > Green(c) + 60 && Blue(c) > Green(c) + 60 ? 1 : 0;
-        return count;
+        return test_support::CountPixels(
+            ReadBack(), [](uint32_t c) { return Red(c) > Green(c) + 60 && Blue(c) > Green(c) + 60; });
     };
     for (uint32_t on : {1u, 0u, 1u}) {
         TheBattleSettings.virtualGun = on;
@@ -398,11 +352,11 @@ TEST_F(BattleFrameRendered, MissionAccomplishedIsLitInItsBox) {
     objectives_.StartGroups(TheMissionState);  // no objectives: won at once
     PlaceFreeCamera({0.0f, 150.0f, 0.0f}, 0.0f, 0.0f);
     DrawFrame();
-    const Frame frame = ReadBack();
-    EXPECT_GT(frame.Bright(240, 211, 460, 236), 80);
+    const FramePixels frame = ReadBack();
+    EXPECT_GT(Bright(frame, 240, 211, 460, 236), 80);
     // Nothing lit below it, and "Objective 0/0" at the top left.
-    EXPECT_EQ(frame.Bright(240, 260, 460, 300), 0);
-    EXPECT_GT(frame.Bright(157, 17, 300, 40), 30);
+    EXPECT_EQ(Bright(frame, 240, 260, 460, 300), 0);
+    EXPECT_GT(Bright(frame, 157, 17, 300, 40), 30);
 }
 
 TEST_F(BattleFrameRendered, TheFailureTextsHideWhileTheMenuIsOpen) {
@@ -413,14 +367,14 @@ TEST_F(BattleFrameRendered, TheFailureTextsHideWhileTheMenuIsOpen) {
     PlaceFreeCamera({0.0f, 150.0f, 0.0f}, 0.0f, 0.0f);
     TheMissionState.menuOpen = 1;
     DrawFrame();
-    Frame frame = ReadBack();
-    EXPECT_EQ(frame.Bright(265, 211, 440, 236), 0);
-    EXPECT_EQ(frame.Bright(100, int(0.52f * kHeight), 540, int(0.6f * kHeight)), 0);
+    FramePixels frame = ReadBack();
+    EXPECT_EQ(Bright(frame, 265, 211, 440, 236), 0);
+    EXPECT_EQ(Bright(frame, 100, int(0.52f * kHeight), 540, int(0.6f * kHeight)), 0);
     TheMissionState.menuOpen = 0;
     DrawFrame();
     frame = ReadBack();
-    EXPECT_GT(frame.Bright(265, 211, 440, 236), 60);
-    EXPECT_GT(frame.Bright(100, int(0.52f * kHeight), 540, int(0.6f * kHeight)), 10);
+    EXPECT_GT(Bright(frame, 265, 211, 440, 236), 60);
+    EXPECT_GT(Bright(frame, 100, int(0.52f * kHeight), 540, int(0.6f * kHeight)), 10);
 }
 
 // The ring's marker shows the objective's bearing from the vehicle against
@@ -457,12 +411,12 @@ TEST_F(BattleFrameRendered, TheRingsMarkerPointsAtTheObjective) {
         mark.top = mark.position;
         objectives_.marks[0] = mark;
         DrawFrame();
-        const Frame frame = ReadBack();
-        const hud_read_back::ColourSpot marker =
-            hud_read_back::FindColour(frame.rgb, kWidth, kHeight, hud_images::kMarker, hud_read_back::RingCentreX(kWidth),
-                                      hud_read_back::RingCentreY(kHeight), 25.0, 50.0);
+        const FramePixels frame = ReadBack();
+        const test_support::ColourSpot marker =
+            test_support::FindColour(frame, hud_images::kMarker, hud_read_back::RingCentreX(kWidth),
+                                     hud_read_back::RingCentreY(kHeight), 25.0, 50.0);
         ASSERT_GT(marker.count, 20u);
-        EXPECT_LT(hud_read_back::TurnGap(marker.degrees, c.degrees), 8.0) << marker.degrees;
+        EXPECT_LT(test_support::TurnGap(marker.degrees, c.degrees), 8.0) << marker.degrees;
     }
     TheWeaponPanel = nullptr;
 }

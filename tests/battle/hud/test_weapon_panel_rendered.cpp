@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "HudImages.h"
-#include "ImageWriters.h"
 #include "battle/hud/hud_read_back.h"
 #include "battle/mission/hud/HudLayout.h"
 #include "battle/mission/hud/WeaponPanel.h"
@@ -25,6 +24,7 @@
 #include "engine/pipeline/RenderStateCache.h"
 #include "engine/pipeline/TransformPipeline.h"
 #include "engine/shell/AppShell.h"
+#include "support/FrameReadBack.h"
 #include "support/HeadlessWindow.h"
 #include "support/ProgramRun.h"
 
@@ -34,28 +34,16 @@ using namespace hud_layout;
 
 constexpr uint32_t kWidth = 640, kHeight = 480;
 
-bool Near(uint32_t actual, uint32_t expected, int tolerance = 24) {
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const int a = int((actual >> shift) & 0xFF), e = int((expected >> shift) & 0xFF);
-        if (std::abs(a - e) > tolerance) return false;
-    }
-    return true;
-}
+using test_support::FramePixels;
 
-struct Frame {
-    std::vector<uint32_t> rgb;  // 0xRRGGBB, top row first
-    uint32_t At(uint32_t x, uint32_t y) const { return rgb[size_t(y) * kWidth + x]; }
-    // Pixels near the colour inside the rectangle of viewport fractions.
-    uint32_t Count(uint32_t colour, float x0, float y0, float x1, float y1) const {
-        uint32_t n = 0;
-        for (uint32_t y = uint32_t(std::max(0.0f, y0) * kHeight); y < uint32_t(std::min(1.0f, y1) * kHeight); ++y) {
-            for (uint32_t x = uint32_t(std::max(0.0f, x0) * kWidth); x < uint32_t(std::min(1.0f, x1) * kWidth); ++x) {
-                n += Near(At(x, y), colour & 0xFFFFFFu) ? 1 : 0;
-            }
-        }
-        return n;
-    }
-};
+bool Near(uint32_t actual, uint32_t expected) { return test_support::ChannelsNear(actual, expected, 24); }
+
+// Pixels near the colour inside the rectangle of viewport fractions.
+uint32_t Count(const FramePixels& frame, uint32_t colour, float x0, float y0, float x1, float y1) {
+    const auto px = [](float f, uint32_t size) { return int(std::clamp(f, 0.0f, 1.0f) * float(size)); };
+    return uint32_t(test_support::CountPixels(frame, px(x0, kWidth), px(y0, kHeight), px(x1, kWidth), px(y1, kHeight),
+                                              [&](uint32_t c) { return Near(c, colour); }));
+}
 
 class WeaponPanelRendered : public ::testing::Test {
 protected:
@@ -67,11 +55,8 @@ protected:
         MainWindow = test_support::HeadlessTestWindow();
         ASSERT_NE(MainWindow, nullptr);
         ResetBattleState();
-        ASSERT_EQ(InitDisplayDevice(nullptr), 1);
-        ASSERT_EQ(SetExclusiveMode(MainWindow), 1);
-        ASSERT_EQ(SetDisplayMode(kWidth, kHeight, 32, 0), 1);
-        ASSERT_EQ(CreateDisplaySurfaces(DisplayDirect3D | DisplayDepth32 | 2, nullptr, nullptr), 1);
-        UseTrueColorTextureFormats();
+        ASSERT_NO_FATAL_FAILURE(
+            test_support::OpenHeadlessDisplay(MainWindow, kWidth, kHeight, DisplayDirect3D | DisplayDepth32 | 2));
         SetViewport(0, 0, kWidth, kHeight, 0.0f, 1.0f);
         SetPerspective(std::numbers::pi_v<float> / 4, 16.0f, 16000.0f);
         SetRenderSwitch(RenderSwitchLighting, 0);
@@ -103,40 +88,14 @@ protected:
         folder_.reset();
     }
 
-    Frame Draw(int32_t gaugeA, int32_t gaugeB, float heading = 0.3f, float turret = 0.8f) {
+    FramePixels Draw(int32_t gaugeA, int32_t gaugeB, float heading = 0.3f, float turret = 0.8f) {
         panel_->gaugeValueA = panel_->gaugeValueB = -1.0f;
         panel_->SetGauges(gaugeA, gaugeB);
         ClearTargets(ClearTarget | ClearDepth);
         BeginScene();
         panel_->Draw(heading - 0.4f, heading, turret, heading + 1.2f, 1);
         EndScene();
-        return ReadBack();
-    }
-
-    Frame ReadBack() {
-        Frame frame;
-        void* bits = nullptr;
-        int32_t pitch = 0;
-        EXPECT_EQ(LockSurface(TheDisplay.back_buffer, &pitch, &bits), 1);
-        if (!bits) return frame;
-        for (uint32_t y = 0; y < kHeight; ++y) {
-            const auto* row = static_cast<const uint8_t*>(bits) + size_t(y) * pitch;
-            for (uint32_t x = 0; x < kWidth; ++x) {
-                frame.rgb.push_back(uint32_t(row[x * 4 + 2]) << 16 | uint32_t(row[x * 4 + 1]) << 8 | row[x * 4]);
-            }
-        }
-        UnlockSurface(TheDisplay.back_buffer);
-        return frame;
-    }
-
-    static void Write(const Frame& frame, const std::string& path) {
-        image_writers::RgbPicture picture;
-        picture.width = kWidth;
-        picture.height = kHeight;
-        for (uint32_t c : frame.rgb) {
-            for (int shift : {16, 8, 0}) picture.pixels.push_back(uint8_t(c >> shift));
-        }
-        EXPECT_TRUE(image_writers::WriteFile(path, image_writers::WriteTga(picture, {false, true, ""})));
+        return test_support::ReadBackBuffer(kWidth, kHeight);
     }
 
     // A gauge's unturned quad in viewport fractions.
@@ -158,26 +117,26 @@ TEST_F(WeaponPanelRendered, TheGaugeFillsShowOnlyInsideTheirOwnBands) {
     float ax0, ay0, ax1, ay1, bx0, by0, bx1, by1;
     GaugeRect(kGaugeATranslation, &ax0, &ay0, &ax1, &ay1);
     GaugeRect(kGaugeBTranslation, &bx0, &by0, &bx1, &by1);
-    const Frame full = Draw(100, 100);
-    const uint32_t fullA = full.Count(hud_images::kGaugeA, ax0, ay0, ax1, ay1);
-    const uint32_t fullB = full.Count(hud_images::kGaugeB, bx0, by0, bx1, by1);
+    const FramePixels full = Draw(100, 100);
+    const uint32_t fullA = Count(full, hud_images::kGaugeA, ax0, ay0, ax1, ay1);
+    const uint32_t fullB = Count(full, hud_images::kGaugeB, bx0, by0, bx1, by1);
     EXPECT_GT(fullA, 100u);
     EXPECT_GT(fullB, 100u);
-    const Frame half = Draw(50, 60);
-    const uint32_t halfA = half.Count(hud_images::kGaugeA, 0.0f, 0.0f, 0.4f, 0.4f);
+    const FramePixels half = Draw(50, 60);
+    const uint32_t halfA = Count(half, hud_images::kGaugeA, 0.0f, 0.0f, 0.4f, 0.4f);
     EXPECT_GT(halfA, 0u);
     EXPECT_LT(halfA, fullA);
-    EXPECT_LE(half.Count(hud_images::kGaugeA, ax0, ay0, ax1, ay1), halfA);
+    EXPECT_LE(Count(half, hud_images::kGaugeA, ax0, ay0, ax1, ay1), halfA);
     // Gauge A's colour never shows inside gauge B's quad, nor B's in A's.
-    EXPECT_EQ(half.Count(hud_images::kGaugeA, bx0, by0, bx1, by1), 0u);
-    EXPECT_EQ(half.Count(hud_images::kGaugeB, ax0, ay0, ax1, ay1), 0u);
-    const Frame empty = Draw(0, 0);
-    EXPECT_LT(empty.Count(hud_images::kGaugeA, 0.0f, 0.0f, 0.4f, 0.4f), fullA / 4);
-    EXPECT_LT(empty.Count(hud_images::kGaugeB, 0.0f, 0.0f, 0.4f, 0.4f), fullB / 4);
+    EXPECT_EQ(Count(half, hud_images::kGaugeA, bx0, by0, bx1, by1), 0u);
+    EXPECT_EQ(Count(half, hud_images::kGaugeB, ax0, ay0, ax1, ay1), 0u);
+    const FramePixels empty = Draw(0, 0);
+    EXPECT_LT(Count(empty, hud_images::kGaugeA, 0.0f, 0.0f, 0.4f, 0.4f), fullA / 4);
+    EXPECT_LT(Count(empty, hud_images::kGaugeB, 0.0f, 0.0f, 0.4f, 0.4f), fullB / 4);
 }
 
 TEST_F(WeaponPanelRendered, TheStripAtRestStartsAtItsRestingColumn) {
-    const Frame frame = Draw(80, 40);
+    const FramePixels frame = Draw(80, 40);
     const uint32_t row = uint32_t((kStripY + kStripHeight / 2) * kHeight);
     int32_t leftmost = -1;
     for (uint32_t x = 0; x < kWidth; ++x) {
@@ -187,7 +146,7 @@ TEST_F(WeaponPanelRendered, TheStripAtRestStartsAtItsRestingColumn) {
         }
     }
     EXPECT_NEAR(leftmost, kStripRest * kWidth, 3.0f);
-    Write(frame, KORVALE_HUD_RENDERED);
+    EXPECT_TRUE(test_support::WriteFrameTga(frame, KORVALE_HUD_RENDERED, {false, true, ""}));
 }
 
 // Each part of the compass corner turns clockwise by its bearing less the
@@ -195,8 +154,8 @@ TEST_F(WeaponPanelRendered, TheStripAtRestStartsAtItsRestingColumn) {
 // north shows where north lies, the turret where it points, the pointer
 // where the view looks and the marker where the objective is.
 TEST_F(WeaponPanelRendered, TheRingTurretPointerAndMarkerTurnClockwiseByTheirBearingsFromTheHeading) {
-    using hud_read_back::FindColour;
-    using hud_read_back::TurnGap;
+    using test_support::FindColour;
+    using test_support::TurnGap;
     struct Case {
         double heading, turret, pointer, marker;  // degrees, as given to Draw
         double north, barrel, view, objective;    // degrees clockwise on the screen
@@ -223,12 +182,12 @@ TEST_F(WeaponPanelRendered, TheRingTurretPointerAndMarkerTurnClockwiseByTheirBea
         panel_->Draw(float(c.pointer * toRadians), float(c.heading * toRadians), float(c.turret * toRadians),
                      float(c.marker * toRadians), 1);
         EndScene();
-        const Frame frame = ReadBack();
-        const auto north = FindColour(frame.rgb, kWidth, kHeight, hud_images::kNorth, ringX, ringY, 28.0, 56.0);
-        const auto marker = FindColour(frame.rgb, kWidth, kHeight, hud_images::kMarker, ringX, ringY, 25.0, 50.0);
-        const auto pointer = FindColour(frame.rgb, kWidth, kHeight, hud_images::kFigure, ringX, ringY, 18.0, 38.0);
+        const FramePixels frame = test_support::ReadBackBuffer(kWidth, kHeight);
+        const auto north = FindColour(frame, hud_images::kNorth, ringX, ringY, 28.0, 56.0);
+        const auto marker = FindColour(frame, hud_images::kMarker, ringX, ringY, 25.0, 50.0);
+        const auto pointer = FindColour(frame, hud_images::kFigure, ringX, ringY, 18.0, 38.0);
         // The barrel beyond the turret's round base.
-        const auto barrel = FindColour(frame.rgb, kWidth, kHeight, hud_images::kTurret, hullX, hullY, 9.0, 34.0, 12);
+        const auto barrel = FindColour(frame, hud_images::kTurret, hullX, hullY, 9.0, 34.0, 12);
         ASSERT_GT(north.count, 20u);
         ASSERT_GT(marker.count, 20u);
         ASSERT_GT(pointer.count, 20u);

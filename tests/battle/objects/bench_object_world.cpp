@@ -12,12 +12,12 @@
 #include <random>
 #include <vector>
 
+#include "LevelObjectsSource.h"
 #include "ObjectModels.h"
 #include "ObjectsFileWriter.h"
-#include "TerrainSet.h"
-#include "VehicleSet.h"
 #include "battle/simulation/common/BattleTerrain.h"
 #include "battle/simulation/common/IdLink.h"
+#include "battle/simulation/common/Pi.h"
 #include "battle/simulation/common/TypeModels.h"
 #include "battle/simulation/effects/ActiveEffects.h"
 #include "battle/simulation/effects/EffectDefinitions.h"
@@ -25,6 +25,7 @@
 #include "battle/simulation/objects/ObjectWorld.h"
 #include "battle/simulation/vehicles/Vehicle.h"
 #include "battle/simulation/vehicles/VehicleCatalogue.h"
+#include "battle/support/type_builders.h"
 #include "engine/display/DisplayDevice.h"
 #include "engine/models/Model.h"
 #include "engine/shell/AppShell.h"
@@ -35,13 +36,11 @@
 namespace {
 
 constexpr uint32_t kVehicleTypes[] = {0, 3, 8, 6};
-constexpr float kPi = 3.14159265f;
 
 struct LargeLevel {
     RandomGenerator random{7};
     TerrainGrid terrain{nullptr, 0};
-    std::vector<std::unique_ptr<Model>> models;
-    std::vector<std::unique_ptr<DebrisDef>> definitions;
+    battle_support::FixtureTypes types;
     std::vector<uint8_t> file;
     std::unique_ptr<ObjectWorld> world;
     float minX = 0, minZ = 0, maxX = 0, maxZ = 0;
@@ -49,19 +48,7 @@ struct LargeLevel {
     LargeLevel() {
         TheRandomGenerator = &random;
         TheDisplay.frame_time = 20;
-        TerrainDescriptor d;
-        d.Scale = terrain_set::kScale;
-        d.YScale = terrain_set::kYScale;
-        d.XZRes[0] = terrain_set::kTilesX;
-        d.XZRes[1] = terrain_set::kTilesZ;
-        d.TexDims[0] = terrain_set::kTextureWidth;
-        d.TexDims[1] = terrain_set::kTextureHeight;
-        d.HWTexSize = terrain_set::kHardwareTextureSize;
-        d.Filter[0] = 1.0f;
-        const auto pixels = terrain_set::ExpandHeightmap(terrain_set::Heights(), terrain_set::kColumns,
-                                                         terrain_set::kRows);
-        terrain.Build(pixels.data(), terrain_set::kColumns * terrain_set::kBlock,
-                      terrain_set::kRows * terrain_set::kBlock, terrain_set::kColumns * terrain_set::kBlock, d);
+        level_objects::BuildSampleTerrain(terrain);
         BattleTerrain = &terrain;
         TerrainCutBounds(terrain, &minX, &minZ, &maxX, &maxZ);
         BindModels();
@@ -71,37 +58,21 @@ struct LargeLevel {
         Load(*world);
     }
 
-    Model* Own(const Model3dbDescription& description) {
-        const Model3dbImage image = WriteModel3db(description);
-        models.push_back(std::make_unique<Model>());
-        models.back()->ReadBytes(image.bytes.data(), image.bytes.size());
-        return models.back().get();
-    }
-
+    // Every map-object type with the sample set's models and a blocking
+    // definition; the vehicle types with theirs.
     void BindModels() {
         for (uint32_t type = 0; type < kMapObjectTypeCount; ++type) {
             TypeModelSet& set = TheTypeModels.objects[type];
-            set.detailed = Own(object_models::MakeDetailedModel(type));
+            set.detailed = types.Own(object_models::MakeDetailedModel(type));
             const auto low = object_models::MakeLowDetailModel(type);
-            set.lowDetail = low ? Own(*low) : set.detailed;
+            set.lowDetail = low ? types.Own(*low) : set.detailed;
             if (const auto trunk = object_models::MakeCollisionModel(type))
-                TheTypeModels.plantCollision[type - kMapObjectClassBase[4]] = Own(*trunk);
+                TheTypeModels.plantCollision[type - kMapObjectClassBase[4]] = types.Own(*trunk);
             if (const auto crown = object_models::MakeCameraCollisionModel(type))
-                TheTypeModels.plantCameraCollision[type - kMapObjectClassBase[4]] = Own(*crown);
-            definitions.push_back(std::make_unique<DebrisDef>());
-            definitions.back()->damage.veoObjeto = 3;
-            TheEffectDefinitions.objects[type].debris = definitions.back().get();
-            TheEffectDefinitions.objects[type].damage = &definitions.back()->damage;
+                TheTypeModels.plantCameraCollision[type - kMapObjectClassBase[4]] = types.Own(*crown);
+            types.DefineObjectType(type);
         }
-        for (uint32_t type : kVehicleTypes) {
-            Model* detailed = Own(vehicle_set::MakeDetailedModel(type));
-            Model* low = Own(vehicle_set::MakeLowDetailModel(type));
-            Model* wreck = Own(vehicle_set::MakeWreckModel(type));
-            TheTypeModels.vehicles[type] = {detailed, low, wreck, wreck->FindNode("cacho"), wreck->FindNode("fijo")};
-            BindVehicleModelNodes(detailed, type);
-            BindLowDetailModelNodes(low, type);
-            BindWreckModelNodes(wreck, type);
-        }
+        for (uint32_t type : kVehicleTypes) types.InstallGeneratedVehicle(type);
     }
 
     ObjectsFileDescription Describe() const {

@@ -2,8 +2,9 @@
 // no id links, empty effect and delayed-damage lists, no definitions but
 // those a case binds, 20 ms frames, the fixed wall clock, a small flat
 // terrain grid without a device (4 x 4 tiles of 1000 over x and z from
-// -2000 to 2000, the ground at 400) holding the world, and helpers that make
-// models with the model writer and bind definitions to types.
+// -2000 to 2000, the ground at 400) holding the world, and the battle
+// tests' type builders: models made with the model writer, definitions
+// bound to types.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,9 +15,7 @@
 #include <vector>
 
 #include "Model3dbShapes.h"
-#include "Model3dbWriter.h"
 #include "ObjectsFileWriter.h"
-#include "VehicleSet.h"
 #include "battle/mission/level/MissionEvents.h"
 #include "battle/mission/objectives/Objectives.h"
 #include "battle/simulation/common/BattleSettings.h"
@@ -32,13 +31,14 @@
 #include "battle/simulation/objects/ObjectWorld.h"
 #include "battle/simulation/vehicles/Vehicle.h"
 #include "battle/simulation/vehicles/VehicleCatalogue.h"
+#include "battle/support/fixture_terrain.h"
+#include "battle/support/type_builders.h"
 #include "engine/display/DisplayDevice.h"
 #include "engine/models/DrawQueue.h"
 #include "engine/models/Model.h"
 #include "engine/pipeline/MatrixMath.h"
 #include "engine/pipeline/TransformPipeline.h"
 #include "engine/terrain/TerrainGrid.h"
-#include "engine/terrain/terrain_fixtures.h"
 #include "platform/clock.h"
 
 namespace objects_tests {
@@ -55,23 +55,8 @@ inline Matrix4 Identity() {
     return m;
 }
 
-// A model read back from a description; null when the writer or the reader
-// refuses it.
-inline std::unique_ptr<Model> ReadModel(const Model3dbDescription& description) {
-    Model3dbImage image = WriteModel3db(description);
-    if (!image.ok()) return nullptr;
-    auto model = std::make_unique<Model>();
-    if (!model->ReadBytes(image.bytes.data(), image.bytes.size())) return nullptr;
-    return model;
-}
-
-// One box node named `name` from min to max.
-inline Model3dbDescription BoxDescription(Vector3 min, Vector3 max, const std::string& name = "root") {
-    Model3dbDescription d;
-    d.materials.push_back(MakePlainMaterial("plain"));
-    d.root = MakeBoxNode(name, min, max);
-    return d;
-}
+using battle_support::BoxDescription;
+using battle_support::ReadModel;
 
 inline ObjectId TypeId(uint32_t objectClass, uint32_t index) { return MakeObjectId(objectClass, index); }
 
@@ -124,8 +109,9 @@ protected:
     void SetUp() override {
         InstallMissionEvents();
         ResetBattleState();
-        ASSERT_TRUE(terrain_fixtures::BuildFromLevels(terrain_, terrain_fixtures::Flat(17, 17, kGroundLevel), 17, 17,
-                                                      terrain_fixtures::Descriptor(250, 8, 4, 4)));
+        // The object tests' own ground, at 400 on 4 x 4 tiles of 1000 (the
+        // vehicle tests' is at 80 on tiles of 2000): their figures assume it.
+        ASSERT_TRUE(battle_support::BuildFlatCore(terrain_, kGroundLevel, 4));
         BattleTerrain = &terrain_;
         // The level start derives it from the sun; a zero light casts nothing.
         TheLevel.shadowDirection = {0.5f, -0.70710678f, 0.5f};
@@ -141,8 +127,7 @@ protected:
 
     Model* Own(std::unique_ptr<Model> model) {
         EXPECT_NE(model, nullptr);
-        models_.push_back(std::move(model));
-        return models_.back().get();
+        return types_.Own(std::move(model));
     }
     Model* Own(const Model3dbDescription& description) { return Own(ReadModel(description)); }
     Model* Box(Vector3 min, Vector3 max, const std::string& name = "root") {
@@ -152,54 +137,21 @@ protected:
     // The type's models as the level loader keeps them: "cacho" switched
     // off, "fijo" found, the low-detail model the detailed one when absent.
     void Install(ObjectId id, Model* detailed, Model* lowDetail = nullptr, Model* destroyed = nullptr) {
-        TypeModelSet& set = TheTypeModels.objects[ObjectTypeIndex(id)];
-        set.detailed = detailed;
-        set.lowDetail = lowDetail ? lowDetail : detailed;
-        set.destroyed = destroyed;
-        set.cachoNode = destroyed ? destroyed->FindNode("cacho") : -1;
-        set.fijoNode = destroyed ? destroyed->FindNode("fijo") : -1;
-        if (set.cachoNode >= 0) destroyed->nodes[static_cast<size_t>(set.cachoNode)]->enabled = 0;
+        battle_support::FixtureTypes::InstallObjectModels(id, detailed, lowDetail, destroyed);
     }
 
-    // A definition bound to the type, with the Part's defaults but a
-    // blocking "Veo_Objeto".
-    DamageBlock& Define(ObjectId id) {
-        definitions_.push_back(std::make_unique<DebrisDef>());
-        DebrisDef* def = definitions_.back().get();
-        def->damage.veoObjeto = 3;
-        EffectBinding& binding = TheEffectDefinitions.objects[ObjectTypeIndex(id)];
-        binding.debris = def;
-        binding.damage = &def->damage;
-        return def->damage;
-    }
-    DamageBlock& DefineVehicle(uint32_t type) {
-        definitions_.push_back(std::make_unique<DebrisDef>());
-        DebrisDef* def = definitions_.back().get();
-        EffectBinding& binding = TheEffectDefinitions.vehicles[type];
-        binding.debris = def;
-        binding.damage = &def->damage;
-        return def->damage;
-    }
+    // A definition bound to the type, with the defaults but a blocking
+    // "Veo_Objeto".
+    DamageBlock& Define(ObjectId id) { return types_.DefineObject(id); }
+    DamageBlock& DefineVehicle(uint32_t type) { return types_.DefineVehicle(type); }
 
     // The sample set's models of a vehicle type, bound as the loader binds them.
-    void InstallVehicleType(uint32_t type) {
-        Model* detailed = Own(vehicle_set::MakeDetailedModel(type));
-        Model* low = Own(vehicle_set::MakeLowDetailModel(type));
-        Model* wreck = Own(vehicle_set::MakeWreckModel(type));
-        TypeModelSet& set = TheTypeModels.vehicles[type];
-        set.detailed = detailed;
-        set.lowDetail = low;
-        set.destroyed = wreck;
-        BindVehicleModelNodes(detailed, type);
-        BindLowDetailModelNodes(low, type);
-        BindWreckModelNodes(wreck, type);
-    }
+    void InstallVehicleType(uint32_t type) { EXPECT_TRUE(types_.InstallGeneratedVehicle(type)) << "type " << type; }
 
     TerrainGrid terrain_{nullptr, 0};
 
 private:
-    std::vector<std::unique_ptr<Model>> models_;
-    std::vector<std::unique_ptr<DebrisDef>> definitions_;
+    battle_support::FixtureTypes types_;
 };
 
 // Loads writer-made bytes as the objects file (and a second file).

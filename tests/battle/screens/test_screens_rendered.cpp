@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "ImageWriters.h"
 #include "MenuArtColours.h"
 #include "battle/mission/main/BattleMain.h"
 #include "battle/mission/screens/InGameMenu.h"
@@ -29,6 +28,7 @@
 #include "engine/shell/Input.h"
 #include "platform/dinput.h"
 #include "platform/kernel.h"
+#include "support/FrameReadBack.h"
 #include "support/HeadlessWindow.h"
 #include "support/ProgramRun.h"
 
@@ -36,25 +36,11 @@ namespace {
 
 constexpr uint32_t kWidth = 640, kHeight = 480;
 
-struct Frame {
-    std::vector<uint32_t> rgb;  // 0xRRGGBB, top row first
-    uint32_t At(float fx, float fy) const {
-        const uint32_t x = std::min(kWidth - 1, uint32_t(fx * kWidth)), y = std::min(kHeight - 1, uint32_t(fy * kHeight));
-        return rgb[size_t(y) * kWidth + x];
-    }
-};
+using test_support::FramePixels;
 
 // Each channel within the tolerance of the colour's.
 ::testing::AssertionResult Near(uint32_t actual, uint32_t expected, int tolerance = 10) {
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const int a = int((actual >> shift) & 0xFF), e = int((expected >> shift) & 0xFF);
-        if (std::abs(a - e) > tolerance) {
-            char text[64];
-            snprintf(text, sizeof text, "%06X is not near %06X", actual & 0xFFFFFFu, expected & 0xFFFFFFu);
-            return ::testing::AssertionFailure() << text;
-        }
-    }
-    return ::testing::AssertionSuccess();
+    return test_support::NearColour(actual, expected, tolerance);
 }
 
 class BattleScreensRendered : public ::testing::Test {
@@ -68,11 +54,8 @@ protected:
         ASSERT_NE(MainWindow, nullptr);
         ResetBattleState();
         InitMouseInput();
-        ASSERT_EQ(InitDisplayDevice(nullptr), 1);
-        ASSERT_EQ(SetExclusiveMode(MainWindow), 1);
-        ASSERT_EQ(SetDisplayMode(kWidth, kHeight, 32, 0), 1);
-        ASSERT_EQ(CreateDisplaySurfaces(DisplayDirect3D | DisplayDepth32 | 2, nullptr, nullptr), 1);
-        UseTrueColorTextureFormats();
+        ASSERT_NO_FATAL_FAILURE(
+            test_support::OpenHeadlessDisplay(MainWindow, kWidth, kHeight, DisplayDirect3D | DisplayDepth32 | 2));
         SetViewport(0, 0, kWidth, kHeight, 0.0f, 1.0f);
         SetPerspective(std::numbers::pi_v<float> / 4, 16.0f, 16000.0f);
         SetRenderSwitch(RenderSwitchLighting, 0);
@@ -99,21 +82,9 @@ protected:
         ClearTargets(ClearTarget | ClearDepth);
     }
 
-    Frame ReadBack() {
-        Frame frame;
-        void* bits = nullptr;
-        int32_t pitch = 0;
-        EXPECT_EQ(LockSurface(TheDisplay.back_buffer, &pitch, &bits), 1);
-        if (!bits) return frame;
-        for (uint32_t y = 0; y < kHeight; ++y) {
-            const auto* row = static_cast<const uint8_t*>(bits) + size_t(y) * pitch;
-            for (uint32_t x = 0; x < kWidth; ++x) {
-                frame.rgb.push_back(uint32_t(row[x * 4 + 2]) << 16 | uint32_t(row[x * 4 + 1]) << 8 | row[x * 4]);
-            }
-        }
-        UnlockSurface(TheDisplay.back_buffer);
-        last_ = frame;
-        return frame;
+    FramePixels ReadBack() {
+        last_ = test_support::ReadBackBuffer(kWidth, kHeight);
+        return last_;
     }
 
     static void MovePointer(int32_t x, int32_t y) {
@@ -125,20 +96,12 @@ protected:
 
     void WriteFrame() const {
         if (last_.rgb.empty()) return;
-        image_writers::RgbPicture picture;
-        picture.width = kWidth;
-        picture.height = kHeight;
-        for (uint32_t c : last_.rgb) {
-            for (int shift : {16, 8, 0}) picture.pixels.push_back(uint8_t(c >> shift));
-        }
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const std::string path = std::string(start_) + "/" + info->test_suite_name() + "." + info->name() + ".tga";
-        image_writers::WriteFile(path, image_writers::WriteTga(picture));
+        test_support::WriteFrameTga(last_, test_support::TestFramePath(start_));
     }
 
     std::unique_ptr<test_support::LinkedGameFolder> folder_;
     char* start_ = nullptr;
-    Frame last_;
+    FramePixels last_;
 };
 
 TEST_F(BattleScreensRendered, LoadingScreenShowsTheClosedDoorsTheFullBarAndTheButton) {
@@ -148,31 +111,31 @@ TEST_F(BattleScreensRendered, LoadingScreenShowsTheClosedDoorsTheFullBarAndTheBu
     MovePointer(600, 20);
     ClearFrame();
     DrawLoadingFrame(100, true);
-    Frame frame = ReadBack();
+    FramePixels frame = ReadBack();
     // The doors meet in the middle.
-    EXPECT_TRUE(Near(frame.At(0.45f, 0.5f), kLeftDoor));
-    EXPECT_TRUE(Near(frame.At(0.55f, 0.5f), kRightDoor));
-    EXPECT_TRUE(Near(frame.At(0.05f, 0.5f), kFrameLeft));
-    EXPECT_TRUE(Near(frame.At(0.95f, 0.5f), kFrameRight));
+    EXPECT_TRUE(Near(frame.AtFraction(0.45f, 0.5f), kLeftDoor));
+    EXPECT_TRUE(Near(frame.AtFraction(0.55f, 0.5f), kRightDoor));
+    EXPECT_TRUE(Near(frame.AtFraction(0.05f, 0.5f), kFrameLeft));
+    EXPECT_TRUE(Near(frame.AtFraction(0.95f, 0.5f), kFrameRight));
     // The bar at 100 % is 0.377 of the screen wide.
     const float bar_y = 0.0541f + 0.00625f, bar_end = 0.3127f + 0.377f;
-    EXPECT_TRUE(Near(frame.At(0.32f, bar_y), kLoadingBar));
-    EXPECT_TRUE(Near(frame.At(bar_end - 0.004f, bar_y), kLoadingBar));
+    EXPECT_TRUE(Near(frame.AtFraction(0.32f, bar_y), kLoadingBar));
+    EXPECT_TRUE(Near(frame.AtFraction(bar_end - 0.004f, bar_y), kLoadingBar));
     // Full, the bar reaches the end of the frame's track.
-    EXPECT_TRUE(Near(frame.At(bar_end + 0.004f, bar_y), kProgressFrame));
-    EXPECT_TRUE(Near(frame.At(0.5f, 0.02f), kProgressFrame));
+    EXPECT_TRUE(Near(frame.AtFraction(bar_end + 0.004f, bar_y), kProgressFrame));
+    EXPECT_TRUE(Near(frame.AtFraction(0.5f, 0.02f), kProgressFrame));
     // The button's normal cell, then its pressed one.
     const float button_x = 0.4515f + 0.1031f * 0.07f, button_y = 0.9333f + 0.0541f * 0.5f;
-    EXPECT_TRUE(Near(frame.At(button_x, button_y), kPlayButton));
+    EXPECT_TRUE(Near(frame.AtFraction(button_x, button_y), kPlayButton));
     // The pointer, at the top right.
-    EXPECT_TRUE(Near(frame.At((600 + 4) / 640.0f, (20 + 12) / 480.0f), kPointer));
+    EXPECT_TRUE(Near(frame.AtFraction((600 + 4) / 640.0f, (20 + 12) / 480.0f), kPointer));
     overlay.buttonPressed = 1;
     ClearFrame();
     DrawLoadingFrame(50, false);
     frame = ReadBack();
-    EXPECT_TRUE(Near(frame.At(button_x, button_y), kPlayButtonPressed));
-    EXPECT_TRUE(Near(frame.At(0.3127f + 0.1885f - 0.004f, bar_y), kLoadingBar));
-    EXPECT_TRUE(Near(frame.At(0.3127f + 0.1885f + 0.004f, bar_y), kProgressTrack));
+    EXPECT_TRUE(Near(frame.AtFraction(button_x, button_y), kPlayButtonPressed));
+    EXPECT_TRUE(Near(frame.AtFraction(0.3127f + 0.1885f - 0.004f, bar_y), kLoadingBar));
+    EXPECT_TRUE(Near(frame.AtFraction(0.3127f + 0.1885f + 0.004f, bar_y), kProgressTrack));
 }
 
 TEST_F(BattleScreensRendered, OpenDoorsAndSlidFrameLeaveTheSceneShowing) {
@@ -182,18 +145,18 @@ TEST_F(BattleScreensRendered, OpenDoorsAndSlidFrameLeaveTheSceneShowing) {
     BeginScene();
     overlay.Draw();
     EndScene();
-    Frame frame = ReadBack();
-    EXPECT_TRUE(Near(frame.At(0.5f, 0.5f), 0x000000));
-    EXPECT_TRUE(Near(frame.At(0.05f, 0.5f), menu_art::kFrameLeft));
-    EXPECT_TRUE(Near(frame.At(0.1f, 0.5f), menu_art::kFrameLeft));
+    FramePixels frame = ReadBack();
+    EXPECT_TRUE(Near(frame.AtFraction(0.5f, 0.5f), 0x000000));
+    EXPECT_TRUE(Near(frame.AtFraction(0.05f, 0.5f), menu_art::kFrameLeft));
+    EXPECT_TRUE(Near(frame.AtFraction(0.1f, 0.5f), menu_art::kFrameLeft));
     overlay.AdvanceFade(100);  // the frame 0.04 out
     ClearFrame();
     BeginScene();
     overlay.Draw();
     EndScene();
     frame = ReadBack();
-    EXPECT_TRUE(Near(frame.At(0.03f, 0.5f), menu_art::kFrameLeft));
-    EXPECT_TRUE(Near(frame.At(0.1f, 0.5f), 0x000000));
+    EXPECT_TRUE(Near(frame.AtFraction(0.03f, 0.5f), menu_art::kFrameLeft));
+    EXPECT_TRUE(Near(frame.AtFraction(0.1f, 0.5f), 0x000000));
 }
 
 TEST_F(BattleScreensRendered, MenuShowsItsPictureAndTheHighlightBarOfTheRowUnderThePointer) {
@@ -205,16 +168,18 @@ TEST_F(BattleScreensRendered, MenuShowsItsPictureAndTheHighlightBarOfTheRowUnder
     ClearFrame();
     EXPECT_EQ(TheBattle.overlay->RunMenu(), MenuNothing);
     EXPECT_EQ(TheMenuState.selection, 1);
-    Frame frame = ReadBack();
+    FramePixels frame = ReadBack();
     // The bar's colour has alpha 0: it shows by the texture's alpha, half
     // over the black cleared frame.
     const uint32_t half_bar = 0x887722;
-    EXPECT_TRUE(Near(frame.At(0.285f, row1), half_bar, 14));
-    EXPECT_TRUE(Near(frame.At(0.285f, 0.3584f + 0.05416f * 0.5f), 0x000000));
-    EXPECT_TRUE(Near(frame.At(0.3f, 0.3121f + 0.012f), kMenuPanel));
+    EXPECT_TRUE(Near(frame.AtFraction(0.285f, row1), half_bar, 14));
+    EXPECT_TRUE(Near(frame.AtFraction(0.285f, 0.3584f + 0.05416f * 0.5f), 0x000000));
+    EXPECT_TRUE(Near(frame.AtFraction(0.3f, 0.3121f + 0.012f), kMenuPanel));
     // The rows' labels.
     int label = 0;
-    for (float x = 0.28f; x < 0.71f; x += 1.0f / kWidth) label += Near(frame.At(x, row1), kMenuLabel, 30) ? 1 : 0;
+    for (float x = 0.28f; x < 0.71f; x += 1.0f / kWidth) {
+        label += Near(frame.AtFraction(x, row1), kMenuLabel, 30) ? 1 : 0;
+    }
     EXPECT_GT(label, 5);
 }
 
@@ -265,21 +230,21 @@ TEST_F(BattleScreensRendered, PointerDrawsAtTheLastMousePosition) {
     MovePointer(200, 150);
     ClearFrame();
     TheBattle.overlay->DrawCursor();
-    Frame frame = ReadBack();
-    EXPECT_TRUE(Near(frame.At((200 + 4) / 640.0f, (150 + 12) / 480.0f), menu_art::kPointer));
-    EXPECT_TRUE(Near(frame.At((200 - 4) / 640.0f, (150 + 12) / 480.0f), 0x000000));
-    EXPECT_TRUE(Near(frame.At((200 + 40) / 640.0f, (150 + 4) / 480.0f), 0x000000));
+    FramePixels frame = ReadBack();
+    EXPECT_TRUE(Near(frame.AtFraction((200 + 4) / 640.0f, (150 + 12) / 480.0f), menu_art::kPointer));
+    EXPECT_TRUE(Near(frame.AtFraction((200 - 4) / 640.0f, (150 + 12) / 480.0f), 0x000000));
+    EXPECT_TRUE(Near(frame.AtFraction((200 + 40) / 640.0f, (150 + 4) / 480.0f), 0x000000));
 }
 
 TEST_F(BattleScreensRendered, LieutenantsMedalIsSmallAndInTheMiddle) {
     ClearFrame();
     DrawPromotionFrame(2);
-    Frame frame = ReadBack();
+    FramePixels frame = ReadBack();
     const float x = 0.48281f, y = 0.4416f, w = 0.05156f, h = 0.13542f;
-    EXPECT_TRUE(Near(frame.At(x + w * 0.5f, y + h * 0.65f), menu_art::kMedals[2]));
+    EXPECT_TRUE(Near(frame.AtFraction(x + w * 0.5f, y + h * 0.65f), menu_art::kMedals[2]));
     // Just beside it, the closed doors.
-    EXPECT_TRUE(Near(frame.At(x - 0.01f, y + h * 0.65f), menu_art::kLeftDoor));
-    EXPECT_TRUE(Near(frame.At(x + w + 0.01f, y + h * 0.65f), menu_art::kRightDoor));
+    EXPECT_TRUE(Near(frame.AtFraction(x - 0.01f, y + h * 0.65f), menu_art::kLeftDoor));
+    EXPECT_TRUE(Near(frame.AtFraction(x + w + 0.01f, y + h * 0.65f), menu_art::kRightDoor));
 }
 
 }  // namespace

@@ -5,20 +5,14 @@
 // frame. Figures only, never a pass mark.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cmath>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
-#include "TerrainSet.h"
-#include "battle/mission/level/LevelModels.h"
 #include "battle/simulation/common/BattleTerrain.h"
 #include "battle/simulation/common/LevelGlobals.h"
 #include "battle/simulation/common/TypeModels.h"
 #include "battle/simulation/effects/ActiveEffects.h"
-#include "battle/simulation/effects/EffectDefinitions.h"
 #include "battle/simulation/effects/EffectNames.h"
 #include "battle/simulation/effects/ShotImpacts.h"
 #include "battle/simulation/effects/SpawnEffects.h"
@@ -26,42 +20,22 @@
 #include "battle/simulation/objects/DelayedDamage.h"
 #include "battle/simulation/objects/MapObjectTypes.h"
 #include "battle/simulation/objects/ObjectWorld.h"
-#include "battle/simulation/vehicles/VehicleBindings.h"
 #include "battle/simulation/vehicles/VehicleCatalogue.h"
-#include "engine/display/DisplayDevice.h"
+#include "battle/support/sample_battlefield.h"
 #include "engine/models/Model.h"
-#include "engine/pipeline/TransformPipeline.h"
-#include "engine/shell/AppShell.h"
 #include "engine/shell/Random.h"
-#include "engine/terrain/TerrainCore.h"
-#include "engine/terrain/terrain_fixtures.h"
 #include "platform/crt.h"
 
 namespace {
 
-// The sample level, loaded once: its terrain, models, definitions, physics
-// and objects.
-struct SampleBattle {
-    TerrainCore terrain;
+// The sample level, loaded once: the benchmarks' battlefield with the map
+// objects' models, the sea and the level's objects.
+struct SampleBattle : battle_support::SampleBattlefield {
     std::unique_ptr<ObjectWorld> world;
     std::unique_ptr<Model> sea;
-    RandomGenerator random{2024};
-    bool ok = false;
 
-    SampleBattle() {
-        if (chdir(KORVALE_GAME_FOLDER) != 0) return;
-        if (!terrain_fixtures::BuildFromLevels(terrain, terrain_set::Heights(), terrain_set::kColumns,
-                                               terrain_set::kRows,
-                                               terrain_fixtures::Descriptor(terrain_set::kScale, terrain_set::kYScale,
-                                                                            terrain_set::kTilesX, terrain_set::kTilesZ)))
-            return;
-        BattleTerrain = &terrain;
-        TheRandomGenerator = &random;
-        TheDisplay.frame_time = 20;
-        LoadIdentityMatrix(MatrixSlotWorld);
-        LoadEffectDefinitions("Textures/");
-        LoadVehiclePhysics();
-        LoadModels();
+    SampleBattle() : SampleBattlefield(2024, true) {
+        if (!ok) return;
         sea = std::make_unique<Model>("environment/mar.3db");
         TheTypeModels.sea = sea.get();
         TheLevel.seaLevel = 200;
@@ -70,34 +44,6 @@ struct SampleBattle {
         TheObjectWorld = world.get();
         ok = world->Load("data/nivel01.dat", nullptr) == 1;
     }
-
-    static void LoadModels() {
-        const TypeModelFlags flags{0, 0, 0};
-        for (const TypeModelTable& table : MapObjectModelTables()) {
-            for (uint32_t i = 0; i < table.names.size(); ++i) {
-                if (!table.names[i]) continue;
-                const uint32_t type = table.firstType + i;
-                LoadTypeModelSet(TheTypeModels.objects[type], table.folders, table.names[i], flags);
-                if (type < kMapObjectClassBase[MapObjectClassBuilding + 1])
-                    BindObjectSmokeNodes(TheTypeModels.objects[type].detailed, type);
-            }
-        }
-        const TypeModelTable vehicles = VehicleModelTable();
-        for (uint32_t i = 0; i < vehicles.names.size(); ++i) {
-            if (!vehicles.names[i]) continue;
-            const uint32_t type = vehicles.firstType + i;
-            TypeModelSet& set = TheTypeModels.vehicles[type];
-            LoadTypeModelSet(set, vehicles.folders, vehicles.names[i], flags);
-            BindVehicleModelNodes(set.detailed, type);
-            BindLowDetailModelNodes(set.lowDetail, type);
-            BindWreckModelNodes(set.destroyed, type);
-        }
-    }
-
-    float MinX() const { return std::fmin(terrain.bounds[0], terrain.bounds[3]); }
-    float MaxX() const { return std::fmax(terrain.bounds[0], terrain.bounds[3]); }
-    float MinZ() const { return std::fmin(terrain.bounds[2], terrain.bounds[5]); }
-    float MaxZ() const { return std::fmax(terrain.bounds[2], terrain.bounds[5]); }
 };
 
 SampleBattle& Battle() {
@@ -116,15 +62,15 @@ void MakeDense(SampleBattle& battle) {
     done = true;
     RandomGenerator seeded(77);
     for (int i = 0; i < 500; ++i) {
-        const float x = Uniform(seeded, battle.MinX(), battle.MaxX());
-        const float z = Uniform(seeded, battle.MinZ(), battle.MaxZ());
+        const float x = Uniform(seeded, battle.minX, battle.maxX);
+        const float z = Uniform(seeded, battle.minZ, battle.maxZ);
         const uint32_t index = seeded.Next() % kMapObjectClassSize[MapObjectClassBuilding];
         battle.world->AddMapObject(MakeObjectId(MapObjectClassBuilding, index), x, BattleTerrainHeight(x, z), z,
                                    Uniform(seeded, -1, 1), Uniform(seeded, -1, 1));
     }
     for (int i = 0; i < 50; ++i) {
-        const float x = Uniform(seeded, battle.MinX(), battle.MaxX());
-        const float z = Uniform(seeded, battle.MinZ(), battle.MaxZ());
+        const float x = Uniform(seeded, battle.minX, battle.maxX);
+        const float z = Uniform(seeded, battle.minZ, battle.maxZ);
         battle.world->AddVehicle(1000 + i, seeded.Next() % 8, 0, x, 0.0f, z, Uniform(seeded, 0, 6.28f));
     }
 }
@@ -132,8 +78,8 @@ void MakeDense(SampleBattle& battle) {
 // A shell from a seeded point 100 to 300 above the ground, in a seeded
 // direction a little below the horizon, at the tanks' muzzle speed.
 void Launch(SampleBattle& battle, RandomGenerator& seeded) {
-    const float x = Uniform(seeded, battle.MinX(), battle.MaxX());
-    const float z = Uniform(seeded, battle.MinZ(), battle.MaxZ());
+    const float x = Uniform(seeded, battle.minX, battle.maxX);
+    const float z = Uniform(seeded, battle.minZ, battle.maxZ);
     const Vector3 from{x, BattleTerrainHeight(x, z) + Uniform(seeded, 100.0f, 300.0f), z};
     const float angle = Uniform(seeded, 0.0f, 6.2831853f);
     const float dip = Uniform(seeded, 0.0f, 0.2f);

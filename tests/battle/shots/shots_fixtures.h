@@ -28,6 +28,8 @@
 #include "battle/simulation/objects/DelayedDamage.h"
 #include "battle/simulation/objects/MapObjectTypes.h"
 #include "battle/simulation/vehicles/VehicleBindings.h"
+#include "battle/support/bank_audio.h"
+#include "battle/support/definitions_text.h"
 #include "battle/vehicles/motion_fixtures.h"
 #include "platform/crt.h"
 
@@ -78,17 +80,22 @@ inline std::string SystemsText() {
     return text;
 }
 
-// The tank: AP 1, HE 0.5 and so on; buildings: distinct factors, so that a
-// wrong factor shows.
-inline std::string DebrisText() {
-    return R"(clase sherman{
-	Vida=20000; AfectaMetralleta=0.5; AfectaAP=1; AfectaHE=1; AfectaPH=1; AfectaExpansiva=0.5; AfectaAvion=1;
-	Sample_Impacto_Metralla=26; Sample_Impacto_Obus=28; Sample_Explosion=29;
-	Sistema_Impacto_Metralla=Impacto_bala_metal; Sistema_Impacto_Obus_AP=Impacto_metal;
-	Sistema_Impacto_Obus_HE=Impacto_metal_HE; Sistema_Impacto_Obus_PH=Impacto_metal_PH;
-	Sistema_Explosion=Explosion_vehiculo;
+// The fixture tank's destruction class: AP 1, HE 0.5 and so on, its
+// samples and systems, with its "Vida" and any further keys.
+inline std::string TankDebrisClass(const std::string& life, const std::string& more = "") {
+    return "clase sherman{\n\tVida=" + life +
+           "; AfectaMetralleta=0.5; AfectaAP=1; AfectaHE=1; AfectaPH=1; AfectaExpansiva=0.5; AfectaAvion=1;\n"
+           "\tSample_Impacto_Metralla=26; Sample_Impacto_Obus=28; Sample_Explosion=29;\n"
+           "\tSistema_Impacto_Metralla=Impacto_bala_metal; Sistema_Impacto_Obus_AP=Impacto_metal;\n"
+           "\tSistema_Impacto_Obus_HE=Impacto_metal_HE; Sistema_Impacto_Obus_PH=Impacto_metal_PH;\n"
+           "\tSistema_Explosion=Explosion_vehiculo;\n" +
+           more + "}\n";
 }
-clase bigstable{
+
+// The tank's class; buildings: distinct factors, so that a wrong factor
+// shows.
+inline std::string DebrisText() {
+    return TankDebrisClass("20000") + R"(clase bigstable{
 	Vida=5000; AfectaMetralleta=0.25; AfectaAP=0.5; AfectaHE=0.75; AfectaPH=0.4; AfectaExpansiva=0.8; AfectaAvion=0.6;
 	Sample_Impacto_Metralla=30; Sample_Impacto_Obus=32; Sample_Explosion=33;
 	Sistema_Impacto_Metralla=Impacto_bala_piedra; Sistema_Impacto_Obus_AP=Impacto_piedra;
@@ -111,9 +118,8 @@ clase arbusto01{
 
 // A bank of the battle's 70 samples, each a short run of its own number
 // (the battle's real sounds take seconds to synthesise under the
-// sanitizers), on the manual device: nothing plays unless pulled, so a
-// started channel stays.
-class ShotAudio {
+// sanitizers), on the manual device.
+class ShotAudio : public battle_support::BankAudio {
 public:
     static constexpr uint32_t kSamples = 70;
     void Start() {
@@ -123,49 +129,12 @@ public:
                 samples.push_back(Sample8(std::vector<int8_t>(256, static_cast<int8_t>(i))));
             return WriteSoundBank(samples).bytes;
         }();
-        dsound_testing::UseManualDevice(true);
-        ASSERT_EQ(InitAudio(nullptr), 0);
-        bank_ = SoundBank::FromBytes(bytes);
-        ASSERT_TRUE(bank_);
-        BattleSoundBank = bank_.get();
+        BankAudio::Start(bytes);
     }
-    void Stop() {
-        BattleSoundBank = nullptr;
-        StopAudio();
-        ShutdownAudio();
-        bank_.reset();
-        dsound_testing::UseManualDevice(false);
-    }
-    // Every channel silent again.
-    static void StopAll() {
-        for (uint32_t ch = 0; ch < kEffectChannels; ++ch) StopSample(static_cast<int32_t>(ch));
-    }
-    // The bank's sample that the channel plays, or -1.
-    int32_t SampleOn(int32_t channel) const {
-        if (channel < 0 || channel >= static_cast<int32_t>(kEffectChannels) || !Audio.mixer) return -1;
-        const MixChannel& c = Audio.mixer->channels[channel];
-        if (!(c.flags.load() & kChannelPlaying)) return -1;
-        for (uint32_t sample = 0; sample < bank_->SampleCount(); ++sample) {
-            SampleHeader header;
-            const uint8_t* data = nullptr;
-            if (bank_->FindSample(static_cast<int32_t>(sample), &header, &data) && data == c.data) {
-                return static_cast<int32_t>(sample);
-            }
-        }
-        return -1;
-    }
-
-private:
-    std::unique_ptr<SoundBank> bank_;
 };
 
 inline int ParseInto(const std::string& source, ConfigClass& root) {
-    std::vector<char> bytes(source.begin(), source.end());
-    bytes.push_back('\0');
-    FILE* file = fmemopen(bytes.data(), source.size(), "rb");
-    const int result = root.LoadStream(file, 0);
-    fclose(file);
-    return result;
+    return battle_support::ParseDefinitions(source, root);
 }
 
 // The fixture building: a box with two smoke nodes on its roof.
@@ -341,14 +310,7 @@ protected:
     static void CameraAt(const Vector3& p) { SetViewMatrix(motion_fixtures::Translation(-p.x, -p.y, -p.z)); }
 
     // The samples playing now, in channel order.
-    std::vector<int32_t> PlayingSamples() const {
-        std::vector<int32_t> samples;
-        for (uint32_t ch = 0; ch < kEffectChannels; ++ch) {
-            const int32_t s = audio_.SampleOn(static_cast<int32_t>(ch));
-            if (s >= 0) samples.push_back(s);
-        }
-        return samples;
-    }
+    std::vector<int32_t> PlayingSamples() const { return audio_.PlayingSamples(); }
 
     static std::vector<const DelayedDamage*> DelayedNodes() {
         std::vector<const DelayedDamage*> nodes;

@@ -18,6 +18,7 @@
 
 namespace aim_fixtures {
 
+using motion_fixtures::NearVector;
 using motion_fixtures::PlacedBox;
 using motion_fixtures::Translation;
 
@@ -143,16 +144,6 @@ inline ViewRead ReadView() {
 inline Vector3 Unit(Vector3 v) {
     const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
     return length > 0.0f ? Vector3{v.x / length, v.y / length, v.z / length} : v;
-}
-
-inline ::testing::AssertionResult VectorNear(const Vector3& actual, const Vector3& expected, float tolerance) {
-    if (std::fabs(actual.x - expected.x) <= tolerance && std::fabs(actual.y - expected.y) <= tolerance &&
-        std::fabs(actual.z - expected.z) <= tolerance) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not within "
-                                         << tolerance << " of (" << expected.x << ", " << expected.y << ", "
-                                         << expected.z << ")";
 }
 
 }  // namespace aim_fixtures

@@ -6,90 +6,24 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-#include "TerrainSet.h"
-#include "battle/mission/level/LevelModels.h"
-#include "battle/simulation/common/BattleTerrain.h"
 #include "battle/simulation/common/MissionState.h"
-#include "battle/simulation/common/TypeModels.h"
 #include "battle/simulation/effects/ActiveEffects.h"
-#include "battle/simulation/effects/EffectDefinitions.h"
 #include "battle/simulation/objects/ObjectWorld.h"
 #include "battle/simulation/vehicles/Vehicle.h"
 #include "battle/simulation/vehicles/VehicleCatalogue.h"
-#include "engine/display/DisplayDevice.h"
-#include "engine/images/Image.h"
-#include "engine/shell/AppShell.h"
-#include "engine/shell/Random.h"
-#include "engine/terrain/TerrainGrid.h"
-#include "engine/terrain/TerrainPolygon.h"
+#include "battle/support/sample_battlefield.h"
 
 namespace {
 
-constexpr uint32_t kFrameMs = 20;
-
-// Everything the vehicles need, loaded once from the game folder: the
-// physics sets, the effect definitions (dust and exhausts), the vehicle
-// models and the terrain core.
-struct SampleBattle {
-    bool ready = false;
-    std::unique_ptr<TerrainGrid> terrain;
-    RandomGenerator random{4242};
-
-    SampleBattle() {
-        if (chdir(KORVALE_GAME_FOLDER) != 0) {
-            std::fprintf(stderr, "cannot enter the game folder %s\n", KORVALE_GAME_FOLDER);
-            return;
-        }
-        TheRandomGenerator = &random;
-        TheDisplay.frame_time = kFrameMs;
-        LoadVehiclePhysics();
-        LoadEffectDefinitions("Textures/");
-        const TypeModelTable table = VehicleModelTable();
-        const TypeModelFlags flags{0, 0, 0};
-        for (uint32_t i = 0; i < table.names.size(); ++i) {
-            if (!table.names[i]) continue;
-            const uint32_t type = table.firstType + i;
-            TypeModelSet& set = TheTypeModels.vehicles[type];
-            LoadTypeModelSet(set, table.folders, table.names[i], flags);
-            BindVehicleModelNodes(set.detailed, type);
-            BindLowDetailModelNodes(set.lowDetail, type);
-            BindWreckModelNodes(set.destroyed, type);
-        }
-        std::unique_ptr<Image> heightmap(Image::FromFile(terrain_set::kHeightmapName));
-        uint32_t width = 0, height = 0;
-        if (heightmap) heightmap->GetSize(&width, &height);
-        if (!heightmap || !heightmap->GetPixels()) {
-            std::fprintf(stderr, "cannot read %s\n", terrain_set::kHeightmapName);
-            return;
-        }
-        TerrainDescriptor d;
-        d.Scale = terrain_set::kScale;
-        d.YScale = terrain_set::kYScale;
-        d.TexDims[0] = terrain_set::kTextureWidth;
-        d.TexDims[1] = terrain_set::kTextureHeight;
-        d.XZRes[0] = terrain_set::kTilesX;
-        d.XZRes[1] = terrain_set::kTilesZ;
-        d.HWTexSize = terrain_set::kHardwareTextureSize;
-        d.Filter[0] = 1.0f;
-        // The core alone: no display, no textures.
-        terrain = std::make_unique<TerrainGrid>(nullptr, 0);
-        if (!terrain->Build(heightmap->GetPixels(), width, height, width, d)) {
-            std::fprintf(stderr, "cannot build the terrain of %s\n", terrain_set::kHeightmapName);
-            return;
-        }
-        BattleTerrain = terrain.get();
-        ready = true;
-    }
-};
+using SampleBattle = battle_support::SampleBattlefield;
 
 SampleBattle& Battle() {
-    static SampleBattle battle;
+    static SampleBattle battle(4242, false);
+    if (!battle.ok) std::fprintf(stderr, "%s\n", battle.error.c_str());
     return battle;
 }
 
@@ -109,11 +43,11 @@ void RunControllers(Vehicle& v) {
 void BM_VehicleUpdate(benchmark::State& state, const char* typeName) {
     SampleBattle& battle = Battle();
     const int32_t type = FindType(typeName);
-    if (!battle.ready || type < 0) {
+    if (!battle.ok || type < 0) {
         state.SkipWithError("the sample battle did not load");
         return;
     }
-    ObjectWorld world(battle.terrain.get());
+    ObjectWorld world(&battle.terrain);
     TheObjectWorld = &world;
     // Flown from high above, so that the aircraft stays in the air.
     Vehicle v(static_cast<uint32_t>(type), 0, 0.0f, 2000.0f, 0.0f, 0.0f);
@@ -143,7 +77,7 @@ std::unique_ptr<ObjectWorld> LoadLargestLevel(SampleBattle& battle) {
     }
     std::unique_ptr<ObjectWorld> best;
     for (const std::string& name : names) {
-        auto world = std::make_unique<ObjectWorld>(battle.terrain.get());
+        auto world = std::make_unique<ObjectWorld>(&battle.terrain);
         TheObjectWorld = world.get();
         world->Load(("./data/" + name + ".dat").c_str(), "");
         if (world->vehicleEntries.count > 0 && (!best || world->vehicleEntries.count > best->vehicleEntries.count)) {
@@ -153,7 +87,7 @@ std::unique_ptr<ObjectWorld> LoadLargestLevel(SampleBattle& battle) {
     if (best) return best;
     std::fprintf(stderr, "No sample level has vehicles yet: one vehicle of each of the %u types stands on the "
                          "sample terrain, 600 apart.\n", kVehicleTypeCount);
-    best = std::make_unique<ObjectWorld>(battle.terrain.get());
+    best = std::make_unique<ObjectWorld>(&battle.terrain);
     for (uint32_t type = 0; type < kVehicleTypeCount; ++type) {
         const float x = (static_cast<float>(type % 9) - 4.0f) * 600.0f;
         const float z = (static_cast<float>(type / 9) - 2.0f) * 600.0f;
@@ -164,7 +98,7 @@ std::unique_ptr<ObjectWorld> LoadLargestLevel(SampleBattle& battle) {
 
 void BM_SampleLevelFrame(benchmark::State& state, bool driving) {
     SampleBattle& battle = Battle();
-    if (!battle.ready) {
+    if (!battle.ok) {
         state.SkipWithError("the sample battle did not load");
         return;
     }

@@ -20,6 +20,7 @@
 
 namespace combat_fixtures {
 
+using motion_fixtures::NearVector;
 using motion_fixtures::PlacedBox;
 using motion_fixtures::TankOptions;
 using shots_fixtures::Spawned;
@@ -99,17 +100,12 @@ inline std::string CombatSystemsText() {
     return text;
 }
 
-// Newest first: these classes hide the shot tests' own "sherman".
+// Newest first: these classes hide the shot tests' own "sherman", with a
+// life a few shells take and a blast and points of its own.
 inline std::string CombatDebrisText() {
-    return R"(clase sherman{
-	Vida=1000; AfectaMetralleta=0.5; AfectaAP=1; AfectaHE=1; AfectaPH=1; AfectaExpansiva=0.5; AfectaAvion=1;
-	Sample_Impacto_Metralla=26; Sample_Impacto_Obus=28; Sample_Explosion=29;
-	Sistema_Impacto_Metralla=Impacto_bala_metal; Sistema_Impacto_Obus_AP=Impacto_metal;
-	Sistema_Impacto_Obus_HE=Impacto_metal_HE; Sistema_Impacto_Obus_PH=Impacto_metal_PH;
-	Sistema_Explosion=Explosion_vehiculo;
-	Radio_Expansiva=600; Danyo_Expansiva=3000; Energia_Expansiva=2000; Puntuacion=150;
-}
-clase shermanb{
+    return shots_fixtures::TankDebrisClass(
+               "1000", "\tRadio_Expansiva=600; Danyo_Expansiva=3000; Energia_Expansiva=2000; Puntuacion=150;\n") +
+           R"(clase shermanb{
 	Clone=sherman;
 	Vida=-1;
 }
@@ -166,6 +162,17 @@ protected:
         return *e->vehicle;
     }
 
+    // A vehicle 200 high, its model from -50 to 150 about its origin at
+    // y 100, of the health: what the water's depth is measured against.
+    Vehicle& MakeWadingVehicle(float health) {
+        Vehicle& v = MakeVehicle();
+        v.modelBounds.min_y = -50.0f;
+        v.modelBounds.max_y = 150.0f;
+        v.y = 100.0f;
+        v.health = health;
+        return v;
+    }
+
     // The carriers on the list (the effects with a shot).
     static std::vector<ParticleEmitter*> Carriers() {
         std::vector<ParticleEmitter*> found;
@@ -208,12 +215,5 @@ protected:
 };
 
 inline float Length(const Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-
-inline ::testing::AssertionResult NearVector(const Vector3& a, const Vector3& b, float tolerance) {
-    if (std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance && std::fabs(a.z - b.z) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") is not within " << tolerance
-                                         << " of (" << b.x << ", " << b.y << ", " << b.z << ")";
-}
 
 }  // namespace combat_fixtures

@@ -2,9 +2,10 @@
 // the test physics set, a fixture tank model (a sprung "base", a turret, two
 // wheels a side, a steering wheel, dust points, an exhaust, three track
 // materials a side and the hull-number digits, the hull 150 to either side),
-// terrain cores (flat, a ramp, a side slope, tilted planes) and an empty
-// object world, with the helpers that run a frame as the frame loop runs
-// the player's.
+// terrain cores (flat, a ramp, a side slope, tilted planes), an empty
+// object world (or one standing on a flat terrain grid, with box models and
+// collision reserves for the objects placed on it), with the helpers that
+// run a frame as the frame loop runs the player's.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -27,11 +28,11 @@
 #include "battle/simulation/objects/ObjectWorld.h"
 #include "battle/simulation/vehicles/Vehicle.h"
 #include "battle/simulation/vehicles/VehicleCatalogue.h"
+#include "battle/support/bank_audio.h"
+#include "battle/support/fixture_terrain.h"
 #include "engine/pipeline/MatrixMath.h"
 #include "engine/pipeline/TransformPipeline.h"
-#include "engine/sound/SoundOutput.h"
 #include "engine/terrain/TerrainGrid.h"
-#include "platform/dsound_testing.h"
 #include "vehicle_fixtures.h"
 
 namespace motion_fixtures {
@@ -183,8 +184,7 @@ protected:
     }
 
     void TearDown() override {
-        vehicles_.clear();
-        world_.reset();
+        FreeWorld();
         ResetObjectWorldState();
         TheNavGrid.typeImage = nullptr;
         TheNavGrid.cellSize = 0;
@@ -212,8 +212,7 @@ protected:
     // Levels of a 17 by 17 core, Scale 250, YScale 8: 4000 to a side,
     // centred on the origin; row 0 is the north edge.
     void UseLevels(const std::vector<uint8_t>& levels) {
-        ASSERT_TRUE(terrain_fixtures::BuildFromLevels(terrain_, levels, 17, 17,
-                                                      terrain_fixtures::Descriptor(250, 8, 2, 2)));
+        ASSERT_TRUE(battle_support::BuildFixtureCore(terrain_, levels));
         BattleTerrain = &terrain_;
     }
     // Rising `step` levels a row southward from level 10 at the north edge.
@@ -263,6 +262,39 @@ protected:
         v.right = right;
     }
 
+    // The flat ground at 80 as a terrain grid, the battle's terrain, with a
+    // new object world standing on it: the world's grid needs the terrain
+    // before the world is made.
+    void UseFlatWorld() {
+        world_.reset();
+        grid_ = std::make_unique<TerrainGrid>(nullptr, 0);
+        ASSERT_TRUE(battle_support::BuildFlatCore(*grid_, 10));
+        BattleTerrain = grid_.get();
+        world_ = std::make_unique<ObjectWorld>(grid_.get());
+        TheObjectWorld = world_.get();
+    }
+    // The vehicles, the object world and its terrain grid gone, in that order.
+    void FreeWorld() {
+        vehicles_.clear();
+        world_.reset();
+        TheObjectWorld = nullptr;
+        grid_.reset();
+        BattleTerrain = nullptr;
+    }
+    // A box model for the object type, from min to max about its origin.
+    void InstallObjectModel(ObjectId id, Vector3 min, Vector3 max) { types_.InstallObjectBox(id, min, max); }
+    // The object type's damage block alone, with its collision reserve.
+    DamageBlock& DefineCollisionReserve(ObjectId id, float reserve) {
+        return types_.DefineCollisionReserve(id, reserve);
+    }
+    // A map object of the type on the flat ground, unturned.
+    MapObject& PlaceObject(ObjectId id, float x, float z) {
+        MapObject* object = world_->AddMapObject(id, x, kFlatHeight, z, 0.0f, 0.0f);
+        EXPECT_NE(object, nullptr);
+        return *object;
+    }
+
+    std::unique_ptr<TerrainGrid> grid_;  // with UseFlatWorld
     std::unique_ptr<ObjectWorld> world_;
     std::vector<std::unique_ptr<Vehicle>> vehicles_;
 
@@ -273,54 +305,29 @@ private:
     NonOwningEntry playerEntry_;
 };
 
-// The sound system on the manual device (nothing plays unless pulled, so a
-// started channel stays), with the sample battle bank as the battle's, and
-// the camera at the origin.
-class BattleAudio {
+// The sound system on the manual device with the sample battle bank as the
+// battle's, and the camera at the origin.
+class BattleAudio : public battle_support::BankAudio {
 public:
-    void Start() {
-        dsound_testing::UseManualDevice(true);
-        ASSERT_EQ(InitAudio(nullptr), 0);
-        Matrix4 identity;
-        SetIdentityMatrix(identity);
-        SetViewMatrix(identity);
-        bank_ = SoundBank::FromBytes(WriteSoundBank(BattleSounds()).bytes);
-        ASSERT_TRUE(bank_);
-        BattleSoundBank = bank_.get();
-    }
-    void Stop() {
-        BattleSoundBank = nullptr;
-        StopAudio();
-        ShutdownAudio();
-        bank_.reset();
-        dsound_testing::UseManualDevice(false);
-    }
-    // The bank's sample that the channel plays, or -1.
-    int32_t SampleOn(int32_t channel) const {
-        if (channel < 0 || channel >= static_cast<int32_t>(kEffectChannels) || !Audio.mixer) return -1;
-        const MixChannel& c = Audio.mixer->channels[channel];
-        if (!(c.flags.load() & kChannelPlaying)) return -1;
-        for (uint32_t sample = 0; sample < bank_->SampleCount(); ++sample) {
-            SampleHeader header;
-            const uint8_t* data = nullptr;
-            if (bank_->FindSample(static_cast<int32_t>(sample), &header, &data) && data == c.data) {
-                return static_cast<int32_t>(sample);
-            }
-        }
-        return -1;
-    }
-    // The channels that play the sample.
-    std::vector<int32_t> ChannelsOf(int32_t sample) const {
-        std::vector<int32_t> found;
-        for (uint32_t ch = 0; ch < kEffectChannels; ++ch)
-            if (SampleOn(static_cast<int32_t>(ch)) == sample) found.push_back(static_cast<int32_t>(ch));
-        return found;
-    }
-    static int32_t VolumeOf(int32_t channel) { return Audio.mixer->channels[channel].volume.load(); }
-    static uint16_t PanOf(int32_t channel) { return Audio.mixer->channels[channel].pan; }
+    void Start() { BankAudio::Start(WriteSoundBank(BattleSounds()).bytes, true); }
+};
 
-private:
-    std::unique_ptr<SoundBank> bank_;
+// What the hull meets in the object world: the fixture tank's models on the
+// flat world, with the battle's sounds playing.
+class ContactTest : public MotionTest {
+protected:
+    void SetUp() override {
+        MotionTest::SetUp();
+        InstallTank();
+        UseFlatWorld();
+        audio_.Start();
+    }
+    void TearDown() override {
+        audio_.Stop();
+        MotionTest::TearDown();
+    }
+
+    BattleAudio audio_;
 };
 
 // Relative closeness: |actual - expected| <= tolerance * |expected| (or the
@@ -329,6 +336,17 @@ inline ::testing::AssertionResult Near(double actual, double expected, double to
     const double bound = expected == 0.0 ? tolerance : std::fabs(expected) * tolerance;
     if (std::fabs(actual - expected) <= bound) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << actual << " is not within " << tolerance << " (relative) of " << expected;
+}
+
+// Each coordinate within the tolerance.
+inline ::testing::AssertionResult NearVector(const Vector3& actual, const Vector3& expected, float tolerance) {
+    if (std::fabs(actual.x - expected.x) <= tolerance && std::fabs(actual.y - expected.y) <= tolerance &&
+        std::fabs(actual.z - expected.z) <= tolerance) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not within "
+                                         << tolerance << " of (" << expected.x << ", " << expected.y << ", "
+                                         << expected.z << ")";
 }
 
 }  // namespace motion_fixtures

@@ -17,6 +17,7 @@
 
 namespace {
 
+using battle_support::ModelSpace;
 using vehicle_fixtures::BattleVehicleTest;
 using vehicle_set::Archetype;
 using vehicle_set::kVehicleSetRows;
@@ -59,15 +60,6 @@ PlacedTypes ReadPlacedTypes(const std::string& path) {
 bool Fights(Archetype a) {
     return a == Archetype::Tank || a == Archetype::AssaultGun || a == Archetype::SelfPropelledGun ||
            a == Archetype::FieldGun || a == Archetype::Bunker;
-}
-
-Matrix4 ModelSpace(Model& model, int32_t node) {
-    LoadIdentityMatrix(MatrixSlotWorld);
-    model.ApplyNodeTransform(node);
-    Matrix4 m;
-    GetWorldMatrix(m);
-    LoadIdentityMatrix(MatrixSlotWorld);
-    return m;
 }
 
 bool Below(Model& model, int32_t node, const char* ancestor) {

@@ -17,54 +17,10 @@ using motion_fixtures::kFlatHeight;
 using motion_fixtures::kTankType;
 using motion_fixtures::MotionTest;
 
-class HullContacts : public MotionTest {
+class HullContacts : public motion_fixtures::ContactTest {
 protected:
-    void SetUp() override {
-        MotionTest::SetUp();
-        InstallTank();
-        // The world's grid needs the terrain before the world is made.
-        grid_ = std::make_unique<TerrainGrid>(nullptr, 0);
-        ASSERT_TRUE(terrain_fixtures::BuildFromLevels(*grid_, terrain_fixtures::Flat(17, 17, 10), 17, 17,
-                                                      terrain_fixtures::Descriptor(250, 8, 2, 2)));
-        BattleTerrain = grid_.get();
-        world_ = std::make_unique<ObjectWorld>(grid_.get());
-        TheObjectWorld = world_.get();
-        audio_.Start();
-    }
-    void TearDown() override {
-        audio_.Stop();
-        vehicles_.clear();
-        world_.reset();
-        TheObjectWorld = nullptr;
-        grid_.reset();
-        BattleTerrain = nullptr;
-        MotionTest::TearDown();
-    }
-
     // A box model for the object type, 600 wide across x and 20 deep.
-    void InstallSlab(ObjectId id) {
-        Model3dbDescription d;
-        d.materials.push_back(MakePlainMaterial("plain"));
-        d.root = MakeBoxNode("box", {-300, 0, -10}, {300, 80, 10});
-        TypeModelSet& set = TheTypeModels.objects[ObjectTypeIndex(id)];
-        set.detailed = set.lowDetail = Own(d);
-    }
-    // The object type's definition, with its collision reserve.
-    void Define(ObjectId id, float collisionResistance) {
-        auto& block = *blocks_.emplace_back(std::make_unique<DamageBlock>());
-        block.resistenciaColision = collisionResistance;
-        block.sampleExplosion = -1;
-        TheEffectDefinitions.objects[ObjectTypeIndex(id)].damage = &block;
-    }
-    MapObject& Place(ObjectId id, float x, float z) {
-        MapObject* object = world_->AddMapObject(id, x, kFlatHeight, z, 0.0f, 0.0f);
-        EXPECT_NE(object, nullptr);
-        return *object;
-    }
-
-    std::unique_ptr<TerrainGrid> grid_;
-    std::vector<std::unique_ptr<DamageBlock>> blocks_;
-    motion_fixtures::BattleAudio audio_;
+    void InstallSlab(ObjectId id) { InstallObjectModel(id, {-300, 0, -10}, {300, 80, 10}); }
 };
 
 // A wall, a prop and a plant across the tank's front face, each with a
@@ -89,8 +45,8 @@ TEST_F(HullContacts, AnObjectBreaksOnlyOnceItsCollisionReserveFallsBelowZero) {
         v.speed = 0.5f;
         const float push = CollisionDamage(ObjectIdClass(id), ObjectIdIndex(id), &v);
         ASSERT_GT(push, 1.0f);
-        Define(id, 2.0f * push);
-        MapObject& object = Place(id, 0.0f, -250.0f);
+        DefineCollisionReserve(id, 2.0f * push);
+        MapObject& object = PlaceObject(id, 0.0f, -250.0f);
         ASSERT_EQ(object.collisionResistance, 2.0f * push);
         const float left[] = {push, 0.0f};
         for (float reserve : left) {
@@ -132,7 +88,7 @@ TEST_F(HullContacts, FuelFillsUpTo200) {
         SCOPED_TRACE(testing::Message() << row.before << " + " << row.amount);
         world_->Clear();
         InstallSlab(id);
-        MapObject& item = Place(id, 0.0f, -250.0f);
+        MapObject& item = PlaceObject(id, 0.0f, -250.0f);
         ThePickupValues[DifficultyMedium].fuel = row.amount;
         Vehicle& v = MakeVehicle();
         MakePlayer(v);

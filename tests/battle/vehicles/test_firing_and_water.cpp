@@ -167,11 +167,7 @@ TEST_F(DeepWater, TheDepthAgainstTheHullsMiddleAndItsThirtyPercent) {
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << "water " << row.water << ", " << row.ms << " ms, health " << row.health);
         TheDisplay.frame_time = row.ms;
-        Vehicle& v = MakeVehicle();
-        v.modelBounds.min_y = -50.0f;
-        v.modelBounds.max_y = 150.0f;
-        v.y = 100.0f;
-        v.health = row.health;
+        Vehicle& v = MakeWadingVehicle(row.health);
         v.CheckDrowning(row.water);
         EXPECT_NEAR(v.health, row.health - row.loss, 1e-3f);
     }

@@ -16,7 +16,7 @@ namespace {
 using aim_fixtures::AimTest;
 using aim_fixtures::ReadView;
 using aim_fixtures::Unit;
-using aim_fixtures::VectorNear;
+using aim_fixtures::NearVector;
 using aim_fixtures::ViewRead;
 
 constexpr uint32_t kType = motion_fixtures::kTankType;
@@ -68,9 +68,9 @@ protected:
     const Vector3 f = Unit(axis);
     const float along = up.x * f.x + up.y * f.y + up.z * f.z;
     const Vector3 square = Unit({up.x - along * f.x, up.y - along * f.y, up.z - along * f.z});
-    if (!VectorNear(view.eye, eye, 0.02f)) return VectorNear(view.eye, eye, 0.02f) << " (eye)";
-    if (!VectorNear(view.forward, f, 1e-4f)) return VectorNear(view.forward, f, 1e-4f) << " (forward)";
-    if (!VectorNear(view.up, square, 1e-4f)) return VectorNear(view.up, square, 1e-4f) << " (up)";
+    if (!NearVector(view.eye, eye, 0.02f)) return NearVector(view.eye, eye, 0.02f) << " (eye)";
+    if (!NearVector(view.forward, f, 1e-4f)) return NearVector(view.forward, f, 1e-4f) << " (forward)";
+    if (!NearVector(view.up, square, 1e-4f)) return NearVector(view.up, square, 1e-4f) << " (up)";
     return ::testing::AssertionSuccess();
 }
 
@@ -127,7 +127,7 @@ TEST_F(VehicleCameras, TheHullsTiltReachesTheNodeViewsButOnlyHalfTheFixedOne) {
     v.cameraMode = 4;
     v.PlaceCamera(4);
     const NodeFrame power = Node(v, Nodes().cameraPower);
-    EXPECT_TRUE(VectorNear(ReadView().up, Unit(power.up), 1e-4f));
+    EXPECT_TRUE(NearVector(ReadView().up, Unit(power.up), 1e-4f));
     v.PlaceCamera(6);
     const Vector3 softened{v.orientation.m[4] * 0.5f, (v.orientation.m[5] + 1.0f) * 0.5f, v.orientation.m[6] * 0.5f};
     const ViewRead view = ReadView();
@@ -135,7 +135,7 @@ TEST_F(VehicleCameras, TheHullsTiltReachesTheNodeViewsButOnlyHalfTheFixedOne) {
     const float along = softened.x * view.forward.x + softened.y * view.forward.y + softened.z * view.forward.z;
     const Vector3 square = Unit({softened.x - along * view.forward.x, softened.y - along * view.forward.y,
                                  softened.z - along * view.forward.z});
-    EXPECT_TRUE(VectorNear(view.up, square, 1e-4f));
+    EXPECT_TRUE(NearVector(view.up, square, 1e-4f));
 }
 
 TEST_F(VehicleCameras, TheDistanceEasesTowardTheClearSpaceAndNeverPassesIt) {
@@ -204,7 +204,7 @@ TEST_F(VehicleCameras, TheAimedViewsLookAlongTheAimAndLeaveTheTurretWhereItIs) {
         // Along the aim on the ground: the way the barrel would point.
         const Vector3 ground = Unit({view.forward.x, 0.0f, view.forward.z});
         const Vector3 shot = Unit({aimed.x, 0.0f, aimed.z});
-        EXPECT_TRUE(VectorNear(ground, shot, 1e-4f));
+        EXPECT_TRUE(NearVector(ground, shot, 1e-4f));
         // The turret is posed back at its own angle.
         const Matrix4 after = NodeWorld(v, v.detailedModel, turret);
         for (int i = 0; i < 16; ++i) EXPECT_NEAR(after.m[i], restingTurret.m[i], 1e-4f) << i;

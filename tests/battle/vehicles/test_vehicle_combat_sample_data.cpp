@@ -16,6 +16,7 @@
 
 namespace {
 
+using battle_support::ModelSpace;
 using vehicle_fixtures::BattleVehicleTest;
 
 std::string GamePath(const std::string& name) { return std::string(KORVALE_GAME_FOLDER) + "/" + name; }
@@ -104,16 +105,6 @@ TEST_F(VehicleCombatSampleData, EveryGunFiresAndReturns) {
         EXPECT_GE(p.maxSuspLateral, 0.0f);
         InstallModels(t, nullptr);
     }
-}
-
-// The node's matrix in model space.
-Matrix4 ModelSpace(Model& model, int32_t node) {
-    LoadIdentityMatrix(MatrixSlotWorld);
-    model.ApplyNodeTransform(node);
-    Matrix4 m;
-    GetWorldMatrix(m);
-    LoadIdentityMatrix(MatrixSlotWorld);
-    return m;
 }
 
 TEST_F(VehicleCombatSampleData, TheModelsHoldTheNodesFiringAndDestructionRead) {

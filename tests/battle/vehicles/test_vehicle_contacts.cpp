@@ -23,66 +23,18 @@ constexpr ObjectId kHouse = MakeObjectId(MapObjectClassBuilding, 0);
 constexpr ObjectId kWall = MakeObjectId(MapObjectClassWall, 4);    // "wallstone 1"
 constexpr ObjectId kFence = MakeObjectId(MapObjectClassWall, 15);  // "woodfence"
 
-class VehicleContacts : public MotionTest {
+class VehicleContacts : public motion_fixtures::ContactTest {
 protected:
-    void SetUp() override {
-        MotionTest::SetUp();
-        InstallTank();
-        // The world's grid needs the terrain before the world is made.
-        grid_ = std::make_unique<TerrainGrid>(nullptr, 0);
-        ASSERT_TRUE(terrain_fixtures::BuildFromLevels(*grid_, terrain_fixtures::Flat(17, 17, 10), 17, 17,
-                                                      terrain_fixtures::Descriptor(250, 8, 2, 2)));
-        BattleTerrain = grid_.get();
-        world_ = std::make_unique<ObjectWorld>(grid_.get());
-        TheObjectWorld = world_.get();
-        audio_.Start();
-    }
-    void TearDown() override {
-        audio_.Stop();
-        vehicles_.clear();
-        world_.reset();
-        TheObjectWorld = nullptr;
-        grid_.reset();
-        BattleTerrain = nullptr;
-        MotionTest::TearDown();
-    }
-
-    // A box model for the object type, from min to max about its origin.
-    void InstallObjectModel(ObjectId id, Vector3 min, Vector3 max) {
-        Model3dbDescription d;
-        d.materials.push_back(MakePlainMaterial("plain"));
-        d.root = MakeBoxNode("box", min, max);
-        TypeModelSet& set = TheTypeModels.objects[ObjectTypeIndex(id)];
-        set.detailed = set.lowDetail = Own(d);
-    }
-    // The object type's definition, with a collision reserve.
-    DamageBlock& Define(ObjectId id, float collisionResistance) {
-        auto& block = *blocks_.emplace_back(std::make_unique<DamageBlock>());
-        block.resistenciaColision = collisionResistance;
-        block.sampleExplosion = -1;
-        TheEffectDefinitions.objects[ObjectTypeIndex(id)].damage = &block;
-        return block;
-    }
-    MapObject& Place(ObjectId id, float x, float z) {
-        MapObject* object = world_->AddMapObject(id, x, kFlatHeight, z, 0.0f, 0.0f);
-        EXPECT_NE(object, nullptr);
-        return *object;
-    }
-
     // A house 600 wide whose south face stands at z = -400.
     MapObject& PlaceHouse() {
         InstallObjectModel(kHouse, {-300, 0, -200}, {300, 300, 200});
-        return Place(kHouse, 0.0f, -600.0f);
+        return PlaceObject(kHouse, 0.0f, -600.0f);
     }
     // A wall across the tank's front face (z = -250).
     MapObject& PlaceWallAcrossTheFront(ObjectId id = kWall) {
         InstallObjectModel(id, {-300, 0, -10}, {300, 80, 10});
-        return Place(id, 0.0f, -250.0f);
+        return PlaceObject(id, 0.0f, -250.0f);
     }
-
-    std::unique_ptr<TerrainGrid> grid_;
-    std::vector<std::unique_ptr<DamageBlock>> blocks_;
-    motion_fixtures::BattleAudio audio_;
 };
 
 TEST_F(VehicleContacts, AHouseStopsTheVehicleAndPushesItBack) {
@@ -169,7 +121,7 @@ TEST_F(VehicleContacts, AnotherVehicleBlocksAsAHouseDoes) {
 }
 
 TEST_F(VehicleContacts, AFenceThatTakesNoCollisionDamageBlocks) {
-    Define(kFence, 10.0f);
+    DefineCollisionReserve(kFence, 10.0f);
     MapObject& fence = PlaceWallAcrossTheFront(kFence);
     ASSERT_EQ(fence.collisionResistance, 10.0f);
     Vehicle& v = MakeVehicle();
@@ -195,7 +147,7 @@ TEST_F(VehicleContacts, PickUpsGiveTheirSupplyUpToTheCap) {
         SCOPED_TRACE(c.name);
         const ObjectId id = MakeObjectId(MapObjectClassItem, c.index);
         InstallObjectModel(id, {-20, 0, -20}, {20, 40, 20});
-        MapObject& item = Place(id, 0.0f, -250.0f);
+        MapObject& item = PlaceObject(id, 0.0f, -250.0f);
         Vehicle& v = MakeVehicle();
         MakePlayer(v);
         v.roundsAP = v.roundsHE = v.roundsPH = v.roundsHVAP = v.airStrikes = 0;
@@ -232,7 +184,7 @@ TEST_F(VehicleContacts, PickUpsGiveTheirSupplyUpToTheCap) {
 TEST_F(VehicleContacts, AnAIVehicleIsBlockedByAPickUp) {
     const ObjectId id = MakeObjectId(MapObjectClassItem, 0);
     InstallObjectModel(id, {-20, 0, -20}, {20, 40, 20});
-    MapObject& item = Place(id, 0.0f, -250.0f);
+    MapObject& item = PlaceObject(id, 0.0f, -250.0f);
     Objective* supply = TheObjectives.Append(new Objective{});
     supply->kind = ObjectiveGetSupply;
     supply->targetObject = &item;
@@ -251,8 +203,8 @@ TEST_F(VehicleContacts, AnAIVehicleIsBlockedByAPickUp) {
 
 TEST_F(VehicleContacts, AMineDestroysTheVehicleAndItself) {
     InstallObjectModel(kMineObjectId, {-20, 0, -20}, {20, 10, 20});
-    Define(kMineObjectId, 50.0f);
-    MapObject& mine = Place(kMineObjectId, 0.0f, -250.0f);
+    DefineCollisionReserve(kMineObjectId, 50.0f);
+    MapObject& mine = PlaceObject(kMineObjectId, 0.0f, -250.0f);
     ASSERT_EQ(mine.collisionResistance, 50.0f);
     Vehicle& v = MakeVehicle();
     MakePlayer(v);
@@ -278,7 +230,7 @@ TEST_F(VehicleContacts, AMineDestroysTheVehicleAndItself) {
     EXPECT_EQ(world.m[13], 77.0f);
     // An AI vehicle dies on a mine too, and shakes no camera.
     TheMissionState.shakeATarget = TheMissionState.shakeBTarget = 0.0f;
-    MapObject& second = Place(kMineObjectId, 2000.0f - 600.0f, -250.0f);
+    MapObject& second = PlaceObject(kMineObjectId, 2000.0f - 600.0f, -250.0f);
     Vehicle& ai = MakeVehicle(kTankType, 2000.0f - 600.0f, 0.0f);
     ai.speed = 0.3f;
     ai.drivePower = 5.0f;

@@ -439,11 +439,7 @@ TEST_F(Drowning, TheDepthSetsTheLoss) {
         {250.0f, 1000.0f, 200.0f}, {180.0f, 1000.0f, 2.0f}, {180.0f, 100.0f, 1.0f}, {150.0f, 1000.0f, 0.0f}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.water);
-        Vehicle& v = MakeVehicle();
-        v.modelBounds.min_y = -50.0f;
-        v.modelBounds.max_y = 150.0f;
-        v.y = 100.0f;
-        v.health = row.health;
+        Vehicle& v = MakeWadingVehicle(row.health);
         v.CheckDrowning(row.water);
         EXPECT_NEAR(v.health, row.health - row.loss, 1e-4f);
     }

@@ -36,8 +36,7 @@ protected:
         SetViewportTransform(0, 0, 640, 480, 0.0f, 1.0f);
         SetPerspective(static_cast<float>(M_PI / 4), 16.0f, 100000.0f);
         grid_ = std::make_unique<TerrainGrid>(nullptr, 0);
-        ASSERT_TRUE(terrain_fixtures::BuildFromLevels(*grid_, terrain_fixtures::Flat(17, 17, 10), 17, 17,
-                                                      terrain_fixtures::Descriptor(250, 8, 2, 2)));
+        ASSERT_TRUE(battle_support::BuildFlatCore(*grid_, 10));
         BattleTerrain = grid_.get();
         TheLevel.terrainGrid = grid_.get();
         TheLevel.shadowDirection = {0.70710677f, -0.70710677f, 0.70710677f};
@@ -142,7 +141,6 @@ protected:
 
     FakeDirectDraw fake_;
     std::vector<std::unique_ptr<Model>> drawnModels_;  // freed before the fake
-    std::unique_ptr<TerrainGrid> grid_;
     std::string shadowNames_[3];
     DrawnModels models_;
 };

@@ -21,6 +21,7 @@
 #include "engine/shell/AppShell.h"
 #include "motion_fixtures.h"
 #include "platform/window.h"
+#include "support/FrameReadBack.h"
 #include "support/HeadlessWindow.h"
 
 namespace {
@@ -37,14 +38,11 @@ constexpr uint32_t kWidth = 160, kHeight = 120;
 constexpr uint32_t kView = 120;
 constexpr float kCameraHeight = 500.0f;  // above the vehicle
 
-struct Picture {
-    std::vector<uint32_t> pixels;  // 0x00RRGGBB
-    uint32_t At(uint32_t x, uint32_t y) const { return pixels[y * kWidth + x] & 0xFFFFFFu; }
-    static int Red(uint32_t p) { return (p >> 16) & 0xFF; }
-    static int Green(uint32_t p) { return (p >> 8) & 0xFF; }
-    static int Blue(uint32_t p) { return p & 0xFF; }
-    static int Brightness(uint32_t p) { return Red(p) + Green(p) + Blue(p); }
-};
+using test_support::Blue;
+using test_support::Brightness;
+using test_support::FramePixels;
+using test_support::Green;
+using test_support::Red;
 
 class VehicleRender : public MotionTest {
 protected:
@@ -53,11 +51,8 @@ protected:
         ASSERT_NE(test_support::HeadlessTestWindow(kWidth, kHeight), nullptr);
         MainWindow = test_support::HeadlessTestWindow(kWidth, kHeight);
         RenderStates.switch_values = 1u << RenderSwitchAllowHardwareTnL;
-        ASSERT_EQ(InitDisplayDevice(nullptr), 1);
-        ASSERT_EQ(SetExclusiveMode(MainWindow), 1);
-        ASSERT_EQ(SetDisplayMode(kWidth, kHeight, 32, 0), 1);
-        ASSERT_EQ(CreateDisplaySurfaces(0x80 | DisplayDepth32 | 1, nullptr, nullptr), 1);
-        UseTrueColorTextureFormats();
+        ASSERT_NO_FATAL_FAILURE(
+            test_support::OpenHeadlessDisplay(MainWindow, kWidth, kHeight, DisplayDirect3D | DisplayDepth32 | 1));
         oldFolder_ = getcwd(nullptr, 0);
         ASSERT_EQ(chdir(Scratch().c_str()), 0);
 
@@ -127,7 +122,7 @@ protected:
         SetDepthMode(DepthModeZBuffer);
     }
 
-    Picture Render(Vehicle& v, const std::string& name, float height = kCameraHeight) {
+    FramePixels Render(Vehicle& v, const std::string& name, float height = kCameraHeight) {
         SetScene(v.x, v.z, v.y + height);
         SetClearColor(255, 0, 255, 255);
         EXPECT_EQ(ClearTargets(ClearTarget | ClearDepth), 1);
@@ -139,16 +134,7 @@ protected:
         v.Draw();
         EXPECT_EQ(EndScene(), 1);
         EXPECT_EQ(PresentFrame(), 1);
-        Picture frame;
-        int32_t pitch = 0;
-        void* bits = nullptr;
-        EXPECT_EQ(LockSurface(TheDisplay.back_buffer, &pitch, &bits), 1);
-        if (!bits) return frame;
-        for (uint32_t y = 0; y < kHeight; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(bits) + size_t(y) * pitch);
-            frame.pixels.insert(frame.pixels.end(), row, row + kWidth);
-        }
-        UnlockSurface(TheDisplay.back_buffer);
+        const FramePixels frame = test_support::ReadBackBuffer(kWidth, kHeight);
         frames_.emplace_back(name, frame);
         return frame;
     }
@@ -162,20 +148,12 @@ protected:
     }
 
     void WriteFrames() const {
-        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        image_writers::TgaOptions options;
+        options.top_down = true;
         for (const auto& [name, frame] : frames_) {
-            if (frame.pixels.size() != size_t(kWidth * kHeight)) continue;
-            image_writers::RgbPicture picture;
-            picture.width = kWidth;
-            picture.height = kHeight;
-            for (uint32_t p : frame.pixels) {
-                for (int shift : {16, 8, 0}) picture.pixels.push_back(uint8_t(p >> shift));
-            }
-            const std::string path =
-                std::string(KORVALE_TEST_OUTPUT_DIR) + "/VehicleRender." + test + "." + name + ".tga";
-            image_writers::TgaOptions options;
-            options.top_down = true;
-            EXPECT_TRUE(image_writers::WriteFile(path, image_writers::WriteTga(picture, options))) << path;
+            if (!frame.Ok()) continue;
+            const std::string path = test_support::TestFramePath(KORVALE_TEST_OUTPUT_DIR, "." + name);
+            EXPECT_TRUE(test_support::WriteFrameTga(frame, path, options)) << path;
             std::printf("frame written to %s\n", path.c_str());
         }
     }
@@ -183,11 +161,11 @@ protected:
     TerrainDescriptor descriptor_;
     std::unique_ptr<TerrainGrid> grid_;
     std::vector<std::unique_ptr<Model>> models_;
-    std::vector<std::pair<std::string, Picture>> frames_;
+    std::vector<std::pair<std::string, FramePixels>> frames_;
     char* oldFolder_ = nullptr;
 };
 
-bool IsRed(uint32_t p) { return Picture::Red(p) > 100 && Picture::Green(p) < 60 && Picture::Blue(p) < 60; }
+bool IsRed(uint32_t p) { return Red(p) > 100 && Green(p) < 60 && Blue(p) < 60; }
 
 TEST_F(VehicleRender, TheDrawnBarrelPointsWhereTheShotGoes) {
     // A grey hull and turret, the barrel red.
@@ -201,7 +179,7 @@ TEST_F(VehicleRender, TheDrawnBarrelPointsWhereTheShotGoes) {
         Vehicle& v = MakeVehicle();
         v.turretAngle = angle;
         v.PoseTurretNodes(v.turretAngle, v.gunElevation);
-        const Picture frame = Render(v, "angle" + std::to_string(angle));
+        const FramePixels frame = Render(v, "angle" + std::to_string(angle));
         // The red pixel farthest from the turret's centre (the vehicle's,
         // straight below the camera): the barrel's tip.
         float cx, cy;
@@ -244,15 +222,15 @@ TEST_F(VehicleRender, TheShadowDarkensTheGroundOnTheSunsSide) {
     float px, py;
     ToPixel(190.0f, 60.0f, kCameraHeight, px, py);
     TheBattleSettings.shadowVisibility = 0;
-    const Picture bright = Render(v, "no-shadow");
+    const FramePixels bright = Render(v, "no-shadow");
     TheBattleSettings.shadowVisibility = 4;
-    const Picture shaded = Render(v, "shadow");
+    const FramePixels shaded = Render(v, "shadow");
     const uint32_t x = static_cast<uint32_t>(px), y = static_cast<uint32_t>(py);
-    EXPECT_LT(Picture::Brightness(shaded.At(x, y)) + 60, Picture::Brightness(bright.At(x, y)));
+    EXPECT_LT(Brightness(shaded.At(x, y)) + 60, Brightness(bright.At(x, y)));
     // The other side has none.
     ToPixel(-190.0f, -60.0f, kCameraHeight, px, py);
-    EXPECT_NEAR(Picture::Brightness(shaded.At(uint32_t(px), uint32_t(py))),
-                Picture::Brightness(bright.At(uint32_t(px), uint32_t(py))), 6);
+    EXPECT_NEAR(Brightness(shaded.At(uint32_t(px), uint32_t(py))),
+                Brightness(bright.At(uint32_t(px), uint32_t(py))), 6);
 }
 
 TEST_F(VehicleRender, AWreckWithoutAWreckModelIsDark) {
@@ -262,11 +240,11 @@ TEST_F(VehicleRender, AWreckWithoutAWreckModelIsDark) {
     Vehicle& v = MakeVehicle();
     float px, py;
     ToPixel(0.0f, 200.0f, kCameraHeight, px, py);  // the rear deck
-    const Picture live = Render(v, "live");
+    const FramePixels live = Render(v, "live");
     v.state = kVehicleWreckState;
-    const Picture wreck = Render(v, "wreck");
+    const FramePixels wreck = Render(v, "wreck");
     const uint32_t x = static_cast<uint32_t>(px), y = static_cast<uint32_t>(py);
-    EXPECT_GT(Picture::Brightness(live.At(x, y)), Picture::Brightness(wreck.At(x, y)) + 150);
+    EXPECT_GT(Brightness(live.At(x, y)), Brightness(wreck.At(x, y)) + 150);
     EXPECT_NE(wreck.At(x, y), 0xFF00FFu) << "the wreck is drawn";
 }
 
@@ -282,15 +260,15 @@ TEST_F(VehicleRender, BeyondTheDetailDistanceTheLowDetailModelShows) {
     Vehicle& v = MakeVehicle();
     float px, py;
     ToPixel(0.0f, 200.0f, 999.0f, px, py);
-    const Picture nearFrame = Render(v, "near", 999.0f);
+    const FramePixels nearFrame = Render(v, "near", 999.0f);
     uint32_t p = nearFrame.At(uint32_t(px), uint32_t(py));
-    EXPECT_GT(Picture::Red(p), 180) << "the detailed model is white";
-    EXPECT_GT(Picture::Green(p), 180);
-    EXPECT_NEAR(Picture::Blue(p), Picture::Red(p), 30);
+    EXPECT_GT(Red(p), 180) << "the detailed model is white";
+    EXPECT_GT(Green(p), 180);
+    EXPECT_NEAR(Blue(p), Red(p), 30);
     ToPixel(0.0f, 200.0f, 1000.0f, px, py);
-    const Picture farFrame = Render(v, "far", 1000.0f);
+    const FramePixels farFrame = Render(v, "far", 1000.0f);
     p = farFrame.At(uint32_t(px), uint32_t(py));
-    EXPECT_GT(Picture::Blue(p), Picture::Red(p) + 60) << "the low-detail model is blue";
+    EXPECT_GT(Blue(p), Red(p) + 60) << "the low-detail model is blue";
 }
 
 }  // namespace

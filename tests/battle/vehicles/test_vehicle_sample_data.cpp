@@ -16,6 +16,7 @@
 
 namespace {
 
+using battle_support::ModelSpace;
 using vehicle_fixtures::BattleVehicleTest;
 using vehicle_set::Archetype;
 using vehicle_set::kVehicleSetRows;
@@ -94,16 +95,6 @@ TEST_F(VehicleSampleData, EverySetTheProfileNamesIsAClass) {
     }
     EXPECT_EQ(sections, kVehicleTypeCount);
     EXPECT_GE(names, kVehicleTypeCount);
-}
-
-// The node's matrix in model space.
-Matrix4 ModelSpace(Model& model, int32_t node) {
-    LoadIdentityMatrix(MatrixSlotWorld);
-    model.ApplyNodeTransform(node);
-    Matrix4 m;
-    GetWorldMatrix(m);
-    LoadIdentityMatrix(MatrixSlotWorld);
-    return m;
 }
 
 void ExpectRow0(Model& model, const char* name, float x, float y, float z) {

@@ -19,6 +19,7 @@
 #include "engine/shell/AppShell.h"
 #include "motion_fixtures.h"
 #include "platform/window.h"
+#include "support/FrameReadBack.h"
 #include "support/HeadlessWindow.h"
 
 namespace {
@@ -38,11 +39,8 @@ protected:
         MainWindow = test_support::HeadlessTestWindow(kWidth, kHeight);
         ASSERT_NE(MainWindow, nullptr);
         RenderStates.switch_values = 1u << RenderSwitchAllowHardwareTnL;
-        ASSERT_EQ(InitDisplayDevice(nullptr), 1);
-        ASSERT_EQ(SetExclusiveMode(MainWindow), 1);
-        ASSERT_EQ(SetDisplayMode(kWidth, kHeight, 32, 0), 1);
-        ASSERT_EQ(CreateDisplaySurfaces(0x80 | DisplayDepth32 | 1, nullptr, nullptr), 1);
-        UseTrueColorTextureFormats();
+        ASSERT_NO_FATAL_FAILURE(
+            test_support::OpenHeadlessDisplay(MainWindow, kWidth, kHeight, DisplayDirect3D | DisplayDepth32 | 1));
         TheBattleSettings.shadowVisibility = 0;
         TankOptions grey;
         grey.bodyRed = grey.bodyGreen = grey.bodyBlue = 0.5f;
@@ -88,30 +86,11 @@ protected:
         EXPECT_EQ(PresentFrame(), 1);
     }
 
-    std::vector<uint32_t> ReadFrame() {
-        std::vector<uint32_t> pixels;
-        int32_t pitch = 0;
-        void* bits = nullptr;
-        EXPECT_EQ(LockSurface(TheDisplay.back_buffer, &pitch, &bits), 1);
-        if (!bits) return pixels;
-        for (uint32_t y = 0; y < kHeight; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(bits) + size_t(y) * pitch);
-            pixels.insert(pixels.end(), row, row + kWidth);
-        }
-        UnlockSurface(TheDisplay.back_buffer);
-        return pixels;
-    }
-
-    static void WriteFrame(const std::vector<uint32_t>& pixels, const std::string& name) {
-        image_writers::RgbPicture picture;
-        picture.width = kWidth;
-        picture.height = kHeight;
-        for (uint32_t p : pixels)
-            for (int shift : {16, 8, 0}) picture.pixels.push_back(uint8_t(p >> shift));
+    static void WriteFrame(const test_support::FramePixels& frame, const std::string& name) {
         const std::string path = std::string(KORVALE_TEST_OUTPUT_DIR) + "/YawSignRender." + name + ".tga";
         image_writers::TgaOptions options;
         options.top_down = true;
-        EXPECT_TRUE(image_writers::WriteFile(path, image_writers::WriteTga(picture, options))) << path;
+        EXPECT_TRUE(test_support::WriteFrameTga(frame, path, options)) << path;
         std::printf("frame written to %s\n", path.c_str());
     }
 
@@ -119,8 +98,7 @@ protected:
 };
 
 bool IsRed(uint32_t p) {
-    const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-    return r > 100 && g < 60 && b < 60;
+    return test_support::Red(p) > 100 && test_support::Green(p) < 60 && test_support::Blue(p) < 60;
 }
 
 // The frame's pixel of a world point, through the pipeline's projection.
@@ -158,23 +136,15 @@ TEST_F(YawSignRender, TheRedBarrelLiesAlongTheProjectedShot) {
         v.GetTurretMatrix(turret);
         const Vector3 centre{turret.m[12], turret.m[13], turret.m[14]};
         Draw(v, {v.x, v.y, v.z});
-        const std::vector<uint32_t> frame = ReadFrame();
-        ASSERT_EQ(frame.size(), size_t(kWidth) * kHeight);
+        const test_support::FramePixels frame = test_support::ReadBackBuffer(kWidth, kHeight);
+        ASSERT_TRUE(frame.Ok());
 
         // The red pixels' mean, from the turret's projected centre.
         float cx, cy;
         Project(centre, cx, cy);
-        double sx = 0, sy = 0;
-        int count = 0;
-        for (uint32_t y = 0; y < kView; ++y)
-            for (uint32_t x = 0; x < kView; ++x)
-                if (IsRed(frame[y * kWidth + x])) {
-                    sx += x + 0.5;
-                    sy += y + 0.5;
-                    ++count;
-                }
-        ASSERT_GT(count, 30);
-        const double drawn = std::atan2(-(sy / count - cy), sx / count - cx);
+        const test_support::PixelSpot red = test_support::FindPixels(frame, 0, 0, kView, kView, IsRed);
+        ASSERT_GT(red.count, 30);
+        const double drawn = std::atan2(-(red.y - cy), red.x - cx);
         // The shot's projected direction.
         Vector3 muzzle, d;
         v.GetCannonPose(muzzle, d);

@@ -1,8 +1,9 @@
 // The vehicle tests' clean battle state: every global of the vehicle code
 // reset, a seeded random generator, no terrain or a flat one, World the
-// identity, no effect definitions and an empty effect list, and helpers that fill the per-type model table with the sample
-// set's generated models (read from memory) or with hand-made ones, and that
-// load physics files written to a scratch folder.
+// identity, no effect definitions and an empty effect list, the battle
+// tests' type builders (the sample set's generated models read from memory,
+// or hand-made ones, put into the per-type model table), and physics files
+// written to a scratch folder and loaded.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,8 +16,6 @@
 #include <vector>
 
 #include "Model3dbShapes.h"
-#include "Model3dbWriter.h"
-#include "VehicleSet.h"
 #include "battle/simulation/common/BattleTerrain.h"
 #include "battle/simulation/common/IdLink.h"
 #include "battle/simulation/common/TypeModels.h"
@@ -29,7 +28,8 @@
 #include "engine/shell/AppShell.h"
 #include "engine/shell/Random.h"
 #include "engine/terrain/TerrainCore.h"
-#include "engine/terrain/terrain_fixtures.h"
+#include "battle/support/fixture_terrain.h"
+#include "battle/support/type_builders.h"
 
 namespace vehicle_fixtures {
 
@@ -38,11 +38,7 @@ constexpr uint32_t kSeed = 12345;
 // A model read from a description through the engine's reader; null when
 // the writer refuses it or the reader fails.
 inline std::unique_ptr<Model> ReadDescription(const Model3dbDescription& description) {
-    Model3dbImage image = WriteModel3db(description);
-    if (!image.ok()) return nullptr;
-    auto model = std::make_unique<Model>();
-    if (!model->ReadBytes(image.bytes.data(), image.bytes.size())) return nullptr;
-    return model;
+    return battle_support::ReadModel(description);
 }
 
 // A one-node description holding nodes of the given names, each a small box
@@ -93,33 +89,18 @@ protected:
     }
 
     // Keeps the model for the test's duration.
-    Model* Own(std::unique_ptr<Model> model) {
-        models_.push_back(std::move(model));
-        return models_.back().get();
-    }
-    Model* Own(const Model3dbDescription& description) { return Own(ReadDescription(description)); }
+    Model* Own(std::unique_ptr<Model> model) { return types_.Own(std::move(model)); }
+    Model* Own(const Model3dbDescription& description) { return types_.Own(description); }
 
     // The type's three models in the model table, bound as the level loader
     // binds them; the low-detail model falls back on the detailed one.
     void InstallModels(uint32_t type, Model* detailed, Model* lowDetail = nullptr, Model* wreck = nullptr) {
-        TypeModelSet& set = TheTypeModels.vehicles[type];
-        set.detailed = detailed;
-        set.lowDetail = lowDetail ? lowDetail : detailed;
-        set.destroyed = wreck;
-        set.cachoNode = wreck ? wreck->FindNode("cacho") : -1;
-        set.fijoNode = wreck ? wreck->FindNode("fijo") : -1;
-        BindVehicleModelNodes(detailed, type);
-        BindLowDetailModelNodes(set.lowDetail, type);
-        BindWreckModelNodes(wreck, type);
+        battle_support::FixtureTypes::InstallVehicleModels(type, detailed, lowDetail, wreck);
     }
 
     // The sample set's three models of the type.
     void InstallGeneratedType(uint32_t type) {
-        Model* detailed = Own(vehicle_set::MakeDetailedModel(type));
-        Model* low = Own(vehicle_set::MakeLowDetailModel(type));
-        Model* wreck = Own(vehicle_set::MakeWreckModel(type));
-        ASSERT_TRUE(detailed && low && wreck) << "type " << type;
-        InstallModels(type, detailed, low, wreck);
+        ASSERT_TRUE(types_.InstallGeneratedVehicle(type)) << "type " << type;
     }
 
     // A folder of the test's own for files; created on first use.
@@ -152,17 +133,16 @@ protected:
 
     // A flat terrain at level `level` (height level * 8) as the battle's.
     void UseFlatTerrain(uint8_t level) {
-        ASSERT_TRUE(terrain_fixtures::BuildFromLevels(terrain_, terrain_fixtures::Flat(17, 17, level), 17, 17,
-                                                      terrain_fixtures::Descriptor(250, 8, 2, 2)));
+        ASSERT_TRUE(battle_support::BuildFlatCore(terrain_, level));
         BattleTerrain = &terrain_;
     }
 
     RandomGenerator random_{kSeed};
     TerrainCore terrain_;
+    battle_support::FixtureTypes types_;
 
 private:
     RandomGenerator* savedRandom_ = nullptr;
-    std::vector<std::unique_ptr<Model>> models_;
     std::string scratch_;
 };
 

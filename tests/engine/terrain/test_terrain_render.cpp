@@ -22,6 +22,7 @@
 #include "ImageWriters.h"
 #include "platform/window.h"
 #include "terrain_fixtures.h"
+#include "support/FrameReadBack.h"
 #include "support/HeadlessWindow.h"
 
 using namespace terrain_fixtures;
@@ -30,10 +31,7 @@ namespace {
 
 constexpr uint32_t kWidth = 160, kHeight = 120;
 
-struct Frame {
-    std::vector<uint32_t> pixels;  // 0x00RRGGBB
-    uint32_t At(uint32_t x, uint32_t y) const { return pixels[y * kWidth + x] & 0xFFFFFFu; }
-};
+using Frame = test_support::FramePixels;
 
 // 65 x 65 vertices, 8 x 8 tiles of 8 x 8 cells, Scale 100: a gentle slope
 // whose odd vertices sit well below the line of their even neighbours, so
@@ -44,11 +42,8 @@ protected:
         ASSERT_NE(test_support::HeadlessTestWindow(160, 120), nullptr);
         MainWindow = test_support::HeadlessTestWindow(160, 120);
         RenderStates.switch_values = 1u << RenderSwitchAllowHardwareTnL;
-        ASSERT_EQ(InitDisplayDevice(nullptr), 1);
-        ASSERT_EQ(SetExclusiveMode(MainWindow), 1);
-        ASSERT_EQ(SetDisplayMode(kWidth, kHeight, 32, 0), 1);
-        ASSERT_EQ(CreateDisplaySurfaces(0x80 | DisplayDepth32 | 1, nullptr, nullptr), 1);
-        UseTrueColorTextureFormats();
+        ASSERT_NO_FATAL_FAILURE(
+            test_support::OpenHeadlessDisplay(MainWindow, kWidth, kHeight, DisplayDirect3D | DisplayDepth32 | 1));
         folder_ = std::filesystem::temp_directory_path() /
                   ("terrain_render_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::create_directories(folder_);
@@ -107,16 +102,7 @@ protected:
         over();
         EXPECT_EQ(EndScene(), 1);
         EXPECT_EQ(PresentFrame(), 1);
-        Frame frame;
-        int32_t pitch = 0;
-        void* bits = nullptr;
-        EXPECT_EQ(LockSurface(TheDisplay.back_buffer, &pitch, &bits), 1);
-        if (!bits) return frame;
-        for (uint32_t y = 0; y < kHeight; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(bits) + size_t(y) * pitch);
-            frame.pixels.insert(frame.pixels.end(), row, row + kWidth);
-        }
-        UnlockSurface(TheDisplay.back_buffer);
+        const Frame frame = test_support::ReadBackBuffer(kWidth, kHeight);
         frames_.emplace_back(name, frame);
         return frame;
     }
@@ -124,17 +110,10 @@ protected:
     // Every frame of the test as a 24-bit TGA in the test's build folder,
     // where CTest runs it and keeps its log.
     void WriteFrames() const {
-        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         for (const auto& [name, frame] : frames_) {
-            if (frame.pixels.size() != size_t(kWidth * kHeight)) continue;
-            image_writers::RgbPicture picture;
-            picture.width = kWidth;
-            picture.height = kHeight;
-            for (uint32_t p : frame.pixels) {
-                for (int shift : {16, 8, 0}) picture.pixels.push_back(uint8_t(p >> shift));
-            }
-            const std::string path = std::string(KORVALE_TEST_OUTPUT_DIR) + "/TerrainRender." + test + "." + name + ".tga";
-            EXPECT_TRUE(image_writers::WriteFile(path, image_writers::WriteTga(picture))) << path;
+            if (!frame.Ok()) continue;
+            const std::string path = test_support::TestFramePath(KORVALE_TEST_OUTPUT_DIR, "." + name);
+            EXPECT_TRUE(test_support::WriteFrameTga(frame, path)) << path;
             std::printf("frame written to %s\n", path.c_str());
         }
     }
@@ -155,9 +134,7 @@ protected:
     }
 
     static int Magenta(const Frame& frame) {
-        int count = 0;
-        for (uint32_t p : frame.pixels) count += (p & 0xFFFFFFu) == 0xFF00FFu;
-        return count;
+        return test_support::CountPixels(frame, [](uint32_t c) { return c == 0xFF00FFu; });
     }
 
     std::filesystem::path folder_;
@@ -184,10 +161,7 @@ struct FlatTexture {
 };
 
 bool Near(uint32_t pixel, uint32_t expected, int tolerance) {
-    for (int shift : {0, 8, 16}) {
-        if (std::abs(int((pixel >> shift) & 0xFF) - int((expected >> shift) & 0xFF)) > tolerance) return false;
-    }
-    return true;
+    return test_support::ChannelsNear(pixel, expected, tolerance);
 }
 
 }  // namespace
@@ -197,7 +171,7 @@ TEST_F(TerrainRender, NoCracksOnEitherPathAndTheSoftwareFrameMatchesTheHardwareO
     ASSERT_FALSE(hardware.IsEmpty());
     ASSERT_EQ(hardware.HardwareTnL(), 1);
     Frame hw = Render(hardware, "hardware");
-    ASSERT_EQ(hw.pixels.size(), size_t(kWidth * kHeight));
+    ASSERT_EQ(hw.rgb.size(), size_t(kWidth * kHeight));
     EXPECT_EQ(Magenta(hw), 0);
 
     RenderStates.switch_values &= ~(1u << RenderSwitchAllowHardwareTnL);
@@ -205,18 +179,9 @@ TEST_F(TerrainRender, NoCracksOnEitherPathAndTheSoftwareFrameMatchesTheHardwareO
     ASSERT_EQ(software.HardwareTnL(), 0);
     software.SetLodThreshold(1.0f);
     Frame sw = Render(software, "software");
-    ASSERT_EQ(sw.pixels.size(), hw.pixels.size());
-    int differing = 0;
-    for (size_t k = 0; k < sw.pixels.size(); ++k) {
-        for (int shift : {0, 8, 16}) {
-            int a = int((sw.pixels[k] >> shift) & 0xFF), b = int((hw.pixels[k] >> shift) & 0xFF);
-            if (std::abs(a - b) > 8) {
-                ++differing;
-                break;
-            }
-        }
-    }
-    EXPECT_LE(differing, int(sw.pixels.size() / 200)) << "pixels differing between the paths";
+    ASSERT_EQ(sw.rgb.size(), hw.rgb.size());
+    const int differing = test_support::CountDiffering(sw, hw, 8);
+    EXPECT_LE(differing, int(sw.rgb.size() / 200)) << "pixels differing between the paths";
 
     // A threshold inside the view, halfway between the nearest depths of the
     // visible tiles: fine tiles next to coarse ones, and no gap.
@@ -269,7 +234,7 @@ TEST_F(TerrainRender, EachTileShowsItsOwnTextureAreaAtItsProjectedCentre) {
         ASSERT_FALSE(grid.IsEmpty());
         ASSERT_EQ(grid.HardwareTnL(), int32_t(hardwarePath));
         Frame frame = Render(grid, hardwarePath ? "tiles_hardware" : "tiles_software");
-        ASSERT_EQ(frame.pixels.size(), size_t(kWidth * kHeight));
+        ASSERT_EQ(frame.rgb.size(), size_t(kWidth * kHeight));
         for (uint32_t tz = 0; tz < 8; ++tz) {
             for (uint32_t tx = 0; tx < 8; ++tx) {
                 // The middle vertex of the tile, an even one of the ridges.
@@ -310,7 +275,7 @@ TEST_F(TerrainRender, TheGroundLooksTheSameAfterADrawThatLeftOtherStates) {
         DrawScreenQuad(quad, 0xFF00FF00u);
     };
     Frame clean = Render(grid, "clean", behind);
-    ASSERT_EQ(clean.pixels.size(), size_t(kWidth * kHeight));
+    ASSERT_EQ(clean.rgb.size(), size_t(kWidth * kHeight));
 
     SetTextureAddress(0, 1);
     SetRenderSwitch(RenderSwitchAlphaBlend, 1);
@@ -335,14 +300,12 @@ TEST_F(TerrainRender, TheGroundLooksTheSameAfterADrawThatLeftOtherStates) {
     ASSERT_EQ(EndScene(), 1);
 
     Frame after = Render(grid, "after", behind);
-    ASSERT_EQ(after.pixels.size(), clean.pixels.size());
-    int differing = 0;
-    for (size_t k = 0; k < clean.pixels.size(); ++k) differing += !Near(after.pixels[k], clean.pixels[k], 8);
-    EXPECT_LE(differing, int(clean.pixels.size() / 200)) << "pixels differing from the clean device's frame";
+    ASSERT_EQ(after.rgb.size(), clean.rgb.size());
+    const int differing = test_support::CountDiffering(after, clean, 8);
+    EXPECT_LE(differing, int(clean.rgb.size() / 200)) << "pixels differing from the clean device's frame";
     // The frame shows ground, not only the quad behind it.
-    int green = 0;
-    for (uint32_t p : clean.pixels) green += Near(p, 0x00FF00u, 8);
-    EXPECT_LT(green, int(clean.pixels.size() / 2));
+    const int green = test_support::CountPixels(clean, [](uint32_t c) { return Near(c, 0x00FF00u, 8); });
+    EXPECT_LT(green, int(clean.rgb.size() / 2));
 }
 
 // The distance from (px, py) to the segment a-b.
@@ -393,7 +356,7 @@ TEST_F(TerrainRender, AGroundQuadCoversItsFootprintOverBumpyCells) {
         grid.DrawGroundQuad(corners, uv, 2.0f);
         SetTexture(nullptr, 0);
     });
-    ASSERT_EQ(frame.pixels.size(), size_t(kWidth * kHeight));
+    ASSERT_EQ(frame.rgb.size(), size_t(kWidth * kHeight));
 
     // The footprint: the quad's sides followed over the ground, projected.
     std::vector<std::array<double, 2>> outline;
