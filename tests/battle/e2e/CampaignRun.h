@@ -2,11 +2,10 @@
 // hand-over file as the front end writes it, the runs of the program (see
 // BattleRun.h), and what the captured frames show (brightness,
 // the HUD's white texts with their dark shadow); and the fixture of the
-// runs in-process.
+// runs in-process (InProcessCampaign.h).
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -14,6 +13,7 @@
 #include <string>
 
 #include "BattleRun.h"
+#include "InProcessCampaign.h"
 #include "SampleBattle.h"
 #include "support/FramePixels.h"
 #include "support/ProgramRun.h"
@@ -70,30 +70,6 @@ inline int TextIn(const CapturedFrame& frame, const TextBox& box) {
     return TextPixels(frame, box.x0, box.y0, box.x1, box.y1);
 }
 
-// Missions run in-process, without drawing: the test runs in a folder of
-// links of its own with the definitions and the type models loaded, and
-// leaves it with the mission ended and the models freed, however it ends.
-class InProcessCampaign : public testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(folder_.Ok());
-        start_ = getcwd(nullptr, 0);
-        ASSERT_EQ(chdir(folder_.Game().c_str()), 0);
-        sample_battle::LoadDefinitions();
-        sample_battle::LoadTypeModels();
-    }
-    void TearDown() override {
-        sample_battle::EndMission();
-        sample_battle::FreeModels();
-        if (start_) {
-            EXPECT_EQ(chdir(start_), 0);
-            free(start_);
-        }
-    }
-
-private:
-    LinkedGameFolder folder_;
-    char* start_ = nullptr;
-};
+using sample_battle::InProcessCampaign;
 
 }  // namespace campaign_run

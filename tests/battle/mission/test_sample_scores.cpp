@@ -3,18 +3,16 @@
 // German type but the ambulance gives some; in a started mission, losing the player's tank
 // and an Allied truck adds nothing, a Panzer IV its points.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 
+#include "InProcessCampaign.h"
 #include "SampleBattle.h"
 #include "battle/simulation/common/MissionState.h"
 #include "battle/simulation/effects/EffectDefinitions.h"
 #include "battle/simulation/objects/ObjectWorld.h"
 #include "battle/simulation/vehicles/Vehicle.h"
 #include "battle/simulation/vehicles/VehicleTypeTable.h"
-#include "support/ProgramRun.h"
 
 namespace {
 
@@ -22,29 +20,8 @@ constexpr uint32_t kUsTruck = 7;
 constexpr uint32_t kPanzerIV = 16;
 
 // The sample game folder as the battle program sees it, with the
-// definitions and the types' models loaded; the mission ended and the
-// models freed however the test ends.
-class SampleScores : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(folder_.Ok());
-        start_ = getcwd(nullptr, 0);
-        ASSERT_EQ(chdir(folder_.Game().c_str()), 0);
-        sample_battle::LoadDefinitions();
-        sample_battle::LoadTypeModels();
-    }
-    void TearDown() override {
-        sample_battle::EndMission();
-        sample_battle::FreeModels();
-        if (start_) {
-            EXPECT_EQ(chdir(start_), 0);
-            free(start_);
-        }
-    }
-
-    test_support::LinkedGameFolder folder_;
-    char* start_ = nullptr;
-};
+// definitions and the types' models loaded.
+class SampleScores : public sample_battle::InProcessCampaign {};
 
 // The German ambulance, no target for anyone (its target value is -1), is
 // worth nothing either.
