@@ -17,29 +17,11 @@
 #include "engine/shell/Input.h"
 #include "platform/dinput.h"
 #include "platform/kernel.h"
+#include "support/ScriptedInputDevice.h"
 
 namespace {
 
-// A device whose state a function gives, read by read.
-class FakeDevice final : public IDirectInputDeviceA {
-public:
-    explicit FakeDevice(std::function<void(int read, void* data)> fill) : fill_(std::move(fill)) {}
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-    HRESULT SetDataFormat(const DIDATAFORMAT*) override { return DI_OK; }
-    HRESULT SetCooperativeLevel(HWND, DWORD) override { return DI_OK; }
-    HRESULT Acquire() override { return DI_OK; }
-    HRESULT Unacquire() override { return DI_OK; }
-    HRESULT GetDeviceState(DWORD size, LPVOID data) override {
-        std::memset(data, 0, size);
-        fill_(reads++, data);
-        return DI_OK;
-    }
-    int reads = 0;
-
-private:
-    std::function<void(int, void*)> fill_;
-};
+using FakeDevice = test_support::ScriptedInputDevice;
 
 class FrameLoop : public ::testing::Test {
 protected:

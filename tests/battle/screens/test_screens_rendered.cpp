@@ -28,6 +28,7 @@
 #include "engine/shell/Input.h"
 #include "platform/dinput.h"
 #include "platform/kernel.h"
+#include "support/ScriptedInputDevice.h"
 #include "support/FrameReadBack.h"
 #include "support/HeadlessWindow.h"
 #include "support/ProgramRun.h"
@@ -183,33 +184,12 @@ TEST_F(BattleScreensRendered, MenuShowsItsPictureAndTheHighlightBarOfTheRowUnder
     EXPECT_GT(label, 5);
 }
 
-// A keyboard whose keys a function sets, read by read.
-class ScriptedKeys final : public IDirectInputDeviceA {
-public:
-    explicit ScriptedKeys(std::function<void(int read, uint8_t* keys)> fill) : fill_(std::move(fill)) {}
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-    HRESULT SetDataFormat(const DIDATAFORMAT*) override { return DI_OK; }
-    HRESULT SetCooperativeLevel(HWND, DWORD) override { return DI_OK; }
-    HRESULT Acquire() override { return DI_OK; }
-    HRESULT Unacquire() override { return DI_OK; }
-    HRESULT GetDeviceState(DWORD size, LPVOID data) override {
-        std::memset(data, 0, size);
-        fill_(reads++, static_cast<uint8_t*>(data));
-        return DI_OK;
-    }
-    int reads = 0;
-
-private:
-    std::function<void(int, uint8_t*)> fill_;
-};
-
 // Escape in the open menu asks to continue, but only once it is let go: the
 // menu reads the keyboard on until then, so the frame loop does not take the
 // held key for a new press.
 TEST_F(BattleScreensRendered, EscapeInTheMenuContinuesOnceItIsReleased) {
-    ScriptedKeys device([](int read, uint8_t* keys) {
-        if (read < 25) keys[DIK_ESCAPE] = 0x80;
+    test_support::ScriptedInputDevice device([](int read, void* data) {
+        if (read < 25) static_cast<uint8_t*>(data)[DIK_ESCAPE] = 0x80;
     });
     Keyboard keyboard;
     keyboard.device = &device;
