@@ -25,10 +25,6 @@ function(korvale_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
-  if(KORVALE_SANITIZE)
-    # Discovery and every test run go through the runner (see run_test.sh).
-    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${PROJECT_SOURCE_DIR}/cmake/run_test.sh")
-  endif()
   set(environment ${KORVALE_TEST_ENVIRONMENT} ${ARG_ENVIRONMENT})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 TEST_LIST ${name}_TESTS TEST_PREFIX "${ARG_PREFIX}")
   # List-valued properties do not survive gtest_discover_tests' PROPERTIES, so
