@@ -261,7 +261,8 @@ float MarkObjective(const MissionState& state, const Vehicle* player, const Obje
     QueueBillboard(billboard, TheTypeModels.objectiveMarker, kMarkerMaterials[mark.kind]);
     // Taken (z, x) as the view heading is: the angle then runs from north
     // toward east, the sense of the vehicles' headings. In (x, z) order the
-    // ring's marker would point away from the objective.
+    // angle is mirrored: an objective straight ahead would put the ring's
+    // marker a quarter turn less twice the heading from the top.
     Vector2 away{player->z - mark.position.z, player->x - mark.position.x};
     const float length = std::sqrt(static_cast<float>(away.Dot(away)));
     if (!(length > 0.0f) || !std::isfinite(length)) return kPi;

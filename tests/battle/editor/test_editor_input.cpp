@@ -227,6 +227,29 @@ TEST_F(EditorInput, OptionTwoClicksAimAndRemoveAnObjectiveOnWhatIsUnderThePointe
     }
 }
 
+// Where a vehicle and a map object both lie under the pointer, the one the
+// ray meets first is taken: a tank beside a low crate, a house's roof above
+// a tank.
+TEST_F(EditorInput, OptionTwoClicksTakeWhatTheRayMeetsFirst) {
+    TheTypeModels.vehicles[mission_tests::VehicleType("Sherman")].detailed = Box({-100.0f, 0.0f, -150.0f}, {100.0f, 80.0f, 150.0f});
+    Install(TypeId(1, 0), Box({-150.0f, 0.0f, -150.0f}, {150.0f, 200.0f, 150.0f}));
+    Install(TypeId(5, 0), Box({-40.0f, 0.0f, -40.0f}, {40.0f, 40.0f, 40.0f}));
+    VehicleEntry* overCrate = PlaceVehicle("Sherman", 5, -1500.0f, -1500.0f);
+    Object(TypeId(5, 0), 6, -1500.0f, -1500.0f);
+    PlaceVehicle("Sherman", 7, 1500.0f, -1500.0f);
+    MapObject* house = Object(TypeId(1, 0), 8, 1500.0f, -1500.0f);
+    TheEditor.EditorMode = EditorZones;
+    Choose({2});
+    LookDownAt(-1500.0f, -1500.0f);
+    Click(MouseRightDown);
+    EXPECT_EQ(TheEditor.targetEntry, overCrate);
+    EXPECT_EQ(TheEditor.targetObject, nullptr);
+    LookDownAt(1500.0f, -1500.0f);
+    Click(MouseRightDown);
+    EXPECT_EQ(TheEditor.targetObject, house);
+    EXPECT_EQ(TheEditor.targetEntry, nullptr);
+}
+
 // The keypad's / and * turn the selected zone a small step a frame, or the
 // large step while the left Shift is held.
 TEST_F(EditorInput, ShiftTurnsTheSelectedZoneByTheLargeStep) {

@@ -271,8 +271,10 @@ TEST_F(BattleFrameRendered, TheMarkersStandAboveTheirTargetsRedToDestroyAndBlueT
     EXPECT_TRUE(Near(ReadBack().Clamped(int(x), int(y)), 0x000000, 16));
 }
 
+// Blended by the picture's alpha over a green scene: the clear texels
+// around the cross leave the scene showing, the cross's arms cover it.
 TEST_F(BattleFrameRendered, TheAimCrosshairIsCentredOnTheProjectedAimPoint) {
-    SetClearColor(0, 0, 0, 255);
+    SetClearColor(0, 0x60, 0, 255);
     TheTypeModels.crosshairAim = LoadTexture("miscelanea/Punteros/", "punteroB 1.tga", nullptr, 0);
     ASSERT_NE(TheTypeModels.crosshairAim, nullptr);
     Vehicle* tank = AddVehicle(frame_test::kTank);
@@ -308,7 +310,7 @@ TEST_F(BattleFrameRendered, TheAimCrosshairIsCentredOnTheProjectedAimPoint) {
     EXPECT_TRUE(armNear(-10, 0));
     EXPECT_TRUE(armNear(0, 10));
     EXPECT_TRUE(armNear(0, -10));
-    EXPECT_TRUE(Near(frame.Clamped(int(x) + 8, int(y) + 8), 0x000000, 24));
+    EXPECT_TRUE(Near(frame.Clamped(int(x) + 8, int(y) + 8), 0x006000, 24));
     // A wreck shows none.
     tank->state = kVehicleWreckState;
     PlaceFreeCamera({0.0f, 300.0f, 4000.0f}, 0.0f, kPi);
