@@ -1,6 +1,7 @@
 // The texts of the vehicle files, the save slots and the Top Ten, laid out
 // with the real fonts as the pages draw them: each lies whole inside its box
-// at a readable height, for every sample text and the widest a player makes.
+// at a readable height, for every sample text and the widest a player makes;
+// and the pages draw them so.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -70,7 +71,7 @@ protected:
     }
 };
 
-// One table of boxes, with the Part's places: the sheet's labels and values
+// One table of boxes, at the pages' places: the sheet's labels and values
 // at 0.6171 and 0.7296, 0.0375 apart, the tag, title, description and
 // testimonies with every sample sheet and testimony; the Top Ten's last row
 // with the widest names the typing takes and scores of nine digits; and the
@@ -157,6 +158,119 @@ TEST_F(TextBoxes, EveryTextOfTheVehicleFilesSlotsAndTopTenLiesWholeInItsBox) {
             EXPECT_GE(lines[0].y, below_last_slot_line - kSlack) << c.what;
             below_last_slot_line = lines[0].y + lines[0].step;
         }
+    }
+}
+
+// Pixels that differ between two frames by more than a 16-bit target's
+// rounding.
+int DifferingPixels(const Frame& a, const Frame& b) {
+    int differing = 0;
+    for (uint32_t y = 0; y < a.height; ++y) {
+        for (uint32_t x = 0; x < a.width; ++x) differing += !Near(a.At(x, y), b.At(x, y), 8);
+    }
+    return differing;
+}
+
+// The pages themselves, read back: each page is the page drawn without its
+// font with the texts as fitted above drawn over it, so that what a player
+// sees is what was measured: the sheets with their widest values, the save
+// slot with a nine-digit score and the Top Ten with a long name from the
+// file and nine-digit scores.
+TEST_F(TextBoxes, ThePagesDrawTheirTextsAsFittedAbove) {
+    struct PageCase {
+        std::string what;
+        Font* MenuSession::*font;
+        std::function<void()> set;
+        std::function<std::vector<FittedMenuText>()> texts;  // all the page draws in the font
+        std::function<void()> draw;
+    };
+    MoveTo(0.02f, 0.5f);  // over no slot and no arrow
+    std::vector<PageCase> cases;
+
+    cases.push_back({"save slot", &MenuSession::ShadowFont,
+                     [this] { session->SaveSlots[11] = {28, 12, 2026, 23, 58, 59, 9, 999999999, 1}; },
+                     [this] {
+                         std::vector<FittedMenuText> texts;
+                         for (uint32_t line = 0; line < kSaveSlotLineCount; ++line) {
+                             const auto which = static_cast<SaveSlotLine>(line);
+                             const std::string text = SaveSlotLineText(session->SaveSlots[11], which);
+                             texts.push_back(SaveSlotTextAsDrawn(session->ShadowFont, 11, which, text.c_str()));
+                         }
+                         return texts;
+                     },
+                     [this] { session->DrawSaveSlots(); }});
+
+    cases.push_back({"Top Ten", &MenuSession::FontB,
+                     [] {
+                         const HighScoreEntry rows[3] = {
+                             {"Lieutenant Harrow", "999999999"}, {"WWWWWW", "123456789"}, {"Ann Lee", "2500"}};
+                         for (uint32_t row = 0; row < kHighScoreRows; ++row) {
+                             HighScores.HighScoreTable[row] = row < 3 ? rows[row] : HighScoreEntry{"", ""};
+                         }
+                     },
+                     [this] {
+                         std::vector<FittedMenuText> texts;
+                         for (uint32_t row = 0; row < kHighScoreRows; ++row) {
+                             const std::string place = std::to_string(row + 1) + ".";
+                             const HighScoreEntry& entry = HighScores.HighScoreTable[row];
+                             const char* columns[3] = {place.c_str(), entry.name, entry.score};
+                             for (uint32_t column = 0; column < 3; ++column) {
+                                 texts.push_back(HighScoreTextAsDrawn(session->FontB, row,
+                                                                      static_cast<HighScoreColumn>(column),
+                                                                      columns[column]));
+                             }
+                         }
+                         return texts;
+                     },
+                     [this] { session->DrawHighScores(); }});
+
+    // A sheet's page; its model stands still and its arrows keep their fade.
+    for (const int32_t vehicle : {4, 15, 24}) {
+        cases.push_back({"sheet " + std::to_string(vehicle), &MenuSession::FontB,
+                         [this, vehicle] {
+                             session->MenuScreen = ScreenVehicleFile;
+                             session->DoorState = DoorsStill;
+                             session->ShownVehicle = session->FileVehicle = vehicle;
+                             session->VehicleFileTab = 0;
+                             ReadVehicleSheet(vehicle);
+                             session->PageTextMarkers[MarkerVehicleSheet] = vehicle;
+                         },
+                         [this] {
+                             std::vector<FittedMenuText> texts;
+                             auto add = [&](VehicleFileText kind, uint32_t row, const char* text) {
+                                 texts.push_back(VehicleFileTextAsDrawn(session->FontB, kind, row, text));
+                             };
+                             add(VehicleTitle, 0, PageTexts.PageText);
+                             add(VehicleDescription, 0, PageTexts.PageText2);
+                             for (uint32_t row = 0; row < kVehicleSheetRows; ++row) {
+                                 add(VehicleLabel, row, kVehicleSheetLabels[row]);
+                                 add(VehicleValue, row, VehicleFiles.SheetValues[row]);
+                             }
+                             add(VehicleTag, 0, VehicleFiles.SheetValues[11]);
+                             return texts;
+                         },
+                         [this] {
+                             VehicleFiles.ViewerClock = 0;
+                             for (float& fade : session->ArrowFades) fade = 0.0f;
+                             session->RunVehicleFilePage();
+                         }});
+    }
+
+    for (const PageCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.set();
+        const std::vector<FittedMenuText> texts = c.texts();
+        const Frame shown = RunFrame(c.draw);
+        Font* const font = (*session).*c.font;
+        (*session).*c.font = nullptr;
+        const Frame without_text = RunFrame(c.draw);
+        const Frame fitted_over = RunFrame([&] {
+            c.draw();
+            for (const FittedMenuText& text : texts) DrawMenuText(font, text.text.c_str(), text.box);
+        });
+        (*session).*c.font = font;
+        EXPECT_GT(DifferingPixels(shown, without_text), 500);
+        EXPECT_EQ(DifferingPixels(shown, fitted_over), 0);
     }
 }
 
