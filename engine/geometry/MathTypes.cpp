@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 float Vector2::GetAngle() const {
-    constexpr float kTwoPi = 6.2831855f;
     // A vector normalised in float can have |x| a hair above 1; acos would give NaN.
     float angle = std::acos(std::clamp(x, -1.0f, 1.0f));
-    return y >= 0.0f ? angle : kTwoPi - angle;
+    // The engine stands below the battle and so takes the standard pi, the
+    // same float as the battle's own.
+    return y >= 0.0f ? angle : 2.0f * std::numbers::pi_v<float> - angle;
 }

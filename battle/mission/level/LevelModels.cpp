@@ -76,20 +76,6 @@ void LoadTableTextures() {
     m.objectiveMarker = Texture("miscelanea/", "indicaobjetivo.tga");
 }
 
-void LoadMapObjectModels() {
-    const TypeModelFlags flags{DetailFlags(), 0, DestructionFlags()};
-    for (const TypeModelTable& table : MapObjectModelTables()) {
-        for (uint32_t i = 0; i < table.names.size(); ++i) {
-            if (!table.names[i]) continue;
-            const uint32_t type = table.firstType + i;
-            LoadTypeModelSet(TheTypeModels.objects[type], table.folders, table.names[i], flags);
-            if (type < kMapObjectClassBase[MapObjectClassBuilding + 1]) {
-                BindObjectSmokeNodes(TheTypeModels.objects[type].detailed, type);
-            }
-        }
-    }
-}
-
 void LoadPlantCollisionModels() {
     const uint32_t first = kMapObjectClassBase[MapObjectClassPlant];
     for (uint32_t plant = 0; plant < kPlantTypeCount; ++plant) {
@@ -99,20 +85,6 @@ void LoadPlantCollisionModels() {
         const std::string camera = std::string("plants/colcam_plants/colcam_") + name + ".3db";
         if (FileExists(collision)) TheTypeModels.plantCollision[plant] = NewModel(collision, "plants/", 0);
         if (FileExists(camera)) TheTypeModels.plantCameraCollision[plant] = NewModel(camera, "plants/", 0);
-    }
-}
-
-void LoadVehicleModels() {
-    const TypeModelFlags flags{DetailFlags(), DetailFlags(), DestructionFlags()};
-    const TypeModelTable table = VehicleModelTable();
-    for (uint32_t i = 0; i < table.names.size(); ++i) {
-        if (!table.names[i]) continue;
-        const uint32_t type = table.firstType + i;
-        TypeModelSet& set = TheTypeModels.vehicles[type];
-        LoadTypeModelSet(set, table.folders, table.names[i], flags);
-        BindVehicleModelNodes(set.detailed, type);
-        BindLowDetailModelNodes(set.lowDetail, type);
-        BindWreckModelNodes(set.destroyed, type);
     }
 }
 
@@ -176,6 +148,32 @@ TypeModelTable VehicleModelTable() {
     return table;
 }
 
+void LoadMapObjectTypeModels(const TypeModelFlags& flags, bool smokeNodes) {
+    for (const TypeModelTable& table : MapObjectModelTables()) {
+        for (uint32_t i = 0; i < table.names.size(); ++i) {
+            if (!table.names[i]) continue;
+            const uint32_t type = table.firstType + i;
+            LoadTypeModelSet(TheTypeModels.objects[type], table.folders, table.names[i], flags);
+            if (smokeNodes && type < kMapObjectClassBase[MapObjectClassBuilding + 1]) {
+                BindObjectSmokeNodes(TheTypeModels.objects[type].detailed, type);
+            }
+        }
+    }
+}
+
+void LoadVehicleTypeModels(const TypeModelFlags& flags) {
+    const TypeModelTable table = VehicleModelTable();
+    for (uint32_t i = 0; i < table.names.size(); ++i) {
+        if (!table.names[i]) continue;
+        const uint32_t type = table.firstType + i;
+        TypeModelSet& set = TheTypeModels.vehicles[type];
+        LoadTypeModelSet(set, table.folders, table.names[i], flags);
+        BindVehicleModelNodes(set.detailed, type);
+        BindLowDetailModelNodes(set.lowDetail, type);
+        BindWreckModelNodes(set.destroyed, type);
+    }
+}
+
 void LoadNumberedTextures(IDirectDrawSurface7** out, const char* folder, const char* base, uint32_t count) {
     for (uint32_t i = 0; i < count; ++i) {
         char name[512];
@@ -190,10 +188,10 @@ void LoadLevelModels() {
     TheWeaponPanel = new WeaponPanel;
     TheWeaponPanel->SetTextures(TheTypeModels.hud[0], TheTypeModels.hud[1]);
     DrawLoadingScreen(35, false);
-    LoadMapObjectModels();
+    LoadMapObjectTypeModels(TypeModelFlags{DetailFlags(), 0, DestructionFlags()}, true);
     LoadPlantCollisionModels();
     DrawLoadingScreen(50, false);
-    LoadVehicleModels();
+    LoadVehicleTypeModels(TypeModelFlags{DetailFlags(), DetailFlags(), DestructionFlags()});
     DrawLoadingScreen(85, false);
     LoadSkyGhostAndSea();
     DrawLoadingScreen(100, false);

@@ -55,6 +55,14 @@ struct TypeModelTable {
 std::vector<TypeModelTable> MapObjectModelTables();
 TypeModelTable VehicleModelTable();
 
+// Every map-object type's models, loaded with the texture flags; with
+// `smokeNodes` the buildings' smoke nodes are bound. The level start gives
+// the settings' reductions; runs that never draw give none.
+void LoadMapObjectTypeModels(const TypeModelFlags& flags, bool smokeNodes);
+// Every vehicle type's three models, loaded with the texture flags, their
+// nodes bound.
+void LoadVehicleTypeModels(const TypeModelFlags& flags);
+
 void LoadLevelModels();
 // Deletes the weapon panel and frees the node arrays of the vehicle types
 // and the smoke nodes of the building types. The models stay until the

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "LevelObjectsSource.h"
+#include "battle/mission/level/MissionEvents.h"
 #include "battle/simulation/common/BattleTerrain.h"
 #include "battle/simulation/effects/EffectDefinitions.h"
 #include "battle/simulation/vehicles/PhysicsSet.h"
@@ -24,8 +25,10 @@ namespace battle_support {
 // The benchmarks' battlefield, made once by the program: the game folder
 // entered, the seeded generator as the battle's, 20 ms frames, World the
 // identity, the effect definitions and the physics sets, the vehicle types'
-// models (with `mapObjects` the map objects' too) and the sample terrain's
-// core as the battle's terrain. Without `ok`, `error` says what failed.
+// models (with `mapObjects` the map objects' too), the sample terrain's core
+// as the battle's terrain, and the mission's listener installed, as the
+// level start installs it, so that a level's objects file is read whole.
+// Without `ok`, `error` says what failed.
 struct SampleBattlefield {
     RandomGenerator random;
     TerrainGrid terrain{nullptr, 0};
@@ -38,6 +41,7 @@ struct SampleBattlefield {
             error = std::string("cannot enter the game folder ") + KORVALE_GAME_FOLDER;
             return;
         }
+        InstallMissionEvents();
         TheRandomGenerator = &random;
         TheDisplay.frame_time = 20;
         LoadIdentityMatrix(MatrixSlotWorld);
