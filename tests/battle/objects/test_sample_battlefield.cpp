@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/simulation/effects/ActiveEffects.h"
 #include "battle/simulation/objects/ObjectWorld.h"
 #include "battle/support/sample_battlefield.h"
 
@@ -25,10 +26,14 @@ TEST(SampleBattlefield, ReadsEverySampleLevelWhole) {
     const std::vector<std::string> names = LevelNames();
     ASSERT_FALSE(names.empty());
     for (const std::string& name : names) {
-        ObjectWorld world(&battlefield.terrain);
-        TheObjectWorld = &world;
-        EXPECT_EQ(world.Load(("data/" + name + ".dat").c_str(), nullptr), 1) << name << ": " << world.lastLoad.stop;
-        TheObjectWorld = nullptr;
+        {
+            ObjectWorld world(&battlefield.terrain);
+            TheObjectWorld = &world;
+            EXPECT_EQ(world.Load(("data/" + name + ".dat").c_str(), nullptr), 1) << name << ": " << world.lastLoad.stop;
+            TheObjectWorld = nullptr;
+        }
+        // The vehicles' emitters outlive their world on the effect list, as in a battle.
+        RemoveAllActiveEffects();
     }
 }
 
