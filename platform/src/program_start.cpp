@@ -1,6 +1,7 @@
 // The process-wide set-up of a windowed program, done before anything else
 // touches SDL.
 #include <SDL.h>
+#include <malloc.h>
 
 #include "platform/entry.h"
 #include "window_internal.h"
@@ -19,5 +20,10 @@ HINSTANCE StartWindowedProgram(StopSignals stop_signals) {
     // SDL would switch the screen saver off by itself; the program decides.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     platform_internal::SetQuitPostsClose(post_close);
+    // The software renderer frees most of a frame's memory once the frame is
+    // drawn and takes it again for the next one. A heap that keeps 16 MiB at
+    // its top when it trims hands that memory back at once, where a heap
+    // trimmed to the bone has the kernel fault in fresh pages every frame.
+    mallopt(M_TOP_PAD, 16 << 20);
     return reinterpret_cast<HINSTANCE>(&instance_token);
 }
