@@ -20,16 +20,29 @@ constexpr float kHelpSpacing = -0.4f;
 constexpr float kHelpInterline = 0.68f;
 constexpr float kPictureFadeRate = 300.0f;  // per second
 
-void DrawHelpTitle(Font* font, const char* title) {
-    const MenuTextLook look = {kTitleColour, kHelpSpacing, kHelpInterline, 0.05f, TextAlignCenter};
-    DrawMenuText(font, title, 0.0f, 0.175f, 1.0f, 0.1f, look);
-}
+void DrawHelpTitle(Font* font, const char* title) { DrawMenuText(font, title, HelpTextBox(HelpTitle)); }
 
 void DrawHelpPanel(const MenuSession& s) {
     DrawMenuQuad(s.Pictures[PictureGreenSheet], 0.1656f, 0.1583f, 0.6671f, 0.6875f, kWholePicture);
 }
 
 }  // namespace
+
+MenuTextBox HelpTextBox(HelpTextBlock block) {
+    const MenuTextLook keyboard = {kBodyColour, kHelpSpacing, kHelpInterline, 0.026f, TextAlignLeft};
+    switch (block) {
+    case HelpKeyboardLeft: return {0.1784f, 0.5491f, 0.31f, 0.35f, keyboard};
+    case HelpKeyboardRight: return {0.49f, 0.5491f, 0.625f, 0.35f, keyboard};
+    case HelpMouse:
+        return {0.1984f, 0.24f, 0.446f, 0.5939f,
+                {kBodyColour, kHelpSpacing, kHelpInterline, 0.03f, TextAlignJustified}};
+    case HelpOverview:
+        return {0.19f, 0.24f, 0.62f, 0.85f, {kBodyColour, kHelpSpacing, kHelpInterline, 0.03f, TextAlignLeft}};
+    case HelpTitle:
+    default:
+        return {0.0f, 0.175f, 1.0f, 0.1f, {kTitleColour, kHelpSpacing, kHelpInterline, 0.05f, TextAlignCenter}};
+    }
+}
 
 void MenuSession::RunControlsHelpPage() {
     const bool keyboard = HelpPicture == 1;
@@ -40,19 +53,15 @@ void MenuSession::RunControlsHelpPage() {
     }
     DrawBackground();
     DrawHelpPanel(*this);
-    if (keyboard) {
-        DrawMenuQuad(Pictures[PictureKeyboard], 0.214f, 0.152f, 0.5687f, 0.4375f, kWholePicture);
-    } else {
-        DrawMenuQuad(Pictures[PictureMouse], 0.664f, 0.1458f, 0.1453f, 0.5145f, kWholePicture);
-    }
+    const HelpPicturePlace& place = keyboard ? kKeyboardPicturePlace : kMousePicturePlace;
+    DrawMenuQuad(Pictures[keyboard ? PictureKeyboard : PictureMouse], place.x, place.y, place.width, place.height,
+                 kWholePicture);
     DrawHelpTitle(FontB, keyboard ? "KEYBOARD" : "MOUSE");
     if (keyboard) {
-        const MenuTextLook look = {kBodyColour, kHelpSpacing, kHelpInterline, 0.026f, TextAlignLeft};
-        DrawMenuText(FontB, PageTexts.PageText2, 0.1784f, 0.5491f, 0.31f, 0.35f, look);
-        DrawMenuText(FontB, PageTexts.PageText3, 0.49f, 0.5491f, 0.625f, 0.35f, look);
+        DrawMenuText(FontB, PageTexts.PageText2, HelpTextBox(HelpKeyboardLeft));
+        DrawMenuText(FontB, PageTexts.PageText3, HelpTextBox(HelpKeyboardRight));
     } else {
-        const MenuTextLook look = {kBodyColour, kHelpSpacing, kHelpInterline, 0.03f, TextAlignJustified};
-        DrawMenuText(FontB, PageTexts.PageText2, 0.1984f, 0.24f, 0.446f, 0.5939f, look);
+        DrawMenuText(FontB, PageTexts.PageText2, HelpTextBox(HelpMouse));
     }
 }
 
@@ -67,8 +76,7 @@ void MenuSession::RunOverviewPage() {
     DrawBackground();
     DrawHelpPanel(*this);
     DrawHelpTitle(FontB, "OVERVIEW");
-    const MenuTextLook look = {kBodyColour, kHelpSpacing, kHelpInterline, 0.03f, TextAlignLeft};
-    DrawMenuText(FontB, PageTexts.PageText2, 0.19f, 0.24f, 0.62f, 0.85f, look);
+    DrawMenuText(FontB, PageTexts.PageText2, HelpTextBox(HelpOverview));
     if (ShouldRunPageArrows(DoorState, &ArrowFades[ArrowFadeOverviewLeft])) RunOverviewArrows();
 }
 

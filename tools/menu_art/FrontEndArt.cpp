@@ -3,8 +3,11 @@
 // buttons, the arrows, the help and interface drawings, the vehicle list,
 // the schematics and the save slot's thumbnail. Each side is a power of two,
 // because the texture cache pads other sizes and the menus draw u, v 0..1.
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <utility>
 
 #include "MenuArt.h"
 #include "MenuArtColours.h"
@@ -150,14 +153,89 @@ bool DrawPageArrow(MenuCanvas* out) {
     return true;
 }
 
+// A key of the keyboard drawing: its row, its left edge and width in key
+// units, and its label; a labelled key is one the battle reacts to, painted
+// in its own colour, an unlabelled one is plain. An arrow key carries the
+// direction of its arrow instead of a label.
+struct DrawnKey {
+    int row;
+    float left, width;
+    const char* label;
+    int arrow = -1;  // 0 up, 1 left, 2 down, 3 right
+};
+
+// The main block is 15 units wide, then the navigation block (3 units) and
+// the keypad's minus and plus, each beyond a gap.
+constexpr float kNavLeft = 15.4f, kPadLeft = 18.8f, kKeyboardUnits = 19.8f;
+
+std::vector<DrawnKey> KeyboardKeys() {
+    std::vector<DrawnKey> keys;
+    auto row_of = [&](int row, float left, std::initializer_list<std::pair<float, const char*>> run) {
+        for (const auto& [width, label] : run) {
+            keys.push_back({row, left, width, label});
+            left += width;
+        }
+    };
+    row_of(0, 0, {{1, "Esc"}});
+    row_of(0, 2, {{1, "F1"}, {1, "F2"}, {1, "F3"}, {1, "F4"}});
+    row_of(0, 6.5f, {{1, "F5"}, {1, ""}, {1, ""}, {1, ""}});
+    row_of(0, 11, {{1, ""}, {1, ""}, {1, ""}, {1, ""}});
+    row_of(1, 0, {{1, ""}, {1, "1"}, {1, "2"}, {1, "3"}, {1, "4"}, {1, ""}, {1, ""}, {1, ""}, {1, ""}, {1, ""},
+                  {1, ""}, {1, ""}, {1, ""}, {2, ""}});
+    row_of(2, 0, {{1.5f, ""}, {1, ""}, {1, "W"}, {1, ""}, {1, "R"}, {1, ""}, {1, ""}, {1, ""}, {1, ""}, {1, ""},
+                  {1, "P"}, {1, ""}, {1, ""}, {1.5f, ""}});
+    row_of(3, 0, {{1.75f, "Caps"}, {1, "A"}, {1, "S"}, {1, "D"}, {1, ""}, {1, ""}, {1, ""}, {1, ""}, {1, ""},
+                  {1, ""}, {1, ""}, {1, ""}, {2.25f, "Return"}});
+    row_of(4, 0, {{2.25f, ""}, {1, ""}, {1, "X"}, {1, "C"}, {1, ""}, {1, "B"}, {1, ""}, {1, ""}, {1, ""},
+                  {1, ""}, {1, ""}, {2.75f, ""}});
+    row_of(5, 0, {{1.5f, "Ctrl"}, {1.5f, ""}, {9, "Space"}, {1.5f, ""}, {1.5f, "Ctrl"}});
+    row_of(1, kNavLeft, {{1, "Ins"}, {1, ""}, {1, "PgUp"}});
+    row_of(2, kNavLeft, {{1, "Del"}, {1, ""}, {1, "PgDn"}});
+    keys.push_back({4, kNavLeft + 1, 1, "", 0});
+    keys.push_back({5, kNavLeft, 1, "", 1});
+    keys.push_back({5, kNavLeft + 1, 1, "", 2});
+    keys.push_back({5, kNavLeft + 2, 1, "", 3});
+    keys.push_back({1, kPadLeft, 1, "-"});
+    keys.push_back({2, kPadLeft, 1, "+"});
+    return keys;
+}
+
+// Pixels of a key's label: the signs larger, words smaller, so that each
+// fits its key.
+uint32_t LabelHeight(const DrawnKey& key) {
+    const size_t length = std::strlen(key.label);
+    if (length == 1 && !std::isalnum(static_cast<unsigned char>(key.label[0]))) return 20;
+    if (length <= 2) return 14;
+    return length >= 4 && key.width <= 1.0f ? 9 : 11;
+}
+
+// A keyboard on transparent ground, clear of the page's title above it and
+// of the two columns of text below it: the page draws the picture at
+// (0.214, 0.152), 0.5687 x 0.4375 of the screen, its title centred near
+// y 0.2 and the texts from y 0.5491, that is from v 0.9 of the picture.
 bool DrawKeyboard(MenuCanvas* out) {
     *out = MenuCanvas(512, 256, 32, 0);
-    out->Fill({0.02f, 0.1f, 0.98f, 0.9f}, kDrawingInk);
-    for (int row = 0; row < 5; ++row) {
-        for (int key = 0; key < 14; ++key) {
-            const float left = 0.04f + float(key) * 0.066f, top = 0.14f + float(row) * 0.15f;
-            out->Fill({left, top, left + 0.058f, top + 0.12f}, kKeyboardKeys);
-        }
+    const Cell body{0.02f, 0.2f, 0.98f, 0.88f};
+    out->Fill(body, kDrawingInk);
+    const float unit = (body.right - body.left - 0.02f) / kKeyboardUnits;
+    const float row_step = (body.bottom - body.top - 0.02f) / 6.0f;
+    for (const DrawnKey& key : KeyboardKeys()) {
+        const float left = body.left + 0.01f + key.left * unit, top = body.top + 0.01f + float(key.row) * row_step;
+        const Cell cell{left + 0.004f, top + 0.008f, left + key.width * unit - 0.004f, top + row_step - 0.008f};
+        const bool bound = *key.label || key.arrow >= 0;
+        out->Fill(cell, bound ? kKeyboardBoundKeys : kKeyboardKeys);
+        if (*key.label && !out->Label(cell, key.label, kDrawingInk, LabelHeight(key))) return false;
+        if (key.arrow < 0) continue;
+        // The arrow's tip and base in pixels, turned to its direction.
+        const float cx = (cell.left + cell.right) * 0.5f * float(out->Width());
+        const float cy = (cell.top + cell.bottom) * 0.5f * float(out->Height());
+        const float r = 6.0f;
+        const float tips[4][6] = {{cx, cy - r, cx - r, cy + r, cx + r, cy + r},
+                                  {cx - r, cy, cx + r, cy - r, cx + r, cy + r},
+                                  {cx, cy + r, cx - r, cy - r, cx + r, cy - r},
+                                  {cx + r, cy, cx - r, cy - r, cx - r, cy + r}};
+        const float* t = tips[key.arrow];
+        FillTriangle(out, t[0], t[1], t[2], t[3], t[4], t[5], kDrawingInk);
     }
     return true;
 }
@@ -237,8 +315,8 @@ bool DrawCross(MenuCanvas* out) {
     return true;
 }
 
-// A quarter of a drawing of the battle screen ("interface") or of a game
-// scene ("gamescreen"): ground, a label, and a few boxes for the HUD.
+// A quarter of a drawing of a game scene ("gamescreen"): ground, a label,
+// and a few boxes for the HUD.
 bool DrawScreenQuarter(MenuCanvas* out, uint32_t ground, const std::string& label, int quarter) {
     *out = MenuCanvas(256, 256, 24, ground);
     out->Outline(kWhole, Shade(ground, 2), 2);
@@ -264,6 +342,129 @@ void StrokeEllipse(MenuCanvas* canvas, const Cell& cell, uint32_t colour, float 
             if (outer <= 1.0f && inner > 1.0f) canvas->Put(x, y, colour);
         }
     }
+}
+
+// The battle screen, drawn on a 512 x 512 canvas that the four "interface"
+// pictures split into quarters; the page shows them side by side at
+// (0.1, -0.0333), 0.8 x 1.0667 of the screen, so a canvas pixel is a pixel
+// of a 640 x 480 screen, 16 rows lower. The screen is drawn where neither
+// the page's frame nor its buttons cover it (screen y 76 to 389), and its
+// parts carry their names.
+class InterfaceDrawing {
+public:
+    explicit InterfaceDrawing(MenuCanvas* canvas) : canvas_(canvas) {}
+
+    // A cell of the battle screen, in its own fractions.
+    Cell At(float left, float top, float right, float bottom) const {
+        return {X(left) / kSide, Y(top) / kSide, X(right) / kSide, Y(bottom) / kSide};
+    }
+    float X(float fraction) const { return kLeft + fraction * (kRight - kLeft); }
+    float Y(float fraction) const { return kTop + fraction * (kBottom - kTop); }
+
+    void Fill(float left, float top, float right, float bottom, uint32_t colour) {
+        canvas_->Fill(At(left, top, right, bottom), colour);
+    }
+    void Triangle(float ax, float ay, float bx, float by, float cx, float cy, uint32_t colour) {
+        FillTriangle(canvas_, X(ax), Y(ay), X(bx), Y(by), X(cx), Y(cy), colour);
+    }
+    // A name on a pale plate, with a leader line from the plate to the
+    // part's point (x, y): straight when the point lies above, below or
+    // beside the plate, else across from the plate's side and then up or
+    // down.
+    bool Name(float left, float top, float right, float bottom, const std::string& text, float x, float y) {
+        const float mid_y = (top + bottom) * 0.5f;
+        if (x >= left && x <= right) {
+            Line(x, y, x, y < top ? top : bottom);
+        } else {
+            const float side = x < left ? left : right;
+            const float across = y >= top && y <= bottom ? y : mid_y;
+            Line(side, across, x, across);
+            Line(x, across, x, y);
+        }
+        canvas_->Fill(At(left, top, right, bottom), kInterfacePlate);
+        canvas_->Outline(At(left, top, right, bottom), kDrawingInk, 1);
+        return canvas_->Label(At(left, top, right, bottom), text, kDrawingInk, 12);
+    }
+
+private:
+    static constexpr float kSide = 512.0f;
+    static constexpr float kLeft = 48.0f, kRight = 464.0f, kTop = 92.0f, kBottom = 405.0f;
+
+    // Two pixels wide, across or up and down.
+    void Line(float x0, float y0, float x1, float y1) {
+        const float dx = 1.0f / (kRight - kLeft), dy = 1.0f / (kBottom - kTop);
+        Fill(std::fmin(x0, x1) - dx, std::fmin(y0, y1) - dy, std::fmax(x0, x1) + dx, std::fmax(y0, y1) + dy,
+             kDrawingInk);
+    }
+
+    MenuCanvas* canvas_;
+};
+
+// The ring of the compass with the fuel gauge on its left and the health
+// gauge on its right, as arcs of the ring.
+void DrawCompassRing(MenuCanvas* canvas, const Cell& ring) {
+    StrokeEllipse(canvas, ring, kInterfaceRing, 6.0f);
+    const float cx = (ring.left + ring.right) * 0.5f * kInterfaceSide;
+    const float cy = (ring.top + ring.bottom) * 0.5f * kInterfaceSide;
+    const float r = (ring.right - ring.left) * 0.5f * kInterfaceSide;
+    for (int32_t y = int32_t(cy - r); y < int32_t(cy + r); ++y) {
+        for (int32_t x = int32_t(cx - r); x < int32_t(cx + r); ++x) {
+            const float dx = float(x) + 0.5f - cx, dy = float(y) + 0.5f - cy;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            // The lower two thirds of each side, just inside the ring.
+            if (d > r - 6.0f || d < r - 11.0f || dy < -r * 0.3f) continue;
+            canvas->Put(x, y, dx < 0 ? kInterfaceFuel : kInterfaceHealth);
+        }
+    }
+}
+
+bool DrawInterfaceScreen(MenuCanvas* canvas) {
+    *canvas = MenuCanvas(512, 512, 24, kInterfaceGround);
+    InterfaceDrawing d(canvas);
+    // The scene: sky, fields, the road to the objective, the player's tank.
+    d.Fill(0.0f, 0.0f, 1.0f, 0.5f, kInterfaceSky);
+    d.Fill(0.0f, 0.5f, 1.0f, 1.0f, kInterfaceGrass);
+    d.Triangle(0.5f, 0.5f, 0.36f, 1.0f, 0.64f, 1.0f, kInterfaceRoad);
+    d.Fill(0.38f, 0.86f, 0.62f, 1.0f, kInterfaceTank);
+    d.Fill(0.44f, 0.79f, 0.56f, 0.88f, Shade(kInterfaceTank, 1));
+    d.Fill(0.495f, 0.7f, 0.505f, 0.8f, Shade(kInterfaceTank, 2));
+    canvas->Outline(d.At(0.0f, 0.0f, 1.0f, 1.0f), kDrawingInk, 2);
+    // The HUD: the compass, the mission's texts, the score, the arrow over
+    // the objective, the crosshair and the weapon panel.
+    const Cell ring = d.At(0.015f, 0.02f, 0.175f, 0.233f);
+    DrawCompassRing(canvas, ring);
+    d.Fill(0.08f, 0.08f, 0.11f, 0.17f, kInterfaceTank);
+    d.Triangle(0.095f, 0.02f, 0.085f, 0.05f, 0.105f, 0.05f, kInterfaceMarker);
+    if (!canvas->Label(d.At(0.25f, 0.02f, 0.7f, 0.08f), "Objective 0/2   MISSION 1", kStarWhite, 12)) return false;
+    if (!canvas->Label(d.At(0.25f, 0.08f, 0.7f, 0.13f), "Drive to the checkpoint.", kStarWhite, 11)) return false;
+    if (!canvas->Label(d.At(0.8f, 0.02f, 0.98f, 0.08f), "SCORE: 0", kStarWhite, 12)) return false;
+    d.Fill(0.48f, 0.3f, 0.52f, 0.4f, kInterfaceArrow);
+    d.Triangle(0.455f, 0.4f, 0.545f, 0.4f, 0.5f, 0.47f, kInterfaceArrow);
+    d.Fill(0.47f, 0.645f, 0.53f, 0.655f, kInterfaceCrosshair);
+    d.Fill(0.497f, 0.61f, 0.503f, 0.69f, kInterfaceCrosshair);
+    d.Fill(0.8f, 0.86f, 1.0f, 1.0f, kDrawingInk);
+    d.Fill(0.83f, 0.89f, 0.93f, 0.93f, kInterfaceShell);
+    d.Triangle(0.93f, 0.88f, 0.93f, 0.94f, 0.97f, 0.91f, kInterfaceShell);
+    if (!canvas->Label(d.At(0.8f, 0.94f, 1.0f, 1.0f), "15  10  05", kStarWhite, 11)) return false;
+    // Their names.
+    return d.Name(0.02f, 0.3f, 0.34f, 0.36f, "COMPASS, FUEL, HEALTH", 0.095f, 0.233f) &&
+           d.Name(0.33f, 0.17f, 0.62f, 0.23f, "THE MISSION'S GOALS", 0.475f, 0.13f) &&
+           d.Name(0.74f, 0.14f, 0.98f, 0.2f, "YOUR SCORE", 0.89f, 0.08f) &&
+           d.Name(0.62f, 0.36f, 0.96f, 0.42f, "THE NEXT OBJECTIVE", 0.545f, 0.39f) &&
+           d.Name(0.04f, 0.62f, 0.4f, 0.68f, "WHERE THE SHELL GOES", 0.47f, 0.65f) &&
+           d.Name(0.6f, 0.72f, 0.98f, 0.78f, "SHELL AND ROUNDS LEFT", 0.9f, 0.86f);
+}
+
+// Quarter k of the interface drawing: left and right, then the row below.
+bool DrawInterfaceQuarter(MenuCanvas* out, int quarter) {
+    MenuCanvas whole(1, 1, 24);
+    if (!DrawInterfaceScreen(&whole)) return false;
+    *out = MenuCanvas(256, 256, 24);
+    const uint32_t left = uint32_t(quarter % 2) * 256, top = uint32_t(quarter / 2) * 256;
+    for (uint32_t y = 0; y < 256; ++y) {
+        for (uint32_t x = 0; x < 256; ++x) out->Put(int32_t(x), int32_t(y), whole.At(left + x, top + y));
+    }
+    return true;
 }
 
 // A schematic: the vehicle's side in lines on a transparent ground, so that
@@ -380,7 +581,7 @@ std::vector<MenuArtFile> FrontEndArtFiles() {
         files.push_back({menu + name, [k](MenuCanvas* out) { return DrawQuarter(out, kClosingPicture[k], k); }});
         std::snprintf(name, sizeof(name), "interface%02d.tga", k + 1);
         files.push_back({kControls + std::string(name),
-                         [k](MenuCanvas* out) { return DrawScreenQuarter(out, kInterfaceGround, "INTERFACE", k); }});
+                         [k](MenuCanvas* out) { return DrawInterfaceQuarter(out, k); }});
         std::snprintf(name, sizeof(name), "gamescreen%02d.tga", k + 1);
         files.push_back({kControls + std::string(name),
                          [k](MenuCanvas* out) { return DrawScreenQuarter(out, kGameScreenGround, "BATTLE", k); }});

@@ -613,10 +613,13 @@ TEST_F(MainMenuDrawn, PassiveScreensShowNothingOfTheOpenDropDown) {
          [](const Frame& frame) { EXPECT_GT(WhitePixels(frame, 0.3f, 0.3f, 0.25f, 0.1f), 100); }},
         {"mouse help", ScreenControlsHelp, kHelpButton, nullptr, Shows({{0.4f, 0.7f}}, kGreenSheet)},
         {"keyboard help", ScreenControlsHelp, kHelpButton, [](MenuSession& s) { s.HelpPicture = 1; },
-         Shows({{0.35f, 0.3f}}, menu_art::kKeyboardKeys)},
+         Shows({{0.42f, 0.364f}}, menu_art::kKeyboardKeys)},  // the Y key
         {"overview", ScreenOverview, kHelpButton, nullptr, Shows({{0.4f, 0.7f}}, kGreenSheet)},
         {"interface", ScreenInterfaceHelp, kHelpButton, nullptr,
-         Shows({{0.35f, 0.3f}, {0.6f, 0.7f}}, menu_art::kInterfaceGround)},
+         [](const Frame& frame) {
+             Shows({{0.35f, 0.3f}}, menu_art::kInterfaceSky)(frame);
+             Shows({{0.6f, 0.7f}}, menu_art::kInterfaceGrass)(frame);
+         }},
         // The pages that no drop-down leads to, as they show while their
         // doors close after File was chosen on them.
         {"credits", ScreenCredits, kFileButton, nullptr, Shows({{0.4f, 0.5f}}, menu_art::kSandBackground)},

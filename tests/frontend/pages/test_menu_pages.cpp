@@ -168,7 +168,9 @@ TEST_F(MenuPages, TheInterfacePictureFadesInWhileTheDoorsAreStill) {
     EXPECT_LT(session->PictureFade, 255.0f);
     const Frame frame = Page(&MenuSession::RunInterfaceHelpPage);
     EXPECT_EQ(session->PictureFade, 255.0f);
-    EXPECT_TRUE(Near(frame.AtFraction(0.3f, 0.3f), menu_art::kInterfaceGround));
+    // The battle screen's sky and fields.
+    EXPECT_TRUE(Near(frame.AtFraction(0.35f, 0.3f), menu_art::kInterfaceSky));
+    EXPECT_TRUE(Near(frame.AtFraction(0.6f, 0.7f), menu_art::kInterfaceGrass));
     session->GamePicture = 1;
     const Frame game = Page(&MenuSession::RunInterfaceHelpPage);
     EXPECT_TRUE(Near(game.AtFraction(0.3f, 0.2f), menu_art::kGameScreenGround));

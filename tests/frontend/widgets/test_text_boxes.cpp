@@ -4,16 +4,21 @@
 // and the pages draw them so.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/images/Image.h"
 #include "engine/shell/AppShell.h"
 #include "frontend/menu/MenuMachineFixture.h"
+#include "frontend/pages/HelpPages.h"
 #include "frontend/scores/HighScores.h"
 #include "frontend/slots/SaveSlots.h"
 #include "frontend/vehicles/VehicleFiles.h"
 #include "frontend/widgets/TextPages.h"
+#include "platform/paths.h"
 #include "platform/window.h"
 
 namespace front_end_test {
@@ -159,6 +164,104 @@ TEST_F(TextBoxes, EveryTextOfTheVehicleFilesSlotsAndTopTenLiesWholeInItsBox) {
             below_last_slot_line = lines[0].y + lines[0].step;
         }
     }
+}
+
+// The help screens' texts, as the sample data has them, lie whole inside the
+// green sheet (its rim aside): the keyboard page's two columns a gap apart,
+// each of their entries on one line and a line's height above the next, so
+// that no letters of two entries touch; the mouse page's block; every page
+// of the overview.
+TEST_F(TextBoxes, TheHelpTextsLieWholeInsideTheSheetAndTheKeyboardsEntriesApart) {
+    constexpr float kSheetRight = 0.1656f + 0.6671f - 0.012f, kSheetBottom = 0.1583f + 0.6875f - 0.012f;
+    constexpr float kColumnGap = 0.015f;
+    struct Case {
+        std::string what;
+        HelpTextBlock block;
+        std::string text;
+    };
+    std::vector<Case> cases;
+    session->HelpPicture = 1;
+    RunFrame([&] { session->RunControlsHelpPage(); }, false);
+    cases.push_back({"keyboard, left", HelpKeyboardLeft, PageTexts.PageText2});
+    cases.push_back({"keyboard, right", HelpKeyboardRight, PageTexts.PageText3});
+    session->HelpPicture = 2;
+    RunFrame([&] { session->RunControlsHelpPage(); }, false);
+    cases.push_back({"mouse", HelpMouse, PageTexts.PageText2});
+    RunFrame([&] { session->RunOverviewPage(); }, false);
+    ASSERT_GE(session->OverviewPageCount, 2);
+    for (int32_t page = 0; page < session->OverviewPageCount; ++page) {
+        session->OverviewPage = page;
+        RunFrame([&] { session->RunOverviewPage(); }, false);
+        cases.push_back({"overview " + std::to_string(page), HelpOverview, PageTexts.PageText2});
+    }
+
+    const float right_column = HelpTextBox(HelpKeyboardRight).x;
+    for (const Case& c : cases) {
+        ASSERT_FALSE(Ink(c.text).empty()) << c.what;
+        const MenuTextBox drawn = HelpTextBox(c.block);
+        const float right = c.block == HelpKeyboardLeft ? right_column - kColumnGap : kSheetRight;
+        const Box inside{drawn.x, drawn.y, std::min(drawn.x + drawn.width, right) - drawn.x,
+                         std::min(drawn.y + drawn.height, kSheetBottom) - drawn.y};
+        const std::vector<MenuTextLine> lines =
+            ExpectWholeInside(session->FontB, {drawn, c.text}, c.text, inside, c.what);
+        if (c.block != HelpKeyboardLeft && c.block != HelpKeyboardRight) continue;
+        size_t entries = 0;
+        for (size_t start = 0; start < c.text.size();) {
+            const size_t end = std::min(c.text.find('\n', start), c.text.size());
+            entries += !Ink(c.text.substr(start, end - start)).empty();
+            start = end + 1;
+        }
+        const MenuTextLine* last = nullptr;
+        size_t inked = 0;
+        for (const MenuTextLine& line : lines) {
+            if (Ink(c.text.substr(line.start, line.length)).empty()) continue;
+            ++inked;
+            if (last) {
+                EXPECT_GE(line.y - last->y, last->height - kSlack)
+                    << c.what << ": " << c.text.substr(line.start, line.length);
+            }
+            last = &line;
+        }
+        EXPECT_EQ(inked, entries) << c.what << ": an entry wraps";
+    }
+}
+
+// The keyboard picture is clear (alpha 0) under every line of its page's
+// title and of its two columns, so that they read whole on the green sheet.
+TEST_F(TextBoxes, TheKeyboardPictureIsClearUnderItsTitleAndItsTexts) {
+    session->HelpPicture = 1;
+    RunFrame([&] { session->RunControlsHelpPage(); }, false);
+    const std::pair<HelpTextBlock, std::string> texts[] = {
+        {HelpTitle, "KEYBOARD"}, {HelpKeyboardLeft, PageTexts.PageText2}, {HelpKeyboardRight, PageTexts.PageText3}};
+    const std::unique_ptr<Image> picture(
+        Image::FromFile(ResolvePath("Fichas/TEXMENU/teclado.tga", ResolvePurpose::Read).path.c_str()));
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->GetBitsPerPixel(), 32);
+    uint32_t width = 0, height = 0;
+    picture->GetSize(&width, &height);
+    const HelpPicturePlace& place = kKeyboardPicturePlace;
+    size_t under_text = 0, opaque = 0;
+    for (size_t k = 0; k < size_t(width) * height; ++k) opaque += picture->GetPixels()[k * 4] != 0;
+    for (const auto& [block, text] : texts) {
+        for (const MenuTextLine& line : LayOutMenuText(session->FontB, text.c_str(), HelpTextBox(block))) {
+            if (Ink(text.substr(line.start, line.length)).empty()) continue;
+            for (uint32_t y = 0; y < height; ++y) {
+                const float screen_y = place.y + (static_cast<float>(y) + 0.5f) / static_cast<float>(height) * place.height;
+                if (screen_y < line.y || screen_y > line.y + line.height) continue;
+                for (uint32_t x = 0; x < width; ++x) {
+                    const float screen_x =
+                        place.x + (static_cast<float>(x) + 0.5f) / static_cast<float>(width) * place.width;
+                    if (screen_x < line.x || screen_x > line.x + line.width) continue;
+                    ++under_text;
+                    const uint8_t alpha = picture->GetPixels()[(static_cast<size_t>(y) * width + x) * 4];
+                    ASSERT_EQ(alpha, 0) << text.substr(line.start, line.length) << " at texel " << x << ", " << y;
+                }
+            }
+        }
+    }
+    // The title lies over the picture, and the picture shows a keyboard.
+    EXPECT_GT(under_text, 1000u);
+    EXPECT_GT(opaque, size_t(width) * height / 2);
 }
 
 // Pixels that differ between two frames by more than a 16-bit target's
