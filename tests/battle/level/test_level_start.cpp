@@ -1,6 +1,7 @@
 // Starting and restarting the level: the mission's progress, the weather,
 // the objective groups and the player's supplies.
 #include <map>
+#include <ostream>
 
 #include "battle/main/battle_folder_test.h"
 #include "battle/mission/level/LevelSetup.h"
@@ -123,6 +124,8 @@ struct GroupsCase {
     int32_t count;
     int32_t kind0;
 };
+// A case prints as its name: the test's listing then holds no addresses.
+void PrintTo(const GroupsCase& c, std::ostream* os) { *os << c.name; }
 
 class ObjectiveGroups : public ::testing::TestWithParam<GroupsCase> {};
 

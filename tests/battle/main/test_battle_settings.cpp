@@ -1,6 +1,7 @@
 // The options of "./conf.ini" as the battle program reads them: every key
 // unsigned, with the Part's conversions.
 #include <functional>
+#include <ostream>
 
 #include "battle/main/battle_folder_test.h"
 #include "battle/mission/level/LevelSetup.h"
@@ -15,6 +16,8 @@ struct SettingsCase {
     const char* conf;  // null: no conf.ini at all
     std::function<void()> check;
 };
+// A case prints as its name: the test's listing then holds no addresses.
+void PrintTo(const SettingsCase& c, std::ostream* os) { *os << c.name; }
 
 class BattleSettingsRead : public BattleFolderTest, public ::testing::WithParamInterface<SettingsCase> {};
 

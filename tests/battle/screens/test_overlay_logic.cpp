@@ -2,6 +2,8 @@
 // button and the in-game menu's choice.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "battle/main/battle_folder_test.h"
 #include "battle/mission/level/LevelSetup.h"
 #include "battle/mission/level/LevelStart.h"
@@ -65,6 +67,8 @@ struct ButtonCase {
     const char* name;
     std::vector<ButtonStep> steps;
 };
+// A case prints as its name: the test's listing then holds no addresses.
+void PrintTo(const ButtonCase& c, std::ostream* os) { *os << c.name; }
 
 class LoadingButton : public ::testing::TestWithParam<ButtonCase> {};
 
