@@ -42,6 +42,9 @@ constexpr TextureCell kListFrameCell = {0.5f, 0.0f, 0.75f, 0.25f};
 constexpr TextureCell kSquareSheetCell = {0.0f, 0.5f, 0.5f, 1.0f};
 constexpr TextureCell kTagBoxCell = {0.75f, 0.25f, 1.0f, 0.5f};
 
+// Of the screen's width: the sheet frame's line (two of its 128 texels,
+// 0.2 of the screen wide) and a pixel of a 640-pixel screen beside it.
+constexpr float kSheetFrameClearance = 0.0047f;
 constexpr uint32_t kTitleColour = 0xFFF0F8A8;
 constexpr uint32_t kBodyColour = 0xFF372F43;
 constexpr uint32_t kLabelColour = 0xFFFFFFFF;
@@ -154,7 +157,11 @@ const char* const kVehicleSheetLabels[kVehicleSheetRows] = {
     "Range", "Weight", "Reliability", "Vulnerability", "Danger"};
 
 FittedMenuText VehicleFileTextAsDrawn(const Font* font, VehicleFileText text, uint32_t row, const char* content) {
-    const MenuTextBox box = VehicleFileTextBox(text, row);
+    MenuTextBox box = VehicleFileTextBox(text, row);
+    // The labels begin and the values end just inside the sheet's frame: a
+    // text fitted to the whole box would touch its line.
+    if (text == VehicleLabel) box.x += kSheetFrameClearance;
+    if (text == VehicleLabel || text == VehicleValue) box.width -= kSheetFrameClearance;
     if (text == VehicleLabel || text == VehicleValue || text == VehicleTag) return FitMenuLine(font, content, box);
     return {box, content ? content : ""};
 }

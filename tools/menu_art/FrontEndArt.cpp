@@ -521,8 +521,12 @@ std::vector<MenuArtFile> FrontEndArtFiles() {
         {menu + "ficha verde.tga", [](MenuCanvas* out) { return DrawFlat(out, 256, 256, kGreenSheet, 4); }},
         {menu + "recuadro ficha tanques.tga",
          [](MenuCanvas* out) {
+             // A thin line round the eleven rows: the labels begin and the
+             // values end three texels inside the picture's sides, and the
+             // last row ends above v 0.79. Below it lies the description,
+             // which runs under the picture's lower part.
              *out = MenuCanvas(128, 256, 32, 0);
-             out->Outline(kWhole, kSheetFrame, 6);
+             out->Outline({0.0f, 0.0f, 1.0f, 0.8f}, kSheetFrame, 2);
              return true;
          }},
         {menu + "cuadrado negro ficha.tga", [](MenuCanvas* out) { return DrawFlat(out, 128, 128, kBlackBox, 3); }},

@@ -166,6 +166,43 @@ TEST_F(TextBoxes, EveryTextOfTheVehicleFilesSlotsAndTopTenLiesWholeInItsBox) {
     }
 }
 
+// The sheet's frame is drawn at (0.614, 0.2479), 0.2 wide: every label and
+// value of every sample sheet lies a pixel clear of its line, as thick as
+// the picture has it, so that no letter touches the frame.
+TEST_F(TextBoxes, TheSheetsLabelsAndValuesStayClearOfItsFrame) {
+    const std::unique_ptr<Image> frame(Image::FromFile(
+        ResolvePath("Fichas/TEXMENU/recuadro ficha tanques.tga", ResolvePurpose::Read).path.c_str()));
+    ASSERT_TRUE(frame);
+    ASSERT_EQ(frame->GetBitsPerPixel(), 32);
+    uint32_t width = 0, height = 0;
+    frame->GetSize(&width, &height);
+    auto opaque = [&](uint32_t x) { return frame->GetPixels()[(static_cast<size_t>(height / 2) * width + x) * 4] != 0; };
+    uint32_t left_line = 0, right_line = 0;
+    while (left_line < width && opaque(left_line)) ++left_line;
+    while (right_line < width && opaque(width - 1 - right_line)) ++right_line;
+    ASSERT_GT(left_line, 0u);
+    ASSERT_LT(left_line, width / 2);
+    constexpr float kPixel = 1.0f / 640.0f;
+    const float inner_left = 0.614f + 0.2f * static_cast<float>(left_line) / static_cast<float>(width);
+    const float inner_right = 0.814f - 0.2f * static_cast<float>(right_line) / static_cast<float>(width);
+
+    for (int32_t vehicle = 0; vehicle < 27; ++vehicle) {
+        ReadVehicleSheet(vehicle);
+        for (uint32_t row = 0; row < kVehicleSheetRows; ++row) {
+            const FittedMenuText label =
+                VehicleFileTextAsDrawn(session->FontB, VehicleLabel, row, kVehicleSheetLabels[row]);
+            for (const MenuTextLine& line : LayOutMenuText(session->FontB, label.text.c_str(), label.box)) {
+                EXPECT_GE(line.x, inner_left + kPixel - kSlack) << kVehicleSheetLabels[row];
+            }
+            const char* value_text = VehicleFiles.SheetValues[row];
+            const FittedMenuText value = VehicleFileTextAsDrawn(session->FontB, VehicleValue, row, value_text);
+            for (const MenuTextLine& line : LayOutMenuText(session->FontB, value.text.c_str(), value.box)) {
+                EXPECT_LE(line.x + line.width, inner_right - kPixel + kSlack) << vehicle << ": " << value_text;
+            }
+        }
+    }
+}
+
 // The help screens' texts, as the sample data has them, lie whole inside the
 // green sheet (its rim aside): the keyboard page's two columns a gap apart,
 // each of their entries on one line and a line's height above the next, so
@@ -226,42 +263,90 @@ TEST_F(TextBoxes, TheHelpTextsLieWholeInsideTheSheetAndTheKeyboardsEntriesApart)
     }
 }
 
-// The keyboard picture is clear (alpha 0) under every line of its page's
-// title and of its two columns, so that they read whole on the green sheet.
-TEST_F(TextBoxes, TheKeyboardPictureIsClearUnderItsTitleAndItsTexts) {
-    session->HelpPicture = 1;
-    RunFrame([&] { session->RunControlsHelpPage(); }, false);
-    const std::pair<HelpTextBlock, std::string> texts[] = {
-        {HelpTitle, "KEYBOARD"}, {HelpKeyboardLeft, PageTexts.PageText2}, {HelpKeyboardRight, PageTexts.PageText3}};
-    const std::unique_ptr<Image> picture(
-        Image::FromFile(ResolvePath("Fichas/TEXMENU/teclado.tga", ResolvePurpose::Read).path.c_str()));
-    ASSERT_TRUE(picture);
-    ASSERT_EQ(picture->GetBitsPerPixel(), 32);
-    uint32_t width = 0, height = 0;
-    picture->GetSize(&width, &height);
-    const HelpPicturePlace& place = kKeyboardPicturePlace;
-    size_t under_text = 0, opaque = 0;
-    for (size_t k = 0; k < size_t(width) * height; ++k) opaque += picture->GetPixels()[k * 4] != 0;
-    for (const auto& [block, text] : texts) {
-        for (const MenuTextLine& line : LayOutMenuText(session->FontB, text.c_str(), HelpTextBox(block))) {
-            if (Ink(text.substr(line.start, line.length)).empty()) continue;
-            for (uint32_t y = 0; y < height; ++y) {
-                const float screen_y = place.y + (static_cast<float>(y) + 0.5f) / static_cast<float>(height) * place.height;
-                if (screen_y < line.y || screen_y > line.y + line.height) continue;
-                for (uint32_t x = 0; x < width; ++x) {
-                    const float screen_x =
-                        place.x + (static_cast<float>(x) + 0.5f) / static_cast<float>(width) * place.width;
-                    if (screen_x < line.x || screen_x > line.x + line.width) continue;
-                    ++under_text;
-                    const uint8_t alpha = picture->GetPixels()[(static_cast<size_t>(y) * width + x) * 4];
-                    ASSERT_EQ(alpha, 0) << text.substr(line.start, line.length) << " at texel " << x << ", " << y;
+// A picture of the game folder as a page draws it: at (x, y), width x height
+// of the screen.
+struct PlacedPicture {
+    std::unique_ptr<Image> image;
+    float x, y, width, height;
+
+    PlacedPicture(const char* path, float px, float py, float pw, float ph)
+        : image(Image::FromFile(ResolvePath(path, ResolvePurpose::Read).path.c_str())),
+          x(px), y(py), width(pw), height(ph) {}
+    uint32_t Columns() const {
+        uint32_t columns = 0, rows = 0;
+        image->GetSize(&columns, &rows);
+        return columns;
+    }
+    uint32_t Rows() const {
+        uint32_t columns = 0, rows = 0;
+        image->GetSize(&columns, &rows);
+        return rows;
+    }
+    uint8_t Alpha(uint32_t column, uint32_t row) const {
+        return image->GetPixels()[(static_cast<size_t>(row) * Columns() + column) * 4];
+    }
+    float ScreenX(uint32_t column) const {
+        return x + (static_cast<float>(column) + 0.5f) / static_cast<float>(Columns()) * width;
+    }
+    float ScreenY(uint32_t row) const {
+        return y + (static_cast<float>(row) + 0.5f) / static_cast<float>(Rows()) * height;
+    }
+};
+
+// Expects the picture clear (alpha 0) under every line of the text in its
+// box; the texels that lie under a line.
+size_t ExpectClearUnder(const PlacedPicture& picture, Font* font, const MenuTextBox& box, const std::string& text) {
+    size_t under = 0;
+    for (const MenuTextLine& line : LayOutMenuText(font, text.c_str(), box)) {
+        if (Ink(text.substr(line.start, line.length)).empty()) continue;
+        for (uint32_t row = 0; row < picture.Rows(); ++row) {
+            const float y = picture.ScreenY(row);
+            if (y < line.y || y > line.y + line.height) continue;
+            for (uint32_t column = 0; column < picture.Columns(); ++column) {
+                const float x = picture.ScreenX(column);
+                if (x < line.x || x > line.x + line.width) continue;
+                ++under;
+                if (picture.Alpha(column, row) != 0) {
+                    ADD_FAILURE() << text.substr(line.start, line.length) << " over texel " << column << ", " << row;
+                    return under;
                 }
             }
         }
     }
-    // The title lies over the picture, and the picture shows a keyboard.
-    EXPECT_GT(under_text, 1000u);
-    EXPECT_GT(opaque, size_t(width) * height / 2);
+    return under;
+}
+
+// The keyboard picture is clear under every line of its page's title and of
+// its two columns, and the sheet's frame under the description of every
+// sample sheet, so that they read whole on the green sheet.
+TEST_F(TextBoxes, ThePicturesUnderTheHelpsAndTheSheetsTextsAreClearThere) {
+    session->HelpPicture = 1;
+    RunFrame([&] { session->RunControlsHelpPage(); }, false);
+    const HelpPicturePlace& place = kKeyboardPicturePlace;
+    const PlacedPicture keyboard("Fichas/TEXMENU/teclado.tga", place.x, place.y, place.width, place.height);
+    ASSERT_TRUE(keyboard.image);
+    ASSERT_EQ(keyboard.image->GetBitsPerPixel(), 32);
+    size_t opaque = 0;
+    for (uint32_t row = 0; row < keyboard.Rows(); ++row) {
+        for (uint32_t column = 0; column < keyboard.Columns(); ++column) opaque += keyboard.Alpha(column, row) != 0;
+    }
+    EXPECT_GT(opaque, size_t(keyboard.Columns()) * keyboard.Rows() / 2);
+    // The title lies over the picture.
+    EXPECT_GT(ExpectClearUnder(keyboard, session->FontB, HelpTextBox(HelpTitle), "KEYBOARD"), 1000u);
+    ExpectClearUnder(keyboard, session->FontB, HelpTextBox(HelpKeyboardLeft), PageTexts.PageText2);
+    ExpectClearUnder(keyboard, session->FontB, HelpTextBox(HelpKeyboardRight), PageTexts.PageText3);
+
+    const PlacedPicture frame("Fichas/TEXMENU/recuadro ficha tanques.tga", 0.614f, 0.2479f, 0.2f, 0.5333f);
+    ASSERT_TRUE(frame.image);
+    ASSERT_EQ(frame.image->GetBitsPerPixel(), 32);
+    size_t under_frame = 0;
+    for (int32_t vehicle = 0; vehicle < 27; ++vehicle) {
+        ReadVehicleSheet(vehicle);
+        const FittedMenuText description =
+            VehicleFileTextAsDrawn(session->FontB, VehicleDescription, 0, PageTexts.PageText2);
+        under_frame += ExpectClearUnder(frame, session->FontB, description.box, description.text);
+    }
+    EXPECT_GT(under_frame, 0u);
 }
 
 // Pixels that differ between two frames by more than a 16-bit target's
