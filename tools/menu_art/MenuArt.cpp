@@ -130,10 +130,18 @@ bool DrawExitMenu(MenuCanvas* out) {
     if (!out->Label({0.0f, 0.0f, 1.0f, rows.top}, "MISSION MENU", kMenuLabel, 22)) return false;
     const char* labels[3] = {"CONTINUE", "RESTART MISSION", "QUIT MISSION"};
     for (int row = 0; row < 3; ++row) {
-        // A dark shadow keeps the label readable over a bright battlefield.
-        const Cell cell = ExitMenuRow(row), shadow{cell.left + 2.0f / 256, cell.top + 2.0f / 256,
-                                                   cell.right + 2.0f / 256, cell.bottom + 2.0f / 256};
-        if (!out->Label(shadow, labels[row], kMenuLabelShadow, 24)) return false;
+        // The rows are clear, so that the highlight bar drawn under the
+        // picture shows: a dark rim all round each letter keeps the label
+        // readable over a bright battlefield.
+        const Cell cell = ExitMenuRow(row);
+        for (int dy = -2; dy <= 2; ++dy) {
+            for (int dx = -2; dx <= 2; ++dx) {
+                if (dx == 0 && dy == 0) continue;
+                const Cell rim{cell.left + float(dx) / 256, cell.top + float(dy) / 256, cell.right + float(dx) / 256,
+                               cell.bottom + float(dy) / 256};
+                if (!out->Label(rim, labels[row], kMenuLabelShadow, 24)) return false;
+            }
+        }
         if (!out->Label(cell, labels[row], kMenuLabel, 24)) return false;
     }
     return true;

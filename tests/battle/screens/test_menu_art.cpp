@@ -145,6 +145,23 @@ TEST_F(MenuArtSheets, ExitMenuRowsAreLabelledOverTransparency) {
         for (float u = 0; u < 1; u += 1.0f / 256) ink += menu.At(u, v) == kMenuLabel;
         EXPECT_GT(ink, 4) << row;
     }
+    // The rows are clear, so every texel of a label's letters has its dark
+    // rim round it: no clear texel touches it, and it reads over any ground.
+    auto alpha = [&](int32_t x, int32_t y) { return menu.Alpha((x + 0.5f) / menu.width, (y + 0.5f) / menu.height); };
+    int letters = 0;
+    for (int row = 0; row < 3; ++row) {
+        const Cell cell = ExitMenuRow(row);
+        for (auto y = int32_t(cell.top * menu.height); y < int32_t(cell.bottom * menu.height); ++y) {
+            for (int32_t x = 1; x + 1 < int32_t(menu.width); ++x) {
+                if (menu.At((x + 0.5f) / menu.width, (y + 0.5f) / menu.height) != kMenuLabel) continue;
+                ++letters;
+                for (int32_t dy = -1; dy <= 1; ++dy) {
+                    for (int32_t dx = -1; dx <= 1; ++dx) ASSERT_GT(alpha(x + dx, y + dy), 0) << x << ", " << y;
+                }
+            }
+        }
+    }
+    EXPECT_GT(letters, 300);
 }
 
 TEST_F(MenuArtSheets, MedalsFillTheirRectangles) {
