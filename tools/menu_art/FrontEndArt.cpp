@@ -350,13 +350,16 @@ void StrokeEllipse(MenuCanvas* canvas, const Cell& cell, uint32_t colour, float 
 // of a 640 x 480 screen, 16 rows lower. The screen is drawn where neither
 // the page's frame nor its buttons cover it (screen y 76 to 389), and its
 // parts carry their names.
+constexpr uint32_t kInterfaceSide = 512;  // the four pictures together
+
 class InterfaceDrawing {
 public:
     explicit InterfaceDrawing(MenuCanvas* canvas) : canvas_(canvas) {}
 
     // A cell of the battle screen, in its own fractions.
     Cell At(float left, float top, float right, float bottom) const {
-        return {X(left) / kSide, Y(top) / kSide, X(right) / kSide, Y(bottom) / kSide};
+        const float side = float(kInterfaceSide);
+        return {X(left) / side, Y(top) / side, X(right) / side, Y(bottom) / side};
     }
     float X(float fraction) const { return kLeft + fraction * (kRight - kLeft); }
     float Y(float fraction) const { return kTop + fraction * (kBottom - kTop); }
@@ -387,7 +390,6 @@ public:
     }
 
 private:
-    static constexpr float kSide = 512.0f;
     static constexpr float kLeft = 48.0f, kRight = 464.0f, kTop = 92.0f, kBottom = 405.0f;
 
     // Two pixels wide, across or up and down.
@@ -404,9 +406,10 @@ private:
 // gauge on its right, as arcs of the ring.
 void DrawCompassRing(MenuCanvas* canvas, const Cell& ring) {
     StrokeEllipse(canvas, ring, kInterfaceRing, 6.0f);
-    const float cx = (ring.left + ring.right) * 0.5f * kInterfaceSide;
-    const float cy = (ring.top + ring.bottom) * 0.5f * kInterfaceSide;
-    const float r = (ring.right - ring.left) * 0.5f * kInterfaceSide;
+    const float side = float(kInterfaceSide);
+    const float cx = (ring.left + ring.right) * 0.5f * side;
+    const float cy = (ring.top + ring.bottom) * 0.5f * side;
+    const float r = (ring.right - ring.left) * 0.5f * side;
     for (int32_t y = int32_t(cy - r); y < int32_t(cy + r); ++y) {
         for (int32_t x = int32_t(cx - r); x < int32_t(cx + r); ++x) {
             const float dx = float(x) + 0.5f - cx, dy = float(y) + 0.5f - cy;
@@ -419,7 +422,7 @@ void DrawCompassRing(MenuCanvas* canvas, const Cell& ring) {
 }
 
 bool DrawInterfaceScreen(MenuCanvas* canvas) {
-    *canvas = MenuCanvas(512, 512, 24, kInterfaceGround);
+    *canvas = MenuCanvas(kInterfaceSide, kInterfaceSide, 24, kInterfaceGround);
     InterfaceDrawing d(canvas);
     // The scene: sky, fields, the road to the objective, the player's tank.
     d.Fill(0.0f, 0.0f, 1.0f, 0.5f, kInterfaceSky);
@@ -459,10 +462,11 @@ bool DrawInterfaceScreen(MenuCanvas* canvas) {
 bool DrawInterfaceQuarter(MenuCanvas* out, int quarter) {
     MenuCanvas whole(1, 1, 24);
     if (!DrawInterfaceScreen(&whole)) return false;
-    *out = MenuCanvas(256, 256, 24);
-    const uint32_t left = uint32_t(quarter % 2) * 256, top = uint32_t(quarter / 2) * 256;
-    for (uint32_t y = 0; y < 256; ++y) {
-        for (uint32_t x = 0; x < 256; ++x) out->Put(int32_t(x), int32_t(y), whole.At(left + x, top + y));
+    const uint32_t half = kInterfaceSide / 2;
+    *out = MenuCanvas(half, half, 24);
+    const uint32_t left = uint32_t(quarter % 2) * half, top = uint32_t(quarter / 2) * half;
+    for (uint32_t y = 0; y < half; ++y) {
+        for (uint32_t x = 0; x < half; ++x) out->Put(int32_t(x), int32_t(y), whole.At(left + x, top + y));
     }
     return true;
 }

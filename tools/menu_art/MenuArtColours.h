@@ -107,7 +107,6 @@ constexpr uint32_t kStarWhite = 0xFFFFFFFF;
 constexpr uint32_t kCrossBlack = 0xFF111111;
 constexpr uint32_t kInterfaceGround = 0xFF334433;  // around the battle screen
 // The interface help's battle screen.
-constexpr float kInterfaceSide = 512.0f;  // the four pictures together
 constexpr uint32_t kInterfaceSky = 0xFF9DB8D8;
 constexpr uint32_t kInterfaceGrass = 0xFF5C7F45;
 constexpr uint32_t kInterfaceRoad = 0xFF9C8460;

@@ -268,28 +268,23 @@ TEST_F(TextBoxes, TheHelpTextsLieWholeInsideTheSheetAndTheKeyboardsEntriesApart)
 struct PlacedPicture {
     std::unique_ptr<Image> image;
     float x, y, width, height;
+    uint32_t columns = 0, rows = 0;
 
     PlacedPicture(const char* path, float px, float py, float pw, float ph)
         : image(Image::FromFile(ResolvePath(path, ResolvePurpose::Read).path.c_str())),
-          x(px), y(py), width(pw), height(ph) {}
-    uint32_t Columns() const {
-        uint32_t columns = 0, rows = 0;
-        image->GetSize(&columns, &rows);
-        return columns;
+          x(px), y(py), width(pw), height(ph) {
+        if (image) image->GetSize(&columns, &rows);
     }
-    uint32_t Rows() const {
-        uint32_t columns = 0, rows = 0;
-        image->GetSize(&columns, &rows);
-        return rows;
-    }
+    uint32_t Columns() const { return columns; }
+    uint32_t Rows() const { return rows; }
     uint8_t Alpha(uint32_t column, uint32_t row) const {
-        return image->GetPixels()[(static_cast<size_t>(row) * Columns() + column) * 4];
+        return image->GetPixels()[(static_cast<size_t>(row) * columns + column) * 4];
     }
     float ScreenX(uint32_t column) const {
-        return x + (static_cast<float>(column) + 0.5f) / static_cast<float>(Columns()) * width;
+        return x + (static_cast<float>(column) + 0.5f) / static_cast<float>(columns) * width;
     }
     float ScreenY(uint32_t row) const {
-        return y + (static_cast<float>(row) + 0.5f) / static_cast<float>(Rows()) * height;
+        return y + (static_cast<float>(row) + 0.5f) / static_cast<float>(rows) * height;
     }
 };
 
