@@ -503,7 +503,8 @@ TEST_F(MenuSessionEnd, AWindowCloseEndsTheSessionWithItsOptionsWritten) {
         SetWindowCloseRule(WindowCloseRule::EndProcess);
         EXPECT_EQ(FrontEnd.FrontEndExit, 0);
         EXPECT_LE(frames, c.close_frame + 2);
-        EXPECT_EQ(folder->ReadFile("conf.ini").value_or("<missing>"), "[KQ]\r\n" + settings_lines::KeyLines({}, c.options));
+        EXPECT_EQ(folder->ReadFile("conf.ini").value_or("<missing>"),
+                  "[KQ]\r\n" + settings_lines::KeyLines({}, c.options));
         EXPECT_EQ(folder->ReadFile("leveldata.txt").value_or("<missing>"), c.hand_over);
     }
 }

@@ -186,7 +186,8 @@ TEST_F(OptionPages, EachKeyIsReadShownAndWrittenBackWithItsOwnValue) {
         const Frame expected = RunFrame([&] {
             ((*session).*p.page)();
             for (uint32_t k = 0; k < p.count; ++k) {
-                if (const char* caption = captions.at(p.rows[k].row)) DrawMenuText(font, caption, OptionValueBox(p.rows[k].top));
+                const char* caption = captions.at(p.rows[k].row);
+                if (caption) DrawMenuText(font, caption, OptionValueBox(p.rows[k].top));
             }
         });
         session->ShadowFont = font;
