@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "battle/mission/frame/FrameSink.h"
+#include "battle/mission/play/TypedKeys.h"
 #include "battle/simulation/common/MissionState.h"
 
 namespace {
@@ -35,8 +36,7 @@ bool ReachEnd(MissionState& state, uint32_t jingle, FrameSink& sink) {
     if (state.endReached) return false;
     state.endReached = 1;
     sink.SetMusicPosition(jingle);
-    state.savedCameraMode = state.cameraMode;
-    state.savedReturnMode = state.machineGunReturnMode;
+    KeepViewsOverPause(state);
     state.paused = 1;
     state.pauseLock = 1;
     return true;

@@ -38,12 +38,10 @@ void TogglePause(MissionState& state) {
     if (state.pauseLock) return;
     if (!state.paused) {
         state.paused = 1;
-        state.savedCameraMode = state.cameraMode;
-        state.savedReturnMode = state.machineGunReturnMode;
+        KeepViewsOverPause(state);
     } else {
         state.paused = 0;
-        state.cameraMode = state.savedCameraMode;
-        state.machineGunReturnMode = state.savedReturnMode;
+        RestoreViewsAfterPause(state);
     }
 }
 
@@ -74,6 +72,20 @@ void HandleDeveloperKey(MissionState& state, Vehicle* player, uint8_t key) {
 }
 
 }  // namespace
+
+void KeepViewsOverPause(MissionState& state) {
+    state.savedCameraMode = state.cameraMode;
+    state.savedReturnMode = state.machineGunReturnMode;
+    state.savedAimYaw = state.aimYaw;
+    state.savedAimPitch = state.aimPitch;
+}
+
+void RestoreViewsAfterPause(MissionState& state) {
+    state.cameraMode = state.savedCameraMode;
+    state.machineGunReturnMode = state.savedReturnMode;
+    state.aimYaw = state.savedAimYaw;
+    state.aimPitch = state.savedAimPitch;
+}
 
 int32_t NextVehicleView(int32_t mode) {
     switch (mode) {
