@@ -1,5 +1,6 @@
 #include "battle/mission/play/TypedKeys.h"
 
+#include "battle/mission/frame/FrameSink.h"
 #include "battle/mission/play/FrameInput.h"
 #include "battle/mission/play/PlayerControls.h"
 #include "battle/simulation/common/BattleSettings.h"
@@ -85,6 +86,9 @@ void RestoreViewsAfterPause(MissionState& state) {
     state.machineGunReturnMode = state.savedReturnMode;
     state.aimYaw = state.savedAimYaw;
     state.aimPitch = state.savedAimPitch;
+    // The pointer roams while the game is paused (to the menu's rows, say);
+    // back in the middle, its travel is not taken for aim in the next frame.
+    TheFrameSink->CentreCursor();
 }
 
 int32_t NextVehicleView(int32_t mode) {

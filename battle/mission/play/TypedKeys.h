@@ -15,7 +15,8 @@ int32_t NextVehicleView(int32_t mode);
 
 // A pause (the key, the in-game menu, the mission's end) keeps the camera
 // mode, the machine-gun return mode and the aim; resuming gives all four
-// back, so that the orbit of the paused view leaves the gun where it was.
+// back and puts the pointer back in the middle, so that neither the orbit
+// of the paused view nor the pointer moved meanwhile turns the gun.
 void KeepViewsOverPause(MissionState& state);
 void RestoreViewsAfterPause(MissionState& state);
 

@@ -9,12 +9,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "InProcessCampaign.h"
 #include "SampleBattle.h"
+#include "battle/mission/frame/FrameSink.h"
 #include "battle/mission/main/BattleMain.h"
 #include "battle/mission/main/FrameLoop.h"
 #include "battle/mission/play/FrameInput.h"
@@ -67,6 +69,48 @@ float BearingOf(const Vector3& v) { return std::atan2(v.x, v.z); }
 
 float Wrapped(float angle) { return std::remainder(angle, 2.0f * kPi); }
 
+// The pointer where the window's last mouse message left it.
+void PointAt(int32_t x, int32_t y, uint8_t buttons = 0) {
+    EnterCriticalSection(&InputLock);
+    InputEventRing.state.x = x;
+    InputEventRing.state.y = y;
+    InputEventRing.state.buttons = buttons;
+    LeaveCriticalSection(&InputLock);
+}
+
+// The buttons let go where the pointer is.
+void ReleaseButtons() {
+    EnterCriticalSection(&InputLock);
+    InputEventRing.state.buttons = 0;
+    LeaveCriticalSection(&InputLock);
+}
+
+// The in-process mission's sink, but for the pointer put back in the middle
+// of the screen, as the window puts it when the battle asks.
+class CentringSink final : public FrameSink {
+public:
+    explicit CentringSink(FrameSink& inner) : inner_(inner) {}
+    int32_t PlaySample(int32_t sample) override { return inner_.PlaySample(sample); }
+    int32_t PlaySampleAt(int32_t sample, const Vector3& at) override { return inner_.PlaySampleAt(sample, at); }
+    void StopSample(int32_t channel) override { inner_.StopSample(channel); }
+    void SetMusicPosition(uint32_t order) override { inner_.SetMusicPosition(order); }
+    void PrintScreenText(float x, float y, const char* text) override { inner_.PrintScreenText(x, y, text); }
+    void DrawText(const char* text, float x, float y) override { inner_.DrawText(text, x, y); }
+    void DrawTextBox(const char* text, float x, float y, float w, float h) override {
+        inner_.DrawTextBox(text, x, y, w, h);
+    }
+    void DrawTextRecord(uint32_t record) override { inner_.DrawTextRecord(record); }
+    void QueueTextRecord(uint32_t record) override { inner_.QueueTextRecord(record); }
+    VehicleEntry* AddAircraft(float x, float z, float heading, int32_t number) override {
+        return inner_.AddAircraft(x, z, heading, number);
+    }
+    void CentreCursor() override { PointAt(kScreenWidth / 2, kScreenHeight / 2); }
+    void RestartLevel() override { inner_.RestartLevel(); }
+
+private:
+    FrameSink& inner_;
+};
+
 class PlayedViews : public sample_battle::InProcessCampaign {
 protected:
     void SetUp() override {
@@ -76,9 +120,7 @@ protected:
         savedKeyboard_ = TheKeyboard;
         TheKeyboard = &keyboard_;
         keyboard_.device = &device_;
-        std::string error;
-        ASSERT_TRUE(sample_battle::StartMission(1, &error)) << error;
-        ASSERT_NE(sample_battle::Player(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(Start(1));
         TheDisplay.width = kScreenWidth;
         TheDisplay.height = kScreenHeight;
         TheBattle.overlay = new OverlayScreen;
@@ -98,6 +140,15 @@ protected:
 
     Vehicle& Player() { return *sample_battle::Player(); }
 
+    // The mission started in process, its sink centring the pointer.
+    void Start(uint32_t mission) {
+        std::string error;
+        ASSERT_TRUE(sample_battle::StartMission(mission, &error)) << error;
+        ASSERT_NE(sample_battle::Player(), nullptr);
+        sink_ = std::make_unique<CentringSink>(*TheFrameSink);
+        TheFrameSink = sink_.get();
+    }
+
     // Frames of the loop: what the devices give, then the frame's steps.
     void Play(int frames) {
         for (int i = 0; i < frames; ++i) {
@@ -106,14 +157,6 @@ protected:
         }
     }
     void Type(uint8_t key) { keyboard_.PushChar(key); }
-    // The pointer where the window's last mouse message left it.
-    static void PointAt(int32_t x, int32_t y, uint8_t buttons = 0) {
-        EnterCriticalSection(&InputLock);
-        InputEventRing.state.x = x;
-        InputEventRing.state.y = y;
-        InputEventRing.state.buttons = buttons;
-        LeaveCriticalSection(&InputLock);
-    }
     // Escape down for the read that opens the menu and the frame's first
     // read of its wait, then up.
     void PressEscape() { escapeReads_ = 2; }
@@ -130,6 +173,7 @@ protected:
     }};
     Keyboard keyboard_;
     Keyboard* savedKeyboard_ = nullptr;
+    std::unique_ptr<CentringSink> sink_;
 };
 
 // What a pause must give back: the aim, and where the turret and gun stand.
@@ -173,15 +217,14 @@ Matrix4 CurrentViewMatrix() {
 
 // The player aims off the hull's line, the loop turns the turret and gun
 // there, and the game is paused for three seconds, by "P" or by the menu,
-// and resumed: the aim and the turret are as they were, and the view one of
-// those seen before the pause, for the next second too. The paused view
-// orbits meanwhile.
+// and resumed, the mouse moved meanwhile: the aim and the turret are as they
+// were, and the view one of those seen before the pause, for the next second
+// too. The paused view orbits meanwhile.
 TEST_F(PlayedViews, APauseGivesBackTheAimTheTurretAndTheView) {
     enum class By { Key, Menu };
     for (By by : {By::Key, By::Menu}) {
         SCOPED_TRACE(by == By::Key ? "by P" : "by the menu's continue");
-        std::string error;
-        ASSERT_TRUE(sample_battle::StartMission(1, &error)) << error;
+        ASSERT_NO_FATAL_FAILURE(Start(1));
         ASSERT_EQ(TheMissionState.cameraMode, CameraVehicle1);
         TheMissionState.aimYaw = 0.8f;
         TheMissionState.aimPitch = 0.05f;
@@ -211,14 +254,19 @@ TEST_F(PlayedViews, APauseGivesBackTheAimTheTurretAndTheView) {
         EXPECT_GT(std::acos(std::clamp(along, -1.0f, 1.0f)), 1.0f);
 
         if (by == By::Key) {
+            // The mouse moved while the game stood.
+            PointAt(400, 300);
+            Play(1);
             Type('P');
             Play(1);
         } else {
-            // "CONTINUE", the menu's first row, clicked; then the pointer is
-            // back in the middle, where the loop puts it every frame.
+            // The pointer taken to "CONTINUE", the menu's first row, and
+            // clicked there.
+            PointAt(kScreenWidth / 2, 185);
+            Play(1);
             PointAt(kScreenWidth / 2, 185, MouseButtonLeft);
             Play(1);
-            PointAt(kScreenWidth / 2, kScreenHeight / 2);
+            ReleaseButtons();
             ASSERT_EQ(TheMissionState.menuOpen, 0);
         }
         ASSERT_EQ(TheMissionState.paused, 0);
@@ -270,8 +318,7 @@ TEST_F(PlayedViews, EachViewKeyShowsItsOwnCameraNode) {
     const size_t missions = sample_battle::LevelNames().size();
     ASSERT_GT(missions, 0u);
     for (uint32_t mission = 1; mission <= missions; ++mission) {
-        std::string error;
-        ASSERT_TRUE(sample_battle::StartMission(mission, &error)) << error;
+        ASSERT_NO_FATAL_FAILURE(Start(mission));
         const uint32_t type = Player().type;
         if (!types.insert(type).second || GetVehicleType(type).nodes.turret < 0) continue;
         SCOPED_TRACE(GetVehicleType(type).name);
