@@ -1,6 +1,6 @@
 // The player's views played through the frame loop's own steps (the input
 // read from the devices, then every step of the frame) on the sample
-// campaign's first mission, in process: a pause by "P" or by the in-game
+// campaign's missions, in process: a pause by "P" or by the in-game
 // menu gives back the aim, the turret and the view it found; each view key
 // shows its own camera node of the player's tank; and S and X turn the
 // fixed view round the tank, S the way a heading grows (clockwise seen
@@ -69,19 +69,18 @@ float BearingOf(const Vector3& v) { return std::atan2(v.x, v.z); }
 
 float Wrapped(float angle) { return std::remainder(angle, 2.0f * kPi); }
 
-// The pointer where the window's last mouse message left it.
-void PointAt(int32_t x, int32_t y, uint8_t buttons = 0) {
+// The pointer where the window's last mouse message left it, its buttons
+// as they were.
+void MovePointer(int32_t x, int32_t y) {
     EnterCriticalSection(&InputLock);
     InputEventRing.state.x = x;
     InputEventRing.state.y = y;
-    InputEventRing.state.buttons = buttons;
     LeaveCriticalSection(&InputLock);
 }
 
-// The buttons let go where the pointer is.
-void ReleaseButtons() {
+void SetButtons(uint8_t buttons) {
     EnterCriticalSection(&InputLock);
-    InputEventRing.state.buttons = 0;
+    InputEventRing.state.buttons = buttons;
     LeaveCriticalSection(&InputLock);
 }
 
@@ -104,7 +103,7 @@ public:
     VehicleEntry* AddAircraft(float x, float z, float heading, int32_t number) override {
         return inner_.AddAircraft(x, z, heading, number);
     }
-    void CentreCursor() override { PointAt(kScreenWidth / 2, kScreenHeight / 2); }
+    void CentreCursor() override { MovePointer(kScreenWidth / 2, kScreenHeight / 2); }
     void RestartLevel() override { inner_.RestartLevel(); }
 
 private:
@@ -124,7 +123,8 @@ protected:
         TheDisplay.width = kScreenWidth;
         TheDisplay.height = kScreenHeight;
         TheBattle.overlay = new OverlayScreen;
-        PointAt(kScreenWidth / 2, kScreenHeight / 2);
+        MovePointer(kScreenWidth / 2, kScreenHeight / 2);
+        SetButtons(0);
     }
     void TearDown() override {
         delete TheBattle.overlay;
@@ -255,18 +255,18 @@ TEST_F(PlayedViews, APauseGivesBackTheAimTheTurretAndTheView) {
 
         if (by == By::Key) {
             // The mouse moved while the game stood.
-            PointAt(400, 300);
+            MovePointer(400, 300);
             Play(1);
             Type('P');
             Play(1);
         } else {
             // The pointer taken to "CONTINUE", the menu's first row, and
             // clicked there.
-            PointAt(kScreenWidth / 2, 185);
+            MovePointer(kScreenWidth / 2, 185);
             Play(1);
-            PointAt(kScreenWidth / 2, 185, MouseButtonLeft);
+            SetButtons(MouseButtonLeft);
             Play(1);
-            ReleaseButtons();
+            SetButtons(0);
             ASSERT_EQ(TheMissionState.menuOpen, 0);
         }
         ASSERT_EQ(TheMissionState.paused, 0);
