@@ -440,7 +440,9 @@ private:
 // posed at the aim, the turret's, the driver's, the machine gun's), 5 and
 // 6 the placements of their own number (the high view posed at the aim,
 // the fixed camera that S and X turn round the vehicle), so that every
-// view key has a view of its own; any other mode the one below it.
+// view key has a view of its own; any other mode the one below it. The high
+// view as the turret stands (placement 4) is left to the fall-back of a
+// machine-gun view whose model lacks its camera.
 int32_t CameraPlacementOf(int32_t cameraMode);
 
 // The kind of ground at (x, z) from the navigation grid's terrain-type image
