@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
 #include "BattleRun.h"
+#include "LevelObjectsSource.h"
 #include "MenuArtColours.h"
+#include "ObjectsFileWriter.h"
 #include "support/ProgramRun.h"
 
 namespace {
@@ -172,6 +175,57 @@ TEST(BattleProgram, AMissingLevelListIsAFatalDataError) {
     EXPECT_EQ(run.status, 255);
     EXPECT_NE(run.error_output.find("./data/levels.txt"), std::string::npos) << run.error_output;
     EXPECT_FALSE(folder.Exists("leveldata.txt"));
+}
+
+// The first sample level's objects file without its player's vehicle: the
+// level's own source, less the vehicle of id 0, through the objects file's
+// writer (the level-source builder refuses such a source).
+std::string FirstLevelWithoutItsPlayer() {
+    ObjectsFileDescription level;
+    std::string error;
+    EXPECT_TRUE(level_objects::ReadLevelSource(std::string(KORVALE_SAMPLE_SOURCES) + "/levels/nivel01.kfg", {}, &level,
+                                               &error))
+        << error;
+    std::vector<VehicleEntryDescription>& vehicles = level.vehicles;
+    const size_t before = vehicles.size();
+    vehicles.erase(std::remove_if(vehicles.begin(), vehicles.end(),
+                                  [](const VehicleEntryDescription& v) { return v.vehicle.placementId == 0; }),
+                   vehicles.end());
+    EXPECT_EQ(vehicles.size() + 1, before);
+    EXPECT_FALSE(vehicles.empty());
+    const std::vector<uint8_t> bytes = WriteObjectsFile(level).bytes;
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// A level without the player's vehicle cannot be played: its objects file
+// missing, empty, or holding vehicles but none of id 0. The box names the
+// file, the run ends with -1 before the loading screen's button, and the
+// hand-over file is as it was, so that the launcher returns to the menus
+// with the campaign where it was. (The script would quit the battle
+// through its menu.)
+TEST(BattleProgram, ALevelWithoutThePlayersVehicleIsNotStarted) {
+    struct Case {
+        const char* name;
+        bool removed;
+        std::string objects;
+    } const cases[] = {
+        {"missing", true, ""},
+        {"empty", false, ""},
+        {"without id 0", false, FirstLevelWithoutItsPlayer()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkedGameFolder folder;
+        ASSERT_TRUE(folder.MakeRealFolder("data"));
+        ASSERT_TRUE(c.removed ? folder.Remove("data/nivel01.dat") : folder.WriteFile("data/nivel01.dat", c.objects));
+        ASSERT_TRUE(folder.WriteFile("leveldata.txt", "1\r\n250\r\n1"));
+        const ProgramRunResult run = RunBattle(folder, "menu_quit.txt", "10");
+        EXPECT_EQ(run.status, 255) << run.error_output;
+        EXPECT_NE(run.error_output.find("Error: Can't load level ./data/nivel01.dat"), std::string::npos)
+            << run.error_output;
+        EXPECT_EQ(folder.ReadFile("leveldata.txt"), "1\r\n250\r\n1");
+        EXPECT_TRUE(run.frames.empty()) << "the loading screen's button was shown";
+    }
 }
 
 TEST(BattleProgram, AHandOverThatCannotBeWrittenIsReportedAndTheRunEndsWithZero) {
