@@ -141,6 +141,12 @@ private:
     std::set<int32_t> ids_;
 };
 
+bool HasPlayer(const ObjectsFileDescription& description) {
+    for (const VehicleEntryDescription& entry : description.vehicles)
+        if (entry.vehicle.placementId == 0) return true;
+    return false;
+}
+
 // The sea level of a level file's "SeaLevel=" line; the default without one.
 float ReadSeaLevel(const std::string& levelFile) {
     std::ifstream in(levelFile);
@@ -189,6 +195,11 @@ bool ReadLevelSource(const std::string& path, const LevelGround& ground, Objects
         }
     } catch (const SourceError& failure) {
         if (error) *error = failure.message;
+        return false;
+    }
+    if (!HasPlayer(description)) {
+        // The game cannot play a level without the player's vehicle.
+        if (error) *error = path + ": no vehicle has Id=0, the player's vehicle";
         return false;
     }
     if (!ReadMissionRules(path, rules, description, error)) return false;

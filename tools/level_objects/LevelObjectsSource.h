@@ -30,7 +30,7 @@
 // class has exactly one kind key, every key is known to its kind and given
 // once, numbers are numbers, names are types, placement ids are unique, and
 // every placed thing stands on the terrain above the sea, but a barge, which
-// may float on it. A failure names
+// may float on it, and one vehicle has the player's id 0. A failure names
 // the file, the class and the key.
 #pragma once
 

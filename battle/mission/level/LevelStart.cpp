@@ -92,7 +92,7 @@ void CountObjectiveGroups(MissionState& state, const std::function<uint32_t(int3
     if (count == 0 && state.groupKinds[0] == 2) state.groupCount = 1;
 }
 
-void StartLevel() {
+bool StartLevel() {
     // From here on the battlefield's events reach the objectives, the zones
     // and the editor.
     InstallMissionEvents();
@@ -119,4 +119,5 @@ void StartLevel() {
     if (TheObjectWorld) TheObjectWorld->ResetVehicleAI();
     RestartSoldierPaths();
     StartMusic();
+    return PlayerVehicleEntry && PlayerVehicleEntry->vehicle;
 }

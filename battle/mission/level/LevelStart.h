@@ -14,7 +14,10 @@ constexpr const char* kBattleMusic = "Sfx/musica_juego.xm";
 // The training mission keeps no score.
 constexpr int32_t kTrainingMission = 9;
 
-void StartLevel();
+// True when the level has its player's vehicle (the vehicle entry of id 0):
+// a level without one, whose objects file is missing, unreadable or holds
+// no such vehicle, cannot be played.
+bool StartLevel();
 
 // The objective groups of a level: the leading groups 0, 1, 2, ... that have
 // an open objective (at most 32), their kinds (group 0's always), and a

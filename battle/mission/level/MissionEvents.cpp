@@ -9,8 +9,12 @@ namespace {
 
 class MissionEvents final : public BattleEvents {
 public:
-    bool ReadTriggerZones(ObjectsFileCursor& file) override { return TheTriggerZones.Load(file); }
-    bool ReadObjectives(ObjectsFileCursor& file) override { return TheObjectives.Load(file); }
+    bool ReadTriggerZones(ObjectsFileCursor& file, ObjectsFileSource& source) override {
+        return TheTriggerZones.Load(file, source);
+    }
+    bool ReadObjectives(ObjectsFileCursor& file, ObjectsFileSource& source) override {
+        return TheObjectives.Load(file, source);
+    }
     void OnWorldCleared() override {
         TheTriggerZones.Clear();
         TheObjectives.Clear();

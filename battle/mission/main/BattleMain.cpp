@@ -329,7 +329,12 @@ int BattleMain() {
     }
     CreateScreenFont(640, 480, 30, kGameFontName, 22, 0xFFFFFF00u);
     TheObjectWorld = new ObjectWorld(TheLevel.terrainGrid);
-    StartLevel();
+    if (!StartLevel()) {
+        // Without the player's vehicle nothing could be won or lost: the
+        // start fails and the campaign stays where it was.
+        ShowBox(("Can't load level " + TheLevel.objectsPath).c_str(), kErrorCaption);
+        return ReleaseAndReturn(BattleExitFailure);
+    }
     battle.screenCentreX = static_cast<float>(TheDisplay.width) * 0.5f;
     battle.screenCentreY = static_cast<float>(TheDisplay.height) * 0.5f;
     TheNavGrid.Build(TheLevel.terrain.Scale, TheLevel.road.c_str(), TheLevel.terrainGrid);

@@ -6,9 +6,9 @@
 #include "battle/simulation/common/MissionState.h"
 #include "battle/simulation/common/ObjectsFileCursor.h"
 #include "battle/simulation/objects/ObjectWorld.h"
+#include "battle/simulation/objects/ObjectsFileSource.h"
 #include "battle/simulation/vehicles/Vehicle.h"
 #include "battle/simulation/vehicles/VehicleCatalogue.h"
-#include "engine/shell/FileHelpers.h"
 
 ObjectiveList TheObjectives;
 
@@ -44,21 +44,18 @@ bool ReadObjective(ObjectsFileCursor& file, Objective& objective, PlacementId* t
     return !file.Failed();
 }
 
-bool ValidKindAndGroup(uint32_t index, const Objective& objective) {
-    if (objective.kind < ObjectiveDestroy || objective.kind > ObjectiveGetSupply) {
-        LogError("objectives: objective %u has the kind %d and is left out\n", index, objective.kind);
-        return false;
-    }
-    if (objective.group < 0 || objective.group >= kObjectiveGroupLimit) {
-        LogError("objectives: objective %u has the group %d and is left out\n", index, objective.group);
-        return false;
-    }
-    return true;
+// Why an objective of the record cannot be played: its kind is none of the
+// table's, or its group is outside the mission's; null when it can.
+const char* WhyLeftOut(const Objective& objective) {
+    if (objective.kind < ObjectiveDestroy || objective.kind > ObjectiveGetSupply)
+        return "its kind is none of 0 Destroy, 1 Go To, 2 Defend and 3 Get Supply";
+    if (objective.group < 0 || objective.group >= kObjectiveGroupLimit) return "its group is outside 0 to 31";
+    return nullptr;
 }
 
 }  // namespace
 
-bool ObjectiveList::Load(ObjectsFileCursor& file) {
+bool ObjectiveList::Load(ObjectsFileCursor& file, ObjectsFileSource& source) {
     Clear();
     failed = 0;
     const uint32_t marker = file.ReadU32();
@@ -72,13 +69,18 @@ bool ObjectiveList::Load(ObjectsFileCursor& file) {
     const uint32_t count = file.ReadU32();
     if (!file.CanHold(count, kObjectiveRecordSize, "objective count", "objectives")) return false;
     for (uint32_t i = 0; i < count; ++i) {
+        const std::string record = RecordName("objective", i, count);
         Objective* objective = new Objective{};
         PlacementId target = kNoPlacementId;
         if (!ReadObjective(file, *objective, &target)) {
             delete objective;
+            source.Stop(record);
             return false;
         }
-        if (!ValidKindAndGroup(i, *objective)) {
+        if (const char* why = WhyLeftOut(*objective)) {
+            source.Skip(record + " (kind " + std::to_string(objective->kind) + ", group " +
+                            std::to_string(objective->group) + ")",
+                        why);
             delete objective;
             continue;
         }
@@ -86,6 +88,11 @@ bool ObjectiveList::Load(ObjectsFileCursor& file) {
         Append(objective);
     }
     return true;
+}
+
+bool ObjectiveList::Load(ObjectsFileCursor& file) {
+    ObjectsFileSource source;
+    return Load(file, source);
 }
 
 void ObjectiveList::Delete(Objective* objective) {

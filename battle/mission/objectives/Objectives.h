@@ -11,6 +11,7 @@
 #include "battle/simulation/common/LinkedList.h"
 
 class ObjectsFileCursor;
+struct ObjectsFileSource;
 struct MapObject;
 struct TriggerZone;
 struct Vehicle;
@@ -69,7 +70,10 @@ struct ObjectiveList : LinkedList<Objective> {
 
     // Deletes every objective, clears the failed flag and reads the
     // objectives' block. False when the block is cut or over-counted: the
-    // whole records before the damage are kept.
+    // whole records before the damage are kept. An objective of a kind or
+    // group outside the table is left out and reported to the source.
+    bool Load(ObjectsFileCursor& file, ObjectsFileSource& source);
+    // The same with a source of the default name.
     bool Load(ObjectsFileCursor& file);
     // Deletes every objective; the zones they aim at go back to group -1.
     // The failed flag stays until the next Load.

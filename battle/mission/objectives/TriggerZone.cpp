@@ -10,8 +10,8 @@
 #include "battle/simulation/common/MissionState.h"
 #include "battle/simulation/common/ObjectsFileCursor.h"
 #include "battle/simulation/objects/ObjectWorld.h"
+#include "battle/simulation/objects/ObjectsFileSource.h"
 #include "battle/simulation/vehicles/Vehicle.h"
-#include "engine/shell/FileHelpers.h"
 #include "engine/terrain/TerrainCore.h"
 #include "engine/terrain/TerrainGrid.h"
 
@@ -161,21 +161,22 @@ void TriggerZone::Destroy() {
 
 // ---- The list --------------------------------------------------------------
 
-bool TriggerZoneList::Load(ObjectsFileCursor& file) {
+bool TriggerZoneList::Load(ObjectsFileCursor& file, ObjectsFileSource& source) {
     Clear();
     const uint32_t count = file.ReadU32();
     if (!file.CanHold(count, kTriggerZoneMinimumSize, "zone count", "zones")) return false;
     for (uint32_t i = 0; i < count; ++i) {
+        const std::string record = RecordName("trigger zone", i, count);
         TriggerZone* zone = new TriggerZone{};
         bool finite = true;
         if (!zone->Read(file, &finite)) {
             delete zone;
-            LogError("trigger zones: zone %u of %u is cut short; the zones before it are kept\n", i, count);
+            source.Stop(record);
             return false;
         }
         if (!finite) {
             // It could contain no point, and its marker would stand at NaN.
-            LogError("trigger zones: zone %u has a rectangle that is not finite and is left out\n", i);
+            source.Skip(record, "its rectangle is not finite");
             delete zone;
             continue;
         }
@@ -184,6 +185,11 @@ bool TriggerZoneList::Load(ObjectsFileCursor& file) {
         Append(zone);
     }
     return true;
+}
+
+bool TriggerZoneList::Load(ObjectsFileCursor& file) {
+    ObjectsFileSource source;
+    return Load(file, source);
 }
 
 void TriggerZoneList::Clear() {

@@ -14,6 +14,7 @@
 #include "engine/geometry/MathTypes.h"
 
 class ObjectsFileCursor;
+struct ObjectsFileSource;
 struct TerrainCore;
 struct MapObject;
 struct VehicleEntry;
@@ -103,7 +104,11 @@ constexpr float kZoneRayMiss = -1000000.0f;
 
 struct TriggerZoneList : LinkedList<TriggerZone> {
     // Empties the list and reads the zones' block. False when the block is
-    // cut or over-counted: the whole zones before the damage are kept.
+    // cut or over-counted: the whole zones before the damage are kept. A
+    // zone whose rectangle is not finite is left out and reported to the
+    // source.
+    bool Load(ObjectsFileCursor& file, ObjectsFileSource& source);
+    // The same with a source of the default name.
     bool Load(ObjectsFileCursor& file);
     // Removes and destroys every zone.
     void Clear();

@@ -9,8 +9,8 @@ BattleEvents* Installed = nullptr;
 
 }  // namespace
 
-bool BattleEvents::ReadTriggerZones(ObjectsFileCursor& /*file*/) { return false; }
-bool BattleEvents::ReadObjectives(ObjectsFileCursor& /*file*/) { return false; }
+bool BattleEvents::ReadTriggerZones(ObjectsFileCursor& /*file*/, ObjectsFileSource& /*source*/) { return false; }
+bool BattleEvents::ReadObjectives(ObjectsFileCursor& /*file*/, ObjectsFileSource& /*source*/) { return false; }
 
 BattleEvents& TheBattleEvents() { return Installed ? *Installed : Nobody; }
 

@@ -13,6 +13,7 @@
 
 class ObjectsFileCursor;
 struct MapObject;
+struct ObjectsFileSource;
 struct Soldier;
 struct Vector3;
 struct Vehicle;
@@ -22,9 +23,10 @@ class BattleEvents {
 public:
     // The level objects file: its blocks of trigger zones and of objectives,
     // between the vehicles and the infantry. False when a block is cut or
-    // malformed.
-    virtual bool ReadTriggerZones(ObjectsFileCursor& file);
-    virtual bool ReadObjectives(ObjectsFileCursor& file);
+    // malformed. The records a reader leaves out, and the one at which it
+    // stops, are reported to the source, as the simulation's own are.
+    virtual bool ReadTriggerZones(ObjectsFileCursor& file, ObjectsFileSource& source);
+    virtual bool ReadObjectives(ObjectsFileCursor& file, ObjectsFileSource& source);
     // The object world is cleared or goes: the zones and objectives that
     // name its records go with it.
     virtual void OnWorldCleared() {}

@@ -10,6 +10,7 @@
 #include "engine/geometry/MathTypes.h"
 
 class ObjectsFileCursor;
+struct ObjectsFileSource;
 struct MapObject;
 struct Route;
 struct Vehicle;
@@ -138,7 +139,10 @@ struct Soldier {
 };
 
 struct SoldierList : LinkedList<Soldier> {
-    // Deletes every soldier and reads the infantry block.
+    // Deletes every soldier and reads the infantry block. The old form's
+    // records are read, left out and reported to the source.
+    bool Load(ObjectsFileCursor& file, ObjectsFileSource& source);
+    // The same with a source of the default name.
     bool Load(ObjectsFileCursor& file);
     // Places a transport's passengers along their seat lines (every frame,
     // in view or not) and queues their billboards (while it is drawn).

@@ -8,6 +8,7 @@
 #include "battle/simulation/common/ObjectsFileCursor.h"
 #include "battle/simulation/infantry/Soldier.h"
 #include "battle/simulation/infantry/SoldierAnimation.h"
+#include "battle/simulation/objects/ObjectsFileSource.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ void Soldier::Read(ObjectsFileCursor& file) {
 
 void Soldier::SkipOldRecord(ObjectsFileCursor& file) { ReadFixedPart(*this, file); }
 
-bool SoldierList::Load(ObjectsFileCursor& file) {
+bool SoldierList::Load(ObjectsFileCursor& file, ObjectsFileSource& source) {
     DeleteAll();
     // A file that ends before the block has no infantry (the objects file's
     // reader reports where it stopped).
@@ -75,7 +76,10 @@ bool SoldierList::Load(ObjectsFileCursor& file) {
         // An older form: its records are read and discarded.
         if (!file.CanHold(marker, kOldRecordSize, "old infantry block", "soldiers")) return false;
         Soldier scratch(Vector3{}, 1, Vector3{}, nullptr);
-        for (uint32_t i = 0; i < marker && !file.Failed(); ++i) scratch.SkipOldRecord(file);
+        for (uint32_t i = 0; i < marker && !file.Failed(); ++i) {
+            scratch.SkipOldRecord(file);
+            if (!file.Failed()) source.Skip(RecordName("soldier", i, marker), "a record of the old form, which has no path");
+        }
         return !file.Failed();
     }
     const uint32_t n = file.ReadU32();
@@ -84,7 +88,10 @@ bool SoldierList::Load(ObjectsFileCursor& file) {
         auto soldier = std::make_unique<Soldier>(Vector3{}, 1, Vector3{}, nullptr);
         soldier->Read(file);
         // A record cut short or with a bad route is not linked half-filled.
-        if (file.Failed()) return false;
+        if (file.Failed()) {
+            source.Stop(RecordName("soldier", i, n));
+            return false;
+        }
         // At the head (every key is 0): the list holds the file's reverse order.
         Soldier* linked = soldier.release();
         linked->next = head;
@@ -92,4 +99,9 @@ bool SoldierList::Load(ObjectsFileCursor& file) {
         ++count;
     }
     return true;
+}
+
+bool SoldierList::Load(ObjectsFileCursor& file) {
+    ObjectsFileSource source;
+    return Load(file, source);
 }

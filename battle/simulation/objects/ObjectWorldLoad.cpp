@@ -66,15 +66,15 @@ bool ObjectWorld::ReadObjectsFile(const std::vector<uint8_t>& bytes, const char*
         for (uint32_t& word : TheObjectWorldState.editorWords) word = file.ReadU32();
         if (file.Failed()) source.Stop("the editor words");
         whole = !file.Failed();
-        if (whole && !TheBattleEvents().ReadTriggerZones(file)) {
+        if (whole && !TheBattleEvents().ReadTriggerZones(file, source)) {
             source.Stop("the trigger zones");
             whole = false;
         }
-        if (whole && !TheBattleEvents().ReadObjectives(file)) {
+        if (whole && !TheBattleEvents().ReadObjectives(file, source)) {
             source.Stop("the objectives");
             whole = false;
         }
-        if (whole && !TheLevelSoldiers.Load(file)) {
+        if (whole && !TheLevelSoldiers.Load(file, source)) {
             source.Stop("the infantry");
             whole = false;
         }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "FixtureLevels.h"
 #include "launcher_harness.h"
 #include "support/ProgramRun.h"
 
@@ -19,12 +20,13 @@ namespace {
 namespace fs = std::filesystem;
 
 // Links to every data entry of the game folder: not the programs, nor the
-// files the programs write; with `levels`, data/ links to that folder instead.
-bool LinkGameData(const GameFolder& folder, const std::string& levels = "") {
+// files the programs write; with `fixtureLevels`, data/ holds the fixture
+// levels instead.
+bool LinkGameData(const GameFolder& folder, bool fixtureLevels = false) {
     std::set<std::string> left_out = {"launcher", "KR.VKX", "KRMAP.vkx", "leveldata.txt", "conf.ini", "SAVE"};
-    if (!levels.empty()) {
+    if (fixtureLevels) {
         left_out.insert("data");
-        if (symlink(levels.c_str(), (folder.Game() + "/data").c_str()) != 0) return false;
+        if (!fixture_levels::MakeFixtureData(folder.Game() + "/data")) return false;
     }
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(KORVALE_GAME_FOLDER, error)) {
@@ -62,14 +64,14 @@ struct ChainOutcome {
 
 // The launcher in a fresh game folder: a stand-in front end that asks for a
 // battle the first time and quits the second, the real battle program on
-// the input script (with `levels`, on those levels instead of the sample
-// campaign's), all within the time.
-void RunChain(const std::string& script, const std::string& levels, int timeoutMs, ChainOutcome* out) {
+// the input script (with `fixtureLevels`, on the fixture levels instead of
+// the sample campaign's), all within the time.
+void RunChain(const std::string& script, bool fixtureLevels, int timeoutMs, ChainOutcome* out) {
     GameFolder folder;
     ASSERT_TRUE(folder.Ok());
     ASSERT_TRUE(folder.InstallStub("KR.VKX"));
     ASSERT_TRUE(folder.WriteScript("KR.VKX 1 0\n"));
-    ASSERT_TRUE(LinkGameData(folder, levels));
+    ASSERT_TRUE(LinkGameData(folder, fixtureLevels));
     LaunchOptions options;
     options.environment = BattleEnvironment(script);
     LauncherProcess launcher;
@@ -102,7 +104,7 @@ void ExpectTwoFrontEndsAroundTheBattles(const ChainOutcome& chain) {
 
 TEST(BattleChain, TheLauncherRunsTheBattleProgramBetweenTwoFrontEnds) {
     ChainOutcome chain;
-    ASSERT_NO_FATAL_FAILURE(RunChain("menu_quit.txt", "", 240000, &chain));
+    ASSERT_NO_FATAL_FAILURE(RunChain("menu_quit.txt", false, 240000, &chain));
     ExpectTwoFrontEndsAroundTheBattles(chain);
     // The sample level's objectives are still open when the menu quits:
     // the mission is abandoned.
@@ -115,7 +117,7 @@ TEST(BattleChain, TheLauncherRunsTheBattleProgramBetweenTwoFrontEnds) {
 // logs: its two runs, around the two battles.
 TEST(BattleChainFrame, AWonBattleStartsTheBattleAgainAndTheCompleteCampaignReturnsToTheFrontEnd) {
     ChainOutcome chain;
-    ASSERT_NO_FATAL_FAILURE(RunChain("click_only.txt", std::string(KORVALE_E2E_SCRIPTS) + "/levels", 400000, &chain));
+    ASSERT_NO_FATAL_FAILURE(RunChain("click_only.txt", true, 400000, &chain));
     ExpectTwoFrontEndsAroundTheBattles(chain);
     EXPECT_EQ(chain.handOver, "2\r\n0\r\n2");
 }

@@ -5,11 +5,15 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
 #include "BattleRun.h"
+#include "FixtureLevels.h"
+#include "LevelObjectsSource.h"
 #include "MenuArtColours.h"
+#include "ObjectsFileWriter.h"
 #include "support/ProgramRun.h"
 
 namespace {
@@ -172,6 +176,147 @@ TEST(BattleProgram, AMissingLevelListIsAFatalDataError) {
     EXPECT_EQ(run.status, 255);
     EXPECT_NE(run.error_output.find("./data/levels.txt"), std::string::npos) << run.error_output;
     EXPECT_FALSE(folder.Exists("leveldata.txt"));
+}
+
+// The first sample level's objects file without its player's vehicle: the
+// level's own source, less the vehicle of id 0, through the objects file's
+// writer (the level-source builder refuses such a source).
+std::string FirstLevelWithoutItsPlayer() {
+    ObjectsFileDescription level;
+    std::string error;
+    EXPECT_TRUE(level_objects::ReadLevelSource(std::string(KORVALE_SAMPLE_SOURCES) + "/levels/nivel01.kfg", {}, &level,
+                                               &error))
+        << error;
+    std::vector<VehicleEntryDescription>& vehicles = level.vehicles;
+    const size_t before = vehicles.size();
+    vehicles.erase(std::remove_if(vehicles.begin(), vehicles.end(),
+                                  [](const VehicleEntryDescription& v) { return v.vehicle.placementId == 0; }),
+                   vehicles.end());
+    EXPECT_EQ(vehicles.size() + 1, before);
+    EXPECT_FALSE(vehicles.empty());
+    const std::vector<uint8_t> bytes = WriteObjectsFile(level).bytes;
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// A level without the player's vehicle cannot be played: its objects file
+// missing, empty, or holding vehicles but none of id 0. The box names the
+// file, the run ends with -1 before the loading screen's button, and the
+// hand-over file is as it was, so that the launcher returns to the menus
+// with the campaign where it was. (The script would quit the battle
+// through its menu.)
+TEST(BattleProgram, ALevelWithoutThePlayersVehicleIsNotStarted) {
+    struct Case {
+        const char* name;
+        bool removed;
+        std::string objects;
+    } const cases[] = {
+        {"missing", true, ""},
+        {"empty", false, ""},
+        {"without id 0", false, FirstLevelWithoutItsPlayer()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkedGameFolder folder;
+        ASSERT_TRUE(folder.MakeRealFolder("data"));
+        ASSERT_TRUE(c.removed ? folder.Remove("data/nivel01.dat") : folder.WriteFile("data/nivel01.dat", c.objects));
+        ASSERT_TRUE(folder.WriteFile("leveldata.txt", "1\r\n250\r\n1"));
+        const ProgramRunResult run = RunBattle(folder, "menu_quit.txt", "10");
+        EXPECT_EQ(run.status, 255) << run.error_output;
+        EXPECT_NE(run.error_output.find("Error: Can't load level ./data/nivel01.dat"), std::string::npos)
+            << run.error_output;
+        EXPECT_EQ(folder.ReadFile("leveldata.txt"), "1\r\n250\r\n1");
+        EXPECT_TRUE(run.frames.empty()) << "the loading screen's button was shown";
+    }
+}
+
+// The fixture level with nothing on it but the player's vehicle, here a
+// truck (a gun would turn to the pointer's first place, with its motor's
+// sound), and an objective that holds the play (a zone far off to reach);
+// its first camera ("CamaraIni") and ambient loop ("SonidoAmbiente") as
+// given, no distant battle; the music off and every other sound at full
+// volume.
+bool WriteQuietLevel(const LinkedGameFolder& folder, const std::string& camera, const std::string& ambient) {
+    if (!fixture_levels::MakeFixtureData(folder.Path("data"))) return false;
+    std::string level = folder.ReadFile("data/vacio.txt").value_or("");
+    const auto set = [&level](const std::string& key, const std::string& value) {
+        const size_t at = level.find("\n" + key + "=");
+        if (at == std::string::npos) return false;
+        const size_t end = level.find('\n', at + 1);
+        level.replace(at + 1, end - at - 1, key + "=" + value);
+        return true;
+    };
+    if (!set("CamaraIni", camera) || !set("SonidoAmbiente", ambient) || !set("AmbienteGuerra", "0")) return false;
+    ObjectsFileDescription objects;
+    std::string error;
+    if (!level_objects::ReadLevelSource(fixture_levels::kLevels + "/vacio.kfg", {}, &objects, &error)) return false;
+    objects.vehicles.at(0).vehicle.type = 7;  // "US Truck"
+    objects.extension = ObjectsFileExtension{};
+    TriggerZoneDescription zone;
+    zone.placementId = 5;
+    zone.rect = {-20000.0f, -20000.0f, 1.0f, 0.0f, 0.0f, 1.0f, 100.0f, 100.0f};
+    objects.extension->zones = {zone};
+    ObjectiveDescription reach;
+    reach.kind = 1;  // Go To
+    reach.target = 5;
+    objects.extension->objectives.objectives = {reach};
+    const std::vector<uint8_t> bytes = WriteObjectsFile(objects).bytes;
+    return folder.WriteFile("data/vacio.txt", level) &&
+           folder.WriteFile("data/vacio.dat", std::string(bytes.begin(), bytes.end())) &&
+           folder.WriteFile("conf.ini", "[KQ]\r\nMusicVolume=0\r\nFxVolume=10\r\nEnvironmentSound=10\r\n");
+}
+
+// What the sound device played into the disk driver's file: the sum of the
+// sizes of the left and of the right 16-bit samples.
+struct PlayedSound {
+    double left = 0.0, right = 0.0;
+};
+PlayedSound ReadPlayedSound(const LinkedGameFolder& folder) {
+    const std::string raw = folder.ReadFile("mix.raw").value_or("");
+    PlayedSound sound;
+    for (size_t at = 0; at + 4 <= raw.size(); at += 4) {
+        const auto sample = [&raw](size_t i) { return std::abs(int16_t(uint8_t(raw[i]) | uint8_t(raw[i + 1]) << 8)); };
+        sound.left += sample(at);
+        sound.right += sample(at + 2);
+    }
+    return sound;
+}
+
+// The battle main begins the play with the level's first camera and its
+// ambient loop: a level whose "CamaraIni" is 3 shows from its first frame
+// the driver's view that F3 gives another level later (frame 20, as the
+// doors open, comes before F3, frame 55 after it), and plays the rain
+// ("lluvia") centred, where "nada" plays nothing at all.
+TEST(BattleProgram, ThePlayBeginsWithTheLevelsFirstCameraAndAmbientLoop) {
+    struct Run {
+        const char* camera;
+        const char* ambient;
+        std::string early, late;  // a frame before F3 and one after
+        PlayedSound sound;
+    } runs[] = {{"3", "lluvia", "", "", {}}, {"1", "nada", "", "", {}}};
+    for (Run& r : runs) {
+        SCOPED_TRACE(r.camera);
+        LinkedGameFolder folder({"data"});
+        ASSERT_TRUE(WriteQuietLevel(folder, r.camera, r.ambient));
+        test_support::ProgramRunOptions options;
+        options.program = "KRMAP.vkx";
+        options.input_script = battle_run::kScripts + "/camera_key_quit.txt";
+        options.capture_frames = "20,55";
+        options.environment = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + folder.Path("mix.raw")};
+        options.timeout_ms = 400000;
+        const ProgramRunResult run = RunProgram(folder, options);
+        ASSERT_TRUE(run.started && run.ended) << run.error_output;
+        EXPECT_FALSE(run.sanitizer_report) << run.error_output;
+        EXPECT_EQ(run.exit_code, 0) << run.error_output;
+        ASSERT_EQ(run.frames.size(), 2u);
+        r.early = battle_run::FrameBytes(folder, run, 0);
+        r.late = battle_run::FrameBytes(folder, run, 1);
+        r.sound = ReadPlayedSound(folder);
+    }
+    EXPECT_TRUE(runs[0].early != runs[1].early) << "the first camera is the chase view";
+    EXPECT_TRUE(runs[0].late == runs[1].late) << "the first camera is not F3's";
+    EXPECT_GT(runs[0].sound.left, 0.0) << "no ambient loop";
+    EXPECT_NEAR(runs[0].sound.right, runs[0].sound.left, runs[0].sound.left * 0.01) << "not centred";
+    EXPECT_EQ(runs[1].sound.left + runs[1].sound.right, 0.0) << "a sound of its own";
 }
 
 TEST(BattleProgram, AHandOverThatCannotBeWrittenIsReportedAndTheRunEndsWithZero) {

@@ -1,5 +1,5 @@
-// KRMAP.vkx played to its end on a level with nothing on it ("vacio", the
-// fixture levels of this folder as the run's data/): won in its first frame,
+// KRMAP.vkx played to its end on a level with nothing on it but the player's
+// tank ("vacio", the fixture levels of this folder as the run's data/): won in its first frame,
 // the countdown, Space and the menu's quit during it, then the campaign's end.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,6 +7,7 @@
 #include <string>
 
 #include "BattleRun.h"
+#include "FixtureLevels.h"
 #include "support/FramePixels.h"
 #include "support/ProgramRun.h"
 
@@ -24,14 +25,13 @@ const std::string kKeptFolder = std::string(KORVALE_E2E_RUNS) + "/vacio_game";
 
 // The run folder's data/ is the fixture level list.
 bool UseFixtureLevels(const LinkedGameFolder& folder) {
-    const std::string levels = kScripts + "/levels";
-    return folder.Ok() && symlink(levels.c_str(), folder.Path("data").c_str()) == 0;
+    return folder.Ok() && fixture_levels::MakeFixtureData(folder.Path("data"));
 }
 
-// The dark pixels in a rectangle: the texts' shadows, which the pale sky and
-// fog of the sample level never show.
+// The dark pixels in a rectangle: the texts' shadows, which the sky and fog
+// above the tank never show.
 int DarkPixels(const CapturedFrame& frame, int x0, int y0, int x1, int y1) {
-    return test_support::CountPixels(frame, x0, y0, x1, y1, [](uint32_t c) { return test_support::AllBelow(c, 0x50); });
+    return test_support::CountPixels(frame, x0, y0, x1, y1, [](uint32_t c) { return test_support::AllBelow(c, 0x70); });
 }
 
 // Three black frames, the loading screen up to frame 10, the click, the
@@ -60,7 +60,7 @@ TEST(BattleProgramFrame, WonByTheCountdownThenTheCampaignIsCompleteAndTheSameInp
     EXPECT_GT(DarkPixels(frame, 157, 17, 260, 36), 60);
     EXPECT_LT(DarkPixels(frame, 157, 45, 260, 64), 10);
     EXPECT_GT(DarkPixels(frame, 269, 20, 340, 40), 10);
-    EXPECT_GT(DarkPixels(frame, 530, 20, 640, 40), 60);
+    EXPECT_GT(DarkPixels(frame, 530, 20, 640, 40), 30);
     const std::string frames[2] = {FrameBytes(folder, won, 0), FrameBytes(folder, won, 1)};
 
     // The next mission is past the one-level list: the campaign is complete.

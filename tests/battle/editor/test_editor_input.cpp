@@ -250,6 +250,55 @@ TEST_F(EditorInput, OptionTwoClicksTakeWhatTheRayMeetsFirst) {
     EXPECT_EQ(TheEditor.targetEntry, nullptr);
 }
 
+// Where a zone lies under the pointer with a vehicle or a map object, the
+// nearest along the ray is taken as well: a house or a tank standing in
+// the zone rises above the zone's flat box and is met first; sunk below
+// the ground, under the zone, the zone is met first. Each case in a world
+// of its own, looked at straight down from above.
+TEST_F(EditorInput, OptionTwoClicksTakeTheNearestOfZoneVehicleAndMapObject) {
+    const ObjectId kHouse = TypeId(1, 0);
+    const uint32_t sherman = mission_tests::VehicleType("Sherman");
+    struct Case {
+        const char* what;
+        bool tank;     // else a house
+        float height;  // of its base over the ground
+        bool zoneNearer;
+    } const cases[] = {{"a house standing in the zone", false, 0.0f, false},
+                       {"a house sunk under the zone", false, -400.0f, true},
+                       {"a tank standing in the zone", true, 0.0f, false},
+                       {"a tank sunk under the zone", true, -300.0f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetEditorState();
+        World().Clear();
+        ClearMissionLists();
+        TheTypeModels.vehicles[sherman].detailed = Box({-100.0f, 0.0f, -150.0f}, {100.0f, 80.0f, 150.0f});
+        Install(kHouse, Box({-150.0f, 0.0f, -150.0f}, {150.0f, 200.0f, 150.0f}));
+        TriggerZone* zone = TheTriggerZones.AddZone(500.0f, 500.0f, 300.0f, 300.0f);
+        VehicleEntry* tank = nullptr;
+        MapObject* house = nullptr;
+        if (c.tank) {
+            // A new vehicle stands on the ground: it is sunk afterwards.
+            tank = World().AddVehicle(sherman, sherman, 0, 500.0f, kGround, 500.0f, 0.0f);
+            tank->vehicle->placementId = 5;
+            tank->vehicle->y = kGround + c.height;
+            tank->UpdateBoxes();
+        } else {
+            house = World().AddMapObject(kHouse, 500.0f, kGround + c.height, 500.0f, 0.0f, 0.0f);
+            house->placementId = 6;
+        }
+        TheEditor.EditorMode = EditorZones;
+        Choose({2});
+        LookDownAt(500.0f, 500.0f);
+        Click(MouseRightDown);
+        EXPECT_EQ(TheEditor.targetZone, c.zoneNearer ? zone : nullptr);
+        EXPECT_EQ(TheEditor.targetEntry, c.zoneNearer ? nullptr : tank);
+        EXPECT_EQ(TheEditor.targetObject, c.zoneNearer ? nullptr : house);
+        ASSERT_EQ(TheObjectives.count, 1u);
+        EXPECT_EQ(TheObjectives.head->kind, c.zoneNearer ? ObjectiveGoTo : ObjectiveDestroy);
+    }
+}
+
 // The keypad's / and * turn the selected zone a small step a frame, or the
 // large step while the left Shift is held.
 TEST_F(EditorInput, ShiftTurnsTheSelectedZoneByTheLargeStep) {

@@ -4,6 +4,8 @@
 #include "infantry_fixtures.h"
 
 #include <cmath>
+#include <ostream>
+#include <string>
 
 using namespace infantry_fixtures;
 
@@ -27,18 +29,44 @@ protected:
     }
 };
 
-TEST_F(SoldierGrenadesTest, ReadiesOnlyWithin1500) {
-    Soldier* s = Face(1499.0f);
-    UpdateSoldiers();
-    EXPECT_EQ(s->state, 2);
-    UpdateSoldiers();
-    EXPECT_EQ(s->animation, kAnimReadyGrenade);
-    ResetInfantry();
-    TheInfantry.playSample = RecordSample;
-    s = Face(1501.0f);
-    UpdateSoldiers();
-    EXPECT_EQ(s->state, 0);
+// The player at a distance, in a world of its own: the soldier readies a
+// grenade on the first frame when the player is 1500 or nearer, and never
+// while the player stands farther.
+struct GrenadeRangeCase {
+    float distance;
+    bool readies;
+};
+
+void PrintTo(const GrenadeRangeCase& c, std::ostream* out) {
+    *out << c.distance << (c.readies ? " readies" : " does not ready");
 }
+
+class SoldierGrenadeRange : public SoldierGrenadesTest, public testing::WithParamInterface<GrenadeRangeCase> {};
+
+TEST_P(SoldierGrenadeRange, ReadiesOnlyWithin1500) {
+    Soldier* s = Face(GetParam().distance);
+    UpdateSoldiers();
+    if (GetParam().readies) {
+        EXPECT_EQ(s->state, 2);
+        UpdateSoldiers();
+        EXPECT_EQ(s->animation, kAnimReadyGrenade);
+        return;
+    }
+    EXPECT_EQ(s->state, 0);
+    for (int frame = 0; frame < 200; ++frame) {
+        UpdateSoldiers();
+        ASSERT_NE(s->state, 2) << "frame " << frame;
+    }
+    EXPECT_TRUE(Shots(7).empty());
+}
+
+const GrenadeRangeCase kGrenadeRangeCases[] = {{1400.0f, true}, {1499.0f, true}, {1500.0f, true},
+                                               {1501.0f, false}, {1600.0f, false}};
+
+INSTANTIATE_TEST_SUITE_P(Distances, SoldierGrenadeRange, testing::ValuesIn(kGrenadeRangeCases),
+                         [](const testing::TestParamInfo<GrenadeRangeCase>& info) {
+                             return "At" + std::to_string(static_cast<int>(info.param.distance));
+                         });
 
 TEST_F(SoldierGrenadesTest, ThrowsAtTheEndOfReadyingThenWaitsTheCooldown) {
     Soldier* s = Face(1400.0f);

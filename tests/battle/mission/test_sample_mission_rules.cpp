@@ -319,6 +319,27 @@ TEST_F(MissionRulesSource, ABadSourceWritesNothingForItsLevel) {
     EXPECT_FALSE(std::filesystem::exists(folder_ / "game" / "data" / "nivel.dat.partial"));
 }
 
+// A level the game could not play, without the player's vehicle (a vehicle
+// of id 0), is refused naming the file, and nothing is written for it.
+TEST_F(MissionRulesSource, ASourceWithoutThePlayersVehicleIsRefused) {
+    const std::string others = "clase aleman{Vehiculo=panzerVpanther;X=5900;Z=2500;Id=50;}\n"
+                               "clase casa{Objeto=church;X=5900;Z=2500;Id=100;}\n";
+    const std::string sources[] = {others, others + "clase jugador{Vehiculo=Sherman;X=5900;Z=2500;Id=1;}\n",
+                                   "clase casa{Objeto=church;X=5900;Z=2500;Id=0;}\n"};
+    std::ofstream(folder_ / "data" / "levelslist.txt") << "nivel\n";
+    for (const std::string& source : sources) {
+        SCOPED_TRACE(source);
+        const std::string path = Write(source);
+        ObjectsFileDescription d;
+        std::string error;
+        EXPECT_FALSE(level_objects::ReadLevelSource(path, {}, &d, &error));
+        EXPECT_EQ(error, path + ": no vehicle has Id=0, the player's vehicle");
+        EXPECT_FALSE(level_objects::WriteSampleLevelObjects(folder_.string(), (folder_ / "game").string(), &error));
+        EXPECT_EQ(error.rfind(path + ":", 0), 0u) << error;
+        EXPECT_TRUE(std::filesystem::is_empty(folder_ / "game"));
+    }
+}
+
 // The barge is the one type of the catalogue that floats. It may be placed
 // on the river, where the ground lies below the sea level; anything else
 // placed there is refused, naming the class and the key.

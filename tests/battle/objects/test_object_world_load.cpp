@@ -392,5 +392,49 @@ TEST_F(ObjectsFileHostile, AnOverCountedZoneBlockStopsTheLoadThere) {
     EXPECT_EQ(TheTriggerZones.count, 0u);
 }
 
+// Every record the loader leaves out is said on standard error with the
+// file's name, as a map object of no type is, and the load goes on: an
+// objective of a kind outside the table, a zone whose rectangle is not
+// finite, the soldiers of the old form.
+TEST_F(ObjectsFileHostile, EveryRecordLeftOutIsSaidOnStandardError) {
+    ObjectiveDescription unknown, destroy;
+    unknown.kind = 99;
+    destroy.target = 7;
+    TriggerZoneDescription endless;
+    endless.rect = {std::numeric_limits<float>::infinity(), 0, 1, 0, 0, 1, 10, 10};
+    struct Case {
+        const char* name;
+        ObjectsFileExtension extension;
+        uint32_t skipped;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"an objective of kind 99", {}, 1,
+         {"test.dat: objective 0 of 2 (kind 99, group 0) left out: its kind is none of 0 Destroy, 1 Go To, 2 Defend "
+          "and 3 Get Supply\n"}},
+        {"an endless zone", {}, 1, {"test.dat: trigger zone 0 of 1 left out: its rectangle is not finite\n"}},
+        {"old soldiers", {}, 2,
+         {"test.dat: soldier 0 of 2 left out: a record of the old form, which has no path\n",
+          "test.dat: soldier 1 of 2 left out: a record of the old form, which has no path\n"}},
+    };
+    cases[0].extension.objectives.objectives = {unknown, destroy};
+    cases[1].extension.zones = {endless};
+    cases[2].extension.infantry.oldForm = true;
+    cases[2].extension.infantry.soldiers.resize(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ObjectsFileDescription d = SmallLevel();
+        d.extension = c.extension;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(LoadBytes(World(), WriteObjectsFile(d).bytes), 1) << World().lastLoad.stop;
+        const std::string messages = ::testing::internal::GetCapturedStderr();
+        for (const std::string& line : c.lines) EXPECT_NE(messages.find(line), std::string::npos) << messages;
+        EXPECT_EQ(World().lastLoad.skipped, c.skipped);
+        EXPECT_EQ(TheTriggerZones.count, 0u);
+        EXPECT_EQ(TheObjectives.count, c.extension.objectives.objectives.empty() ? 0u : 1u);
+        World().Clear();
+        ClearIdLinks();
+    }
+}
+
 }  // namespace
 }  // namespace objects_tests

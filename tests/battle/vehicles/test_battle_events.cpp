@@ -37,12 +37,12 @@ public:
 
     void Name(const void* record, const std::string& name) { names_[record] = name; }
 
-    bool ReadTriggerZones(ObjectsFileCursor& file) override {
+    bool ReadTriggerZones(ObjectsFileCursor& file, ObjectsFileSource&) override {
         const uint32_t count = file.ReadU32();
         heard.push_back("zones read: " + std::to_string(count));
         return readsBlocks && !file.Failed();
     }
-    bool ReadObjectives(ObjectsFileCursor& file) override {
+    bool ReadObjectives(ObjectsFileCursor& file, ObjectsFileSource&) override {
         const uint32_t marker = file.ReadU32();
         const uint32_t count = file.ReadU32();
         heard.push_back("objectives read: " + std::to_string(count) + (marker == 0xFFFFFFFFu ? " after the marker" : ""));

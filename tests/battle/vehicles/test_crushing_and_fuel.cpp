@@ -1,13 +1,23 @@
 // What the hull's contacts do on a flat core: walls, props and plants that
 // the collisions wear down until they break and the vehicle drives through,
-// and the fuel pick-up filling the tank up to its cap.
+// a sample fuel barrel bursting when it is crushed, and the fuel pick-up
+// filling the tank up to its cap.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "battle/simulation/common/BattleSettings.h"
+#include "battle/simulation/effects/ActiveEffects.h"
 #include "battle/simulation/effects/DamageModel.h"
+#include "battle/simulation/effects/EffectDefinitions.h"
+#include "battle/simulation/effects/ParticleEmitter.h"
+#include "battle/simulation/infantry/Infantry.h"
+#include "battle/simulation/objects/DelayedDamage.h"
 #include "battle/simulation/objects/MapObjectTypes.h"
 #include "motion_fixtures.h"
 
@@ -73,6 +83,92 @@ TEST_F(HullContacts, AnObjectBreaksOnlyOnceItsCollisionReserveFallsBelowZero) {
         Frame(v);
         EXPECT_FLOAT_EQ(v.z, -0.5f * 40.0f);
     }
+}
+
+// The map-object type of the name, as an object id.
+ObjectId ObjectIdNamed(const char* name) {
+    for (uint32_t type = 0; type < kMapObjectTypeCount; ++type) {
+        if (std::strcmp(kMapObjectTypeNames[type], name) != 0) continue;
+        uint32_t objectClass = 1;
+        while (kMapObjectClassBase[objectClass + 1] <= type) ++objectClass;
+        return MakeObjectId(objectClass, type - kMapObjectClassBase[objectClass]);
+    }
+    ADD_FAILURE() << "no map-object type " << name;
+    return 0;
+}
+
+// The built game folder's green fuel barrel, with its destruction figures
+// as the sample data gives them, crushed by the tank: it starts each of its
+// five explosion systems at its place and blasts all round it as far as
+// its "Radio_Expansiva", blowing up a soldier within it and giving a
+// vehicle within it its share later, and reaching no one farther. Each
+// case in a world of its own: the soldier east of the barrel, the vehicle
+// north of it, turned across, clear of the tank.
+TEST_F(HullContacts, ACrushedSampleFuelBarrelStartsItsFiveSystemsAndBlastsWithinItsRadius) {
+    char* previous = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(KORVALE_GAME_FOLDER), 0);
+    LoadEffectDefinitions("Textures/");
+    const ObjectId barrel = ObjectIdNamed("barril verde");
+    const DamageBlock* block = TheEffectDefinitions.objects[ObjectTypeIndex(barrel)].damage;
+    ASSERT_NE(block, nullptr);
+    const float radius = block->radioExpansiva;
+    ASSERT_GT(radius, 20.0f);
+    ASSERT_GT(block->danyoExpansiva, 0.0f);
+    for (int i = 0; i < kSystemsPerGroup; ++i) ASSERT_NE(block->sistemaExplosion[i], nullptr) << i;
+    InstallObjectModel(barrel, {-20, 0, -20}, {20, 60, 20});
+    Physics().Masa = 0.0f;
+    Physics().DanyoColision = 1000.0f;
+    Physics().UmbralColision = 1e6f;
+    const float cases[] = {radius - 10.0f, radius - 1.0f, radius + 1.0f, radius + 10.0f};
+    for (float distance : cases) {
+        const bool reached = distance < radius;
+        SCOPED_TRACE(distance);
+        world_->Clear();
+        TheLevelSoldiers.DeleteAll();
+        ClearDelayedDamage();
+        RemoveAllActiveEffects();
+        MapObject& object = PlaceObject(barrel, 0.0f, -250.0f);
+        const Vector3 at = object.position;
+        Soldier* soldier = SpawnSoldier(TheLevelSoldiers, {distance, kFlatHeight, -250.0f}, 1, {}, nullptr);
+        VehicleEntry* near = world_->AddVehicle(kTankType, kTankType, 0, 0.0f, kFlatHeight, -250.0f - distance, 0.0f);
+        SetIdentityMatrix(near->vehicle->orientation);
+        RotateMatrixY(near->vehicle->orientation, 1.5707964f);
+        near->UpdateBoxes();
+        Vehicle& v = MakeVehicle();
+        MakePlayer(v);
+        v.speed = 0.5f;
+        ASSERT_GT(CollisionDamage(MapObjectClassProp, ObjectIdIndex(barrel), &v), object.collisionResistance);
+        Frame(v);
+        ASSERT_TRUE(object.IsDestroyed()) << "the tank never crushed the barrel";
+        // Each system once, started at the barrel.
+        for (int i = 0; i < kSystemsPerGroup; ++i) {
+            const ParticleSystemDef* system = block->sistemaExplosion[i];
+            SCOPED_TRACE(system->name);
+            EXPECT_EQ(system->name, "Explosion_barril_" + std::to_string(i + 1));
+            int started = 0;
+            for (uint32_t slot = 0; slot < TheActiveEffects.count; ++slot) {
+                const auto* emitter = dynamic_cast<const ParticleEmitter*>(TheActiveEffects.slots[slot]);
+                if (!emitter || emitter->definition != system) continue;
+                ++started;
+                EXPECT_FLOAT_EQ(emitter->origin.x, at.x);
+                EXPECT_FLOAT_EQ(emitter->origin.y, at.y);
+                EXPECT_FLOAT_EQ(emitter->origin.z, at.z);
+            }
+            EXPECT_EQ(started, 1);
+        }
+        EXPECT_EQ(soldier->hit, reached ? 3 : 0);
+        const DelayedDamage* share = nullptr;
+        for (const DelayedDamage* node = TheDelayedDamage.head; node; node = node->next)
+            if (node->entry == near) share = node;
+        ASSERT_EQ(share != nullptr, reached);
+        if (share) {
+            EXPECT_NEAR(share->delay, distance / radius, 1e-4f);
+        }
+    }
+    TheLevelSoldiers.DeleteAll();
+    ClearDelayedDamage();
+    EXPECT_EQ(chdir(previous), 0);
+    std::free(previous);
 }
 
 // The fuel pick-up adds the difficulty's amount and caps the tank at 200.

@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "battle/simulation/effects/ActiveEffects.h"
+#include "battle/simulation/infantry/Infantry.h"
+#include "battle/simulation/objects/DelayedDamage.h"
 #include "battle/simulation/objects/ContactRecord.h"
 #include "battle/simulation/objects/MapObjectTypes.h"
 #include "battle/mission/objectives/TriggerZone.h"
@@ -238,6 +240,55 @@ TEST_F(VehicleContacts, AMineDestroysTheVehicleAndItself) {
     EXPECT_EQ(ai.state, kVehicleWreckState);
     EXPECT_TRUE(second.IsDestroyed());
     EXPECT_EQ(TheMissionState.shakeATarget, 0.0f);
+}
+
+// The mine's blast at its place (radius 250, amount 1000, kind 100, which
+// no factor but "AfectaExpansiva" scales) reaches the soldiers and vehicles
+// within 250 of it and no one farther: a soldier there is blown up at once,
+// a vehicle gets its share later by its distance. Each distance in a world
+// of its own; the vehicle stands north of the mine, turned across, clear of
+// the tank that drives onto it.
+TEST_F(VehicleContacts, AMinesBlastReachesSoldiersAndVehiclesWithin250) {
+    InstallObjectModel(kMineObjectId, {-20, 0, -20}, {20, 10, 20});
+    DefineCollisionReserve(kMineObjectId, 50.0f);
+    DamageBlock& vehicles = types_.DefineVehicle(kTankType);
+    vehicles.afectaExpansiva = 0.5f;
+    // A shell's or an aircraft's blast would be scaled to nothing.
+    vehicles.afectaAP = vehicles.afectaHE = vehicles.afectaPH = vehicles.afectaAvion = 0.0f;
+    struct Case {
+        float distance;
+        bool reached;
+        int32_t amount;  // int((1 - d^2 / 250^2) * 1000) * 0.5
+    } const cases[] = {{240.0f, true, 39}, {249.0f, true, 3}, {251.0f, false, 0}, {260.0f, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.distance);
+        world_->Clear();
+        TheLevelSoldiers.DeleteAll();
+        ClearDelayedDamage();
+        PlaceObject(kMineObjectId, 0.0f, -250.0f);
+        Soldier* soldier = SpawnSoldier(TheLevelSoldiers, {c.distance, kFlatHeight, -250.0f}, 1, {}, nullptr);
+        VehicleEntry* near = world_->AddVehicle(kTankType, kTankType, 0, 0.0f, kFlatHeight, -250.0f - c.distance, 0.0f);
+        SetIdentityMatrix(near->vehicle->orientation);
+        RotateMatrixY(near->vehicle->orientation, 1.5707964f);
+        near->UpdateBoxes();
+        Vehicle& v = MakeVehicle();
+        MakePlayer(v);
+        // Its hull's front face touches the mine: the first move meets it.
+        v.forward = v.right = 1;
+        Frame(v);
+        ASSERT_EQ(v.state, kVehicleWreckState) << "the tank never reached the mine";
+        EXPECT_EQ(soldier->hit, c.reached ? 3 : 0);
+        const DelayedDamage* share = nullptr;
+        for (const DelayedDamage* node = TheDelayedDamage.head; node; node = node->next)
+            if (node->entry == near) share = node;
+        ASSERT_EQ(share != nullptr, c.reached);
+        if (share) {
+            EXPECT_EQ(share->amount, c.amount);
+            EXPECT_NEAR(share->delay, c.distance / 250.0f, 1e-4f);
+        }
+    }
+    TheLevelSoldiers.DeleteAll();
+    ClearDelayedDamage();
 }
 
 TEST_F(VehicleContacts, NothingInTheWayLeavesTheMoveAlone) {
