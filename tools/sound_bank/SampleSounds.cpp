@@ -14,6 +14,17 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 using Signal = std::vector<double>;
 
+// Levels of the battle's sounds, which all play at the same volumes in the
+// game: the beds (engines, motors, the ambient loops) sit low, the weapons
+// are driven into a soft limit at full scale (see Punch).
+constexpr double kBedGain = 0.35;
+constexpr double kAmbientGain = 0.3;
+constexpr double kGunDrive = 5.0;
+constexpr double kBlastDrive = 3.0;
+// A burst overlaps itself (a new one every tenth of a second): it is heard
+// over the beds, below the cannon.
+constexpr double kBurstGain = 0.75;
+
 // xorshift32: the same values on every machine.
 class NoiseSource {
 public:
@@ -149,7 +160,7 @@ SoundBankSample EngineLoop(size_t period, bool sixteen, uint32_t seed, float sta
     Signal one = LoopPeriod(period, seed, 6, 0.35, 0.8);
     uint32_t bytes_per_sample = sixteen ? 2 : 1;
     for (size_t frames = 6000;; ++frames) {
-        SoundBankSample sample = sixteen ? To16(Tile(one, frames), 0.8) : To8(Tile(one, frames), 0.8);
+        SoundBankSample sample = sixteen ? To16(Tile(one, frames), kBedGain) : To8(Tile(one, frames), kBedGain);
         sample.flags |= kSampleLoopForward | kSampleEvenLoop;
         std::unique_ptr<SoundBank> bank = SoundBank::FromBytes(WriteSoundBank({sample}).bytes);
         bank->SetSampleLoop(0, kSampleLoopForward, start_fraction, length_fraction);
@@ -163,6 +174,17 @@ SoundBankSample EngineLoop(size_t period, bool sixteen, uint32_t seed, float sta
             return sample;
         }
     }
+}
+
+// A weapon's report: the signal brought to full scale, then driven into a
+// soft limit, so that its body holds nearly full level for as long as its
+// envelope lasts. The gun, the impacts and the explosions must stand out of
+// the music and the engines, which play at the same volumes.
+Signal Punch(Signal signal, double drive) {
+    double peak = 1e-9;
+    for (double value : signal) peak = std::max(peak, std::abs(value));
+    for (double& value : signal) value = std::tanh(drive * value / peak) / std::tanh(drive);
+    return signal;
 }
 
 Signal Explosion(double seconds, uint32_t seed) {
@@ -194,42 +216,42 @@ std::vector<SoundBankSample> BattleSounds() {
     // files; the named ones are set below.
     for (size_t i = 0; i < bank.size(); ++i) {
         uint32_t seed = 1000 + static_cast<uint32_t>(i);
-        bank[i] = i % 2 ? To8(Explosion(0.5 + 0.05 * double(i % 5), seed))
-                        : To16(Burst(0.25, seed, 0.06, 0.5, 300.0 + 20.0 * double(i), 0.3));
+        bank[i] = i % 2 ? To8(Punch(Explosion(0.5 + 0.05 * double(i % 5), seed), kBlastDrive), 1.0)
+                        : To16(Punch(Burst(0.25, seed, 0.06, 0.5, 300.0 + 20.0 * double(i), 0.3), kBlastDrive), 1.0);
     }
     bank[0] = To16(Burst(1.2, 11, 0.5, 0.6, 0.0, 0.0), 0.7);  // a building catches fire
     bank[1] = To8(Burst(1.0, 12, 0.4, 0.5, 90.0, 0.2), 0.7);
     bank[2] = To8(Burst(0.3, 13, 0.08, 0.85, 60.0, 0.5));
-    bank[3] = To16(Explosion(1.0, 14));  // artillery
-    bank[4] = To16(Explosion(0.7, 15));  // cannon
-    bank[5] = To8(Pulses(5, 0.04, 0.035, 180.0, 16));  // machine gun
-    bank[6] = To8(Clang(0.5, 820.0));  // AP / HVAP on the ground
-    bank[7] = To16(Explosion(0.8, 17));  // HE
-    bank[8] = To8(Burst(0.5, 18, 0.12, 0.8, 70.0, 0.4));  // PH
+    bank[3] = To16(Punch(Explosion(1.0, 14), kBlastDrive), 1.0);  // artillery
+    bank[4] = To16(Punch(Explosion(0.7, 15), kGunDrive), 1.0);  // cannon
+    bank[5] = To16(Punch(Pulses(5, 0.045, 0.03, 180.0, 16), kBlastDrive), kBurstGain);  // machine gun
+    bank[6] = To8(Punch(Clang(0.5, 820.0), kBlastDrive), 1.0);  // AP / HVAP on the ground
+    bank[7] = To16(Punch(Explosion(0.8, 17), kBlastDrive), 1.0);  // HE
+    bank[8] = To8(Punch(Burst(0.5, 18, 0.12, 0.8, 70.0, 0.4), kBlastDrive), 1.0);  // PH
     bank[9] = To8(Chirp(0.3, 420.0, 200.0, 0.12));  // soldier hit
     bank[10] = To8(Chirp(0.35, 360.0, 160.0, 0.15));
     // A bazooka's shot: the rocket's whoosh, then the thump of its launch.
     bank[11] = To16(Concatenate(Burst(0.18, 28, 0.1, 0.2, 0.0, 0.0), Explosion(0.35, 29)), 0.8);
-    bank[12] = To8(Burst(0.12, 19, 0.02, 0.3, 0.0, 0.0));  // machine gun on the ground
-    bank[13] = Looped(To16(Repeat(LoopPeriod(441, 20, 3, 0.8, 0.9), 50), 0.6));
+    bank[12] = To8(Punch(Burst(0.12, 19, 0.02, 0.3, 0.0, 0.0), kBlastDrive), 1.0);  // machine gun on the ground
+    bank[13] = Looped(To16(Repeat(LoopPeriod(441, 20, 3, 0.8, 0.9), 50), kBedGain));
     bank[15] = To16(Chirp(0.8, 90.0, 30.0, 0.3));  // tracked engine stops
-    bank[16] = Looped(To8(Repeat(LoopPeriod(350, 21, 4, 0.6, 0.85), 60), 0.6));
-    bank[19] = Looped(To8(Repeat(LoopPeriod(147, 22, 8, 0.15, 0.5), 40), 0.6));  // turret motor
+    bank[16] = Looped(To8(Repeat(LoopPeriod(350, 21, 4, 0.6, 0.85), 60), kBedGain));
+    bank[19] = Looped(To8(Repeat(LoopPeriod(147, 22, 8, 0.15, 0.5), 40), kBedGain));  // turret motor
     // The ambient loops: wind, crickets, rain, birds, gulls.
-    bank[20] = Looped(To16(Repeat(LoopPeriod(2205, 23, 1, 0.95, 0.95), 10), 0.6));
+    bank[20] = Looped(To16(Repeat(LoopPeriod(2205, 23, 1, 0.95, 0.95), 10), kAmbientGain));
     Signal cricket = Concatenate(Pulses(3, 0.02, 0.03, 4200.0, 24), Signal(Frames(0.35), 0.0));
-    bank[21] = Looped(To8(Repeat(cricket, 4), 0.5));
-    bank[22] = Looped(To8(Repeat(LoopPeriod(2205, 25, 1, 1.0, 0.2), 10), 0.5));  // rain
+    bank[21] = Looped(To8(Repeat(cricket, 4), kAmbientGain));
+    bank[22] = Looped(To8(Repeat(LoopPeriod(2205, 25, 1, 1.0, 0.2), 10), kAmbientGain));  // rain
     Signal bird = Concatenate(Chirp(0.15, 2500.0, 3800.0, 0.08), Signal(Frames(0.6), 0.0));
-    bank[23] = Looped(To16(Repeat(bird, 3), 0.6));
+    bank[23] = Looped(To16(Repeat(bird, 3), kAmbientGain));
     Signal gull = Concatenate(Chirp(0.4, 1200.0, 700.0, 0.2), Signal(Frames(0.8), 0.0));
-    bank[24] = Looped(To16(Repeat(gull, 2), 0.6));
-    bank[25] = Looped(To8(Repeat(LoopPeriod(300, 26, 5, 0.5, 0.8), 70), 0.6));
+    bank[24] = Looped(To16(Repeat(gull, 2), kAmbientGain));
+    bank[25] = Looped(To8(Repeat(LoopPeriod(300, 26, 5, 0.5, 0.8), 70), kBedGain));
     bank[27] = To8(Chirp(0.6, 120.0, 40.0, 0.25));  // other engine stops
-    bank[31] = To16(Explosion(1.1, 27));  // mine
+    bank[31] = To16(Punch(Explosion(1.1, 27), kBlastDrive), 1.0);  // mine
     bank[49] = To8(Notes({880.0, 660.0, 880.0}, 0.12));  // air strike called
     for (int i = 50; i <= 56; ++i) {  // distant battle
-        bank[i] = To8(Burst(1.5, 30 + i, 0.6, 0.97, 35.0 + i, 0.3), 0.5);
+        bank[i] = To8(Burst(1.5, 30 + i, 0.6, 0.97, 35.0 + i, 0.3), kAmbientGain);
     }
     bank[57] = To8(Pulses(1, 0.03, 0.0, 2000.0, 40));  // shell change
     bank[58] = To8(Pulses(1, 0.02, 0.0, 3000.0, 41));  // empty gun

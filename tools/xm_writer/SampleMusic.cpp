@@ -313,6 +313,28 @@ XmPattern SuccessJingle() {
     return pattern;
 }
 
+// The battle's music plays under the guns, the engines and the ambience, all
+// at the same default volumes: every sample's volume and every note's volume
+// column of the module are scaled down by this, so that a shot stands well
+// clear of the music.
+constexpr double kBattleMusicLevel = 0.4;
+
+uint8_t Scaled(uint8_t volume) { return static_cast<uint8_t>(std::lround(volume * kBattleMusicLevel)); }
+
+void QuietenUnderTheBattle(XmModule& module) {
+    for (XmInstrument& instrument : module.instruments) {
+        for (XmSample& sample : instrument.samples) sample.volume = Scaled(sample.volume);
+    }
+    for (XmPattern& pattern : module.patterns) {
+        for (XmCell& cell : pattern.cells) {
+            // Set-volume bytes 0x10..0x50; the column's effects stay.
+            if (cell.volume && *cell.volume >= 0x10 && *cell.volume <= 0x50) {
+                cell.volume = static_cast<uint8_t>(0x10 + Scaled(static_cast<uint8_t>(*cell.volume - 0x10)));
+            }
+        }
+    }
+}
+
 // A silent pattern whose last row jumps to its own order position.
 XmPattern SilentLoop(uint8_t own_order) {
     XmPattern pattern(16, kBattleChannels);
@@ -359,6 +381,7 @@ XmModule BattleMusic() {
     module.orders.push_back(kFailureRest);
     module.orders.push_back(kSuccess);
     module.orders.push_back(kSuccessRest);
+    QuietenUnderTheBattle(module);
     return module;
 }
 

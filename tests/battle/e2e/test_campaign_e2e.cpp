@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 #include "CampaignRun.h"
@@ -137,6 +138,38 @@ TEST(CampaignEndToEnd, AMinuteOfTheTankBattleWithNoInputRunsCleanly) {
     ASSERT_EQ(run.frames.size(), 1u);
     EXPECT_GT(Brightness(run.Frame(600)), 20.0);
 }
+
+// Every mission with no input but the loading screen's button, for a
+// minute at 50 ms frames and the ten seconds of a success's countdown
+// after it, then left through the menu: none is ever accomplished. A
+// mission won within the minute would have ended by itself with 1 and
+// handed the next one over; a mission lost (by its time limit, or the tank
+// destroyed) waits for Space and is left failed.
+struct IdleMission {
+    const char* name;
+    int mission;
+};
+const IdleMission kIdleMissions[] = {
+    {"TheRoadToSainteMarie", 1}, {"TheHedgerowDuel", 2}, {"TheCrossroads", 3}, {"TheNightRun", 4}, {"TheFord", 5},
+};
+void PrintTo(const IdleMission& idle, std::ostream* out) { *out << idle.name; }
+
+class IdleMissionEndToEnd : public testing::TestWithParam<IdleMission> {};
+
+TEST_P(IdleMissionEndToEnd, IsNeverAccomplishedWithoutThePlayer) {
+    const IdleMission& idle = GetParam();
+    LinkedGameFolder folder;
+    ASSERT_TRUE(folder.WriteFile("leveldata.txt", HandOver(idle.mission, 3000, 3)));
+    ASSERT_TRUE(folder.WriteFile("conf.ini", "[KQ]\r\nXRes=640\r\nYRes=480\r\n"));
+    const ProgramRunResult run = RunBattle(folder, "idle_minute_countdown_quit.txt", "");
+    EXPECT_EQ(run.exit_code, 0) << run.error_output;
+    const std::string handOver = folder.ReadFile("leveldata.txt").value_or("");
+    EXPECT_EQ(handOver.rfind(std::to_string(idle.mission) + "\r\n", 0), 0u) << handOver;
+    EXPECT_TRUE(handOver.size() > 3 && (handOver.back() == '0' || handOver.back() == '1')) << handOver;
+}
+
+INSTANTIATE_TEST_SUITE_P(Missions, IdleMissionEndToEnd, testing::ValuesIn(kIdleMissions),
+                         [](const testing::TestParamInfo<IdleMission>& info) { return std::string(info.param.name); });
 
 // The same minute in-process for every mission, without drawing: the
 // effect list, the message queue, the soldiers and the vehicles (aircraft

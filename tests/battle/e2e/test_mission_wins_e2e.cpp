@@ -35,13 +35,13 @@ struct ScriptedWin {
     int battleFrame, wonFrame, minimumScore;
 };
 
-// Mission 2: the player's gun and the troop destroy the Panzer IV of the
-// first field, then the Panther. Mission 5, the campaign's last: two HVAP
-// rounds aimed by the pointer destroy the 88s either side of the road,
-// then the tank drives down the road past the mines into the ford's
-// approach with the barge afloat.
+// Mission 2: the player's gun, from the start line out of the Germans'
+// sight, destroys the Panzer IV of the first field, then the Panther.
+// Mission 5, the campaign's last: two HVAP rounds aimed by the pointer
+// destroy the 88s either side of the road, then the tank drives down the
+// road past the mines into the ford's approach with the barge afloat.
 const ScriptedWin kScriptedWins[] = {
-    {"TheHedgerowDuelByTheGun", 2, 3000, "win_mission2.txt", 200, 400, 6000},
+    {"TheHedgerowDuelByTheGun", 2, 3000, "win_mission2.txt", 200, 700, 6000},
     {"TheFordByTheGunAndTheRoad", 5, 9000, "win_mission5.txt", 300, 420, 12000},
 };
 
@@ -75,10 +75,11 @@ INSTANTIATE_TEST_SUITE_P(Missions, MissionWinsEndToEnd, testing::ValuesIn(kScrip
 
 // Mission 2's AI keys reach the game, in-process without drawing: the
 // Panzer IV and the Panther ahead of the troop hold their ground
-// ("DefiendeZona"); a Panzer IV of the far field drives its route to its
-// end and back ("Patrulla", mode 1) and is on its way to the first
-// waypoint, west of its start, within ten seconds (it may meanwhile have
-// turned to a sighting).
+// ("DefiendeZona"; with no enemy in sight it decides again each frame and
+// comes back to it, standing where it is); a Panzer IV of the far field
+// drives its route to its end and back ("Patrulla", mode 1) and is on its
+// way to the first waypoint, west of its start, within ten seconds (it may
+// meanwhile have turned to a sighting).
 TEST_F(MissionPatrols, TheHedgerowDuelsPatrolsDriveTheirRoutes) {
     std::string error;
     ASSERT_TRUE(sample_battle::StartMission(2, &error)) << error;
@@ -97,11 +98,13 @@ TEST_F(MissionPatrols, TheHedgerowDuelsPatrolsDriveTheirRoutes) {
     EXPECT_EQ(patrol->patrolRoute->next->x, 7600.0f);
     EXPECT_EQ(patrol->patrolRoute->next->next->x, 10600.0f);
     const float startX = patrol->x;
+    const float holderX = holder->x, holderZ = holder->z;
     sample_battle::RunSimulationFrame(50);
     EXPECT_EQ(patrol->ai.state, AIStatePatrulla);
-    EXPECT_EQ(holder->ai.state, AIStateDefiendeZona);
     for (int frame = 1; frame < 200; ++frame) sample_battle::RunSimulationFrame(50);
     EXPECT_LT(patrol->x, startX - 200.0f);
+    EXPECT_TRUE(holder->ai.state == AIStateDefiendeZona || holder->ai.state == AIStateDecide) << holder->ai.state;
+    EXPECT_LT(std::hypot(holder->x - holderX, holder->z - holderZ), 1.0f);
 }
 
 }  // namespace

@@ -91,10 +91,10 @@ uint64_t MixAMinute(const Format& format) {
 TEST(MixerOutputHash, AMinuteOfTheBattleMusicGivesTheSameBytes) {
     constexpr uint32_t kStereo16 = kMixerOutput16Bit | kMixerOutputStereo;
     const Format formats[] = {
-        {"16-bit stereo", kStereo16, 44100, 11024, false, 0x7620685ae408ea9full},
-        {"8-bit mono", 0, 22050, 1376, false, 0x7abf5add05488624ull},
-        {"16-bit stereo with effects", kStereo16, 44100, 11024, true, 0x217babd68d9c70a5ull},
-        {"8-bit mono with effects", 0, 22050, 1376, true, 0x8416ac0921acdee0ull},
+        {"16-bit stereo", kStereo16, 44100, 11024, false, 0xb4847a9e607c1509ull},
+        {"8-bit mono", 0, 22050, 1376, false, 0x7fba2ec0b84cd3faull},
+        {"16-bit stereo with effects", kStereo16, 44100, 11024, true, 0xd5cc163087fae2d7ull},
+        {"8-bit mono with effects", 0, 22050, 1376, true, 0x7fffbebde5f0990eull},
     };
     for (const Format& format : formats) {
         SCOPED_TRACE(format.name);
