@@ -271,8 +271,11 @@ int32_t ParticleEmitter::FrameOf(int32_t i) const {
 
 void ParticleEmitter::QueueParticle(int32_t i, const Vector3& drawn) {
     const float age = static_cast<float>(int64_t{values.lifeInitial} - lives[i]);
-    // A life of 0 or less counts as over at once.
-    const float f = values.lifeInitial > 0 ? age / static_cast<float>(values.lifeInitial) : 1.0f;
+    // A life of 0 or less counts as over at once. A particle whose life runs
+    // out in this frame is drawn once more, up to a frame's milliseconds past
+    // its end: it keeps its final look, since an alpha carried on below the
+    // final one would turn negative and wrap round to opaque.
+    const float f = values.lifeInitial > 0 ? std::min(age / static_cast<float>(values.lifeInitial), 1.0f) : 1.0f;
     const int32_t width = FloatToInt(
         static_cast<float>(FloatToInt((values.finalSize[0] - values.initialSize[0]) * f)) + values.initialSize[0]);
     const int32_t height = FloatToInt(

@@ -278,6 +278,25 @@ TEST_F(EmitterBillboards, SizeAlphaAndColourGoFromBirthToDeath) {
     }
 }
 
+// The frame in which a particle's life runs out draws it once more, past
+// its end: it shows its final look, not an alpha below 0 that the colour
+// bytes would wrap round to nearly opaque.
+TEST_F(EmitterBillboards, TheFramePastTheEndShowsTheFinalLook) {
+    TheDisplay.frame_time = 0;
+    auto emitter = StartEmitter("S", {0, 0, 500}, {0, 1, 0});
+    Step(*emitter, 0);
+    Step(*emitter, 1000);
+    const QueuedBillboard past = Step(*emitter, 60);
+    EXPECT_EQ(emitter->lives[0], -60);
+    EXPECT_EQ(past.billboard.width, 30.0f);
+    EXPECT_EQ(past.billboard.height, 60.0f);
+    EXPECT_FLOAT_EQ(past.material.diffuse.a, 0.0f);
+    EXPECT_FLOAT_EQ(past.material.diffuse.r, 0.0f);
+    EXPECT_FLOAT_EQ(past.material.diffuse.b, 1.0f);
+    EXPECT_EQ(ColorValueToArgb(past.material.diffuse) >> 24, 0u);
+    EXPECT_EQ(emitter->Update(), 0);
+}
+
 TEST_F(EmitterBillboards, Flag8LiftsByHalfTheHeightAndPassesOn) {
     TheDisplay.frame_time = 0;
     auto emitter = StartEmitter("Lifted", {0, 5, 500}, {0, 1, 0});
