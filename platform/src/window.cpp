@@ -875,7 +875,12 @@ int ShowCursor(BOOL show) {
 BOOL SetCursorPos(int x, int y) {
     WindowLayer& layer = Layer();
     layer.SetPointer(x, y);
-    if (layer.Started()) layer.RunOnWindowThread([&layer, x, y] { layer.Warp(x, y); }, false);
+    if (!layer.Started()) return TRUE;
+    layer.RunOnWindowThread([&layer, x, y] { layer.Warp(x, y); }, false);
+    // On the fixed clock a run must be the same every time: the move's echo
+    // is dispatched before the caller reads the pointer again, whether or
+    // not a frame is presented in between. The clock stands still for it.
+    if (FixedClockEnabled() && !layer.OnWindowThread()) layer.OnClockAdvance(timeGetTime());
     return TRUE;
 }
 

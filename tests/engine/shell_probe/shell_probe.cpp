@@ -1,7 +1,8 @@
 // A program built like a game program, for end-to-end runs of the shell.
 //   exit N          AppMain returns N.
 //   script F [warp] F frames of reading input, printing what the game sees;
-//                   with warp, each frame ends by centring the cursor.
+//                   with warp, each frame ends by centring the cursor and
+//                   reading where the window's state has it at once.
 //   loop            Sleeps until the window is closed.
 #include <cstdio>
 #include <cstdlib>
@@ -78,7 +79,14 @@ int RunScript(int frames, bool warp) {
         ObserveMouse(frame, mouse, seen);
         ObserveRings(frame, seen);
         seen.first = false;
-        if (warp) SetCursorPos(GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2);
+        if (warp) {
+            SetCursorPos(GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2);
+            // Read at once, before any frame: on the fixed clock the move has
+            // reached the window's state by now, on every run alike.
+            MouseState warped;
+            GetMouseState(&warped);
+            printf("%d warped %d %d\n", frame, warped.x, warped.y);
+        }
     }
     fflush(stdout);
     return 0;
