@@ -5,6 +5,7 @@
 
 #include "battle/mission/editor/MissionEditor.h"
 #include "battle/mission/frame/BattleFrame.h"
+#include "battle/mission/frame/FrameSink.h"
 #include "battle/mission/level/LevelModels.h"
 #include "battle/mission/level/LevelRendering.h"
 #include "battle/mission/level/LevelSetup.h"
@@ -199,6 +200,10 @@ int32_t InitialCameraMode(int32_t key) {
 void BeginPlay() {
     StartAmbientLoop();
     TheMissionState.cameraMode = InitialCameraMode(TheLevel.initialCamera);
+    // The loading screen's button lies at the screen's foot: the pointer
+    // that clicked it goes back to the middle, so that the first frame does
+    // not take its place for aim and send the gun down to its stop.
+    TheFrameSink->CentreCursor();
 }
 
 int WriteOutcome() {

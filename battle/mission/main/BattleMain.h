@@ -45,7 +45,8 @@ std::string CheckDefinitions();
 
 // After the loading screen's click: the level's ambient loop ("SonidoAmbiente"
 // "grillos", "lluvia", "viento", "pajaros" or "gaviotas", compared exactly)
-// and the first camera mode ("CamaraIni").
+// and the first camera mode ("CamaraIni"); the pointer goes back to the
+// middle of the screen.
 void BeginPlay();
 
 // After the frame loop: the mission number, the score (the score at start

@@ -392,3 +392,14 @@ TEST_F(PlayedViews, SAndXTurnTheFixedViewRoundTheTankEachItsOwnWay) {
 }
 
 }  // namespace
+
+// The play begins with the pointer where it clicked the loading screen's
+// button, at the screen's foot: the first frames leave the aim, the turret
+// and the gun at rest, as the mission set them.
+TEST_F(PlayedViews, ThePointerThatClickedTheLoadingScreenDoesNotTurnTheGun) {
+    const Aim atStart = CurrentAim(Player());
+    MovePointer(340, 465);
+    BeginPlay();
+    Play(kFramesPerSecond);
+    EXPECT_TRUE(SameAim(CurrentAim(Player()), atStart));
+}
