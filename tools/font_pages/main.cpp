@@ -1,9 +1,10 @@
-// font_page_builder FACE NAME CELL_HEIGHT FIRST_CODE PAGE_SIZE SHADOW SPACING
+// font_page_builder FACE NAME CELL_HEIGHT FIRST_CODE PAGE_SIZE SHADOW SPACING [RIM]
 //
 // Renders the face's glyphs for the codes FIRST_CODE..255 into square pages
 // of PAGE_SIZE pixels with cell rows of CELL_HEIGHT, a black shadow SHADOW
-// pixels down and right (0 for none), and boxes wide enough for text drawn
-// with the relative SPACING; writes them as NAME.TGA, or NAME0000.TGA, ...
+// pixels down and right (0 for none), a black rim RIM pixels round the ink
+// (none when left out), and boxes wide enough for text drawn with the
+// relative SPACING; writes them as NAME.TGA, or NAME0000.TGA, ...
 // On failure nothing of the font is left behind.
 #include <cstdio>
 #include <cstdlib>
@@ -33,7 +34,9 @@ int Fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 8) return Fail("usage: font_page_builder FACE NAME CELL_HEIGHT FIRST_CODE PAGE_SIZE SHADOW SPACING");
+    if (argc != 8 && argc != 9) {
+        return Fail("usage: font_page_builder FACE NAME CELL_HEIGHT FIRST_CODE PAGE_SIZE SHADOW SPACING [RIM]");
+    }
     FontRenderOptions options;
     options.face_path = argv[1];
     const std::string name = argv[2];
@@ -42,7 +45,7 @@ int main(int argc, char** argv) {
     options.relative_spacing = std::strtof(argv[7], &end);
     if (!ParseUnsigned(argv[3], &options.cell_height) || !ParseUnsigned(argv[4], &options.first_code) ||
         !ParseUnsigned(argv[5], &page_size) || !ParseUnsigned(argv[6], &options.shadow_offset) || end == argv[7] ||
-        *end != '\0') {
+        *end != '\0' || (argc == 9 && !ParseUnsigned(argv[8], &options.rim))) {
         return Fail("the sizes, codes and offsets are whole numbers and the spacing a number");
     }
 

@@ -54,6 +54,15 @@ bool DrawFramePiece(MenuCanvas* out, uint32_t width, uint32_t height, uint32_t c
     return true;
 }
 
+// A bottom half with the clear notch of its page button, which the slot's
+// plate of the frame's own colour fills when no button stands there.
+bool DrawNotchedBottom(MenuCanvas* out, uint32_t colour, const Cell& notch) {
+    DrawFramePiece(out, 256, 128, colour, {0.0f, kFrameBottomOpaqueTop, 1.0f, 1.0f},
+                   {0.0f, kFrameBottomOpaqueTop, 1.0f, kFrameBottomOpaqueTop + 3.0f / 128});
+    out->Fill(notch, 0);
+    return true;
+}
+
 bool DrawButtonSheet(MenuCanvas* out) {
     *out = MenuCanvas(512, 512, 32, 0);
     if (!DrawCells(out, ButtonSheetCells())) return false;
@@ -209,7 +218,10 @@ std::vector<SheetCell> ButtonSheetCells() {
     std::vector<SheetCell> cells;
     cells.push_back({kPlayCell, kPlayButton, Darker(kPlayButton, 3), "PLAY", kButtonLabel, 0});
     cells.push_back({kPlayPressedCell, kPlayButtonPressed, Darker(kPlayButtonPressed, 3), "PLAY", kButtonLabel, 0});
-    cells.push_back({kHighlightBarCell, kHighlightBar, 0, "", 0, 0});
+    const float bar_width = kHighlightBarCell.right - kHighlightBarCell.left;
+    cells.push_back({{kHighlightBarCell.left + kHighlightBarLeft * bar_width, kHighlightBarCell.top,
+                      kHighlightBarCell.left + kHighlightBarRight * bar_width, kHighlightBarCell.bottom},
+                     kHighlightBar, 0, "", 0, 0});
     cells.push_back({kProgressFrameCell, kProgressFrame, Darker(kProgressFrame, 4), "", 0, 0});
     // The front end's main-menu buttons (play's cells are above).
     const char* labels[8] = {"FILE", "OPTIONS", "CREDITS", "HELP", "EXIT", "VEHICLES", "PLAY", "TOP TEN"};
@@ -266,15 +278,9 @@ std::vector<MenuArtFile> MenuArtFiles() {
                                    {0.0f, kFrameTopOpaqueBottom - 3.0f / 128, 1.0f, kFrameTopOpaqueBottom});
          }},
         {menu + "bordeinf1.tga",
-         [](MenuCanvas* out) {
-             return DrawFramePiece(out, 256, 128, kFrameBottomLeft, {0.0f, kFrameBottomOpaqueTop, 1.0f, 1.0f},
-                                   {0.0f, kFrameBottomOpaqueTop, 1.0f, kFrameBottomOpaqueTop + 3.0f / 128});
-         }},
+         [](MenuCanvas* out) { return DrawNotchedBottom(out, kFrameBottomLeft, kFrameLeftNotch); }},
         {menu + "bordeinf2.tga",
-         [](MenuCanvas* out) {
-             return DrawFramePiece(out, 256, 128, kFrameBottomRight, {0.0f, kFrameBottomOpaqueTop, 1.0f, 1.0f},
-                                   {0.0f, kFrameBottomOpaqueTop, 1.0f, kFrameBottomOpaqueTop + 3.0f / 128});
-         }},
+         [](MenuCanvas* out) { return DrawNotchedBottom(out, kFrameBottomRight, kFrameRightNotch); }},
         {menu + "botones.tga", DrawButtonSheet},
         {menu + "barra loading.tga", DrawLoadingBar},
         {menu + "cuadrados.tga", DrawSquareSheet},

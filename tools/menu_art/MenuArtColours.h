@@ -52,8 +52,13 @@ constexpr uint32_t kCrosshairAim = 0xFFEE4422;
 // --- The front end's pictures ---
 
 // "Fichas/TEXMENU/": backgrounds and sheets.
-constexpr uint32_t kSandBackground = 0xFFCCBB99;  // "fondo_arena.tga"
-constexpr uint32_t kGreenSheet = 0xFF669955;      // "ficha verde.tga"
+// The page's sand is dark enough for the white texts drawn on it; the green
+// sheet light enough for the dark texts of the help pages, whose light
+// titles lie on its dark band at the top.
+constexpr uint32_t kSandBackground = 0xFF887755;  // "fondo_arena.tga"
+constexpr uint32_t kGreenSheet = 0xFFAACC99;      // "ficha verde.tga"
+constexpr uint32_t kGreenSheetBand = 0xFF335522;  // its top, v 0 .. kGreenSheetBandBottom
+constexpr float kGreenSheetBandBottom = 0.1f;
 constexpr uint32_t kSheetFrame = 0xFF887766;      // "recuadro ficha tanques.tga"
 constexpr uint32_t kBlackBox = 0xFF111111;        // "cuadrado negro ficha.tga"
 constexpr uint32_t kScoreBoard = 0xFF446677;      // "scores.tga"
@@ -75,8 +80,8 @@ constexpr uint32_t kMenuButtonOpen = 0xFF99AABB;
 constexpr uint32_t kDropDownPanel = 0xFF224455;
 constexpr uint32_t kDropDownLabel = 0xFFEEEECC;
 
-// "botones interior alpha.tga": the four plates and the page buttons.
-constexpr uint32_t kPagePlate = 0xFF554466;
+// "botones interior alpha.tga": the page buttons (the plates of the lower
+// slots are kFrameBottomLeft and kFrameBottomRight, the upper ones clear).
 constexpr uint32_t kPageButton = 0xFF667788;
 constexpr uint32_t kPageButtonHover = 0xFFAABBCC;
 constexpr uint32_t kPageButtonLabel = 0xFFFFFFFF;

@@ -1,0 +1,303 @@
+// The front end's texts read over our own pictures: the real KR.VKX tours
+// its pages three times, with the real fonts, with blank ones and with ink
+// masks (support/TextReadability.h), and every text of the table below
+// reads at a contrast of at least 3 : 1 inside the frame of its picture.
+// Beside it: the page-button slots that a page leaves unused show no empty
+// tab, and the new-game chooser's highlight bar lies within its panel, whose
+// rows hide the doors behind it.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MenuArt.h"
+#include "MenuArtColours.h"
+#include "support/ProgramRun.h"
+#include "support/TextReadability.h"
+
+namespace {
+
+using namespace test_support;
+
+constexpr uint32_t kWidth = 640, kHeight = 480;
+constexpr double kLeastContrast = 3.0;
+constexpr int kLeastGlyphPixels = 8;
+
+// Frames of the tour (reading_tour.txt at 41 ms a frame), each page still.
+enum TourFrame : uint32_t {
+    kBasicVideo = 70,
+    kAdvancedVideo = 90,
+    kAudio = 130,
+    kMouseOptions = 180,
+    kGameOptions = 230,
+    kMouseHelp = 290,
+    kKeyboardHelp = 310,
+    kOverview = 370,
+    kCreditsEntering = 520,
+    kSavePage = 720,
+    kLoadPage = 780,
+    kTopTen = 830,
+    kChooserAlone = 900,
+    kChooserOverCampaign = 920,
+};
+constexpr uint32_t kTourFrames[] = {kBasicVideo, kMouseHelp,      kKeyboardHelp, kOverview,
+                                    kAdvancedVideo, kAudio,        kMouseOptions, kGameOptions,
+                                    kCreditsEntering, kSavePage,   kLoadPage,     kTopTen,
+                                    kChooserAlone, kChooserOverCampaign};
+
+const char* const kFonts[] = {"miscelanea/fuente con sombra.TGA", "miscelanea/fuenteB.TGA"};
+constexpr uint32_t kFontCell = 22;
+
+struct TourCaptures {
+    std::map<uint32_t, CapturedFrame> real, blank, mask;
+    std::string error;
+};
+
+// One tour in a folder of its own, with three slots and a Top Ten saved.
+bool RunTour(const char* variant, LetterVariant* letters, std::map<uint32_t, CapturedFrame>* frames,
+             std::string* error) {
+    LinkedGameFolder folder({"SAVE", "conf.ini"});
+    if (!folder.Ok() || !folder.MakeRealFolder("miscelanea")) return false;
+    for (const char* font : kFonts) {
+        if (letters && !WriteLetterVariant(folder, font, *letters, kFontCell)) {
+            *error = std::string("can't write the ") + variant + " of " + font;
+            return false;
+        }
+    }
+    std::string scores = "[SCORES]\r\n";
+    const char* names[3] = {"Ann", "Bertrand", "Claude"};
+    const char* points[3] = {"12500", "9000", "450"};
+    for (int k = 0; k < 3; ++k) {
+        scores += "Name0" + std::to_string(k + 1) + "=" + names[k] + "\r\nScore0" + std::to_string(k + 1) + "=" +
+                  points[k] + "\r\n";
+    }
+    if (::mkdir(folder.Path("SAVE").c_str(), 0755) != 0 || !folder.WriteFile("conf.ini", scores) ||
+        !folder.WriteFile("SAVE/slot00.sav", "3\n77") || !folder.WriteFile("SAVE/slot05.sav", "2\n12500") ||
+        !folder.WriteFile("SAVE/slot11.sav", "5\n999999999") ||
+        ::symlink((BuiltGameFolder() + "/SAVE/screenshot.tga").c_str(), folder.Path("SAVE/screenshot.tga").c_str()) != 0) {
+        *error = "can't set up the folder";
+        return false;
+    }
+    ProgramRunOptions options;
+    options.program = "KR.VKX";
+    options.frame_ms = 41;
+    options.input_script = std::string(KORVALE_PAGE_SCRIPTS) + "/reading_tour.txt";
+    options.environment = {"TZ=UTC"};
+    for (uint32_t number : kTourFrames) {
+        options.capture_frames += (options.capture_frames.empty() ? "" : ",") + std::to_string(number);
+    }
+    const ProgramRunResult run = RunProgram(folder, options);
+    if (!run.ended || run.sanitizer_report) {
+        *error = std::string("the ") + variant + " tour did not end well: " + run.error_output;
+        return false;
+    }
+    for (uint32_t number : kTourFrames) {
+        CapturedFrame frame = run.Frame(number);
+        if (!frame.Ok() || frame.width != kWidth || frame.height != kHeight) {
+            *error = std::string("the ") + variant + " tour has no frame " + std::to_string(number);
+            return false;
+        }
+        (*frames)[number] = std::move(frame);
+    }
+    return true;
+}
+
+class FrontEndTextReadability : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        captures_ = new TourCaptures;
+        LetterVariant blank = LetterVariant::Blank, mask = LetterVariant::InkMask;
+        if (!RunTour("real", nullptr, &captures_->real, &captures_->error) ||
+            !RunTour("blank", &blank, &captures_->blank, &captures_->error) ||
+            !RunTour("mask", &mask, &captures_->mask, &captures_->error)) {
+            if (captures_->error.empty()) captures_->error = "can't make a tour's folder";
+        }
+    }
+    static void TearDownTestSuite() {
+        delete captures_;
+        captures_ = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(captures_->error.empty()) << captures_->error; }
+
+    static TourCaptures* captures_;
+};
+TourCaptures* FrontEndTextReadability::captures_ = nullptr;
+
+PixelRect Fractions(float x, float y, float w, float h) { return RectOfFractions(x, y, w, h, kWidth, kHeight); }
+
+// The page between the frame's borders and the two bars of page buttons:
+// the plates' rows are the frame's, not the page's.
+PixelRect PageFrame() {
+    const float left = 0.2f * menu_art::kFrameLeftOpaqueRight;
+    const float right = 0.8f + 0.2f * menu_art::kFrameRightOpaqueLeft;
+    return Fractions(left, 0.0938f + 0.0667f, right - left, 0.8417f - 0.1605f);
+}
+// The help pages' green sheet and the Top Ten's board.
+PixelRect SheetFrame() { return Fractions(0.1656f, 0.1583f, 0.6671f, 0.6875f); }
+
+struct TextCase {
+    std::string name;
+    PixelRect search;
+    PixelRect frame;
+};
+
+struct ScreenCase {
+    const char* name;
+    uint32_t frame;
+    std::vector<TextCase> texts;
+};
+
+// An option page: its title, then each row's label and value (the rows of
+// `value_rows` only; the others show a picture or nothing). The labels are
+// the lines of the page's text, one a row; `blank_line` is a line left
+// empty (the game page's, between the rows that are 0.0875 apart).
+ScreenCase OptionPage(const char* name, uint32_t frame, float labels_top, std::vector<float> row_tops,
+                      size_t value_rows, size_t blank_line = 0) {
+    ScreenCase screen{name, frame, {{"title", Fractions(0.15f, 0.2f, 0.7f, 0.05f), PageFrame()}}};
+    for (size_t row = 0; row < row_tops.size(); ++row) {
+        const size_t line = blank_line != 0 && row >= blank_line ? row + 1 : row;
+        const float top = labels_top + 0.0435f * float(line);
+        screen.texts.push_back({"label " + std::to_string(row + 1), Fractions(0.12f, top, 0.3925f, 0.0435f), PageFrame()});
+        if (row < value_rows) {
+            screen.texts.push_back(
+                {"value " + std::to_string(row + 1), Fractions(0.5483f, row_tops[row], 0.136f, 0.0435f), PageFrame()});
+        }
+    }
+    return screen;
+}
+
+// The five lines of a present save slot, over its thumbnail and below it.
+void AddSlot(ScreenCase* screen, uint32_t slot) {
+    const float inner_x[4] = {0.2218f, 0.364f, 0.5062f, 0.6484f}, inner_y[3] = {0.177f, 0.4f, 0.625f};
+    const float x = inner_x[slot % 4], y = inner_y[slot / 4];
+    const struct {
+        const char* name;
+        float offset, height;
+    } lines[] = {{"MISSION", 0.02f, 0.0435f}, {"number", 0.0635f, 0.06f}, {"score", 0.135f, 0.0238f},
+                 {"time", 0.1588f, 0.0238f},  {"date", 0.1826f, 0.0273f}};
+    for (const auto& line : lines) {
+        screen->texts.push_back({"slot " + std::to_string(slot) + " " + line.name,
+                                 Fractions(x, y + line.offset, 0.1265f, line.height), PageFrame()});
+    }
+}
+
+std::vector<ScreenCase> Screens() {
+    std::vector<ScreenCase> screens = {
+        OptionPage("basic video", kBasicVideo, 0.277f, {0.2791f, 0.3228f, 0.3666f, 0.4103f, 0.454f, 0.4978f, 0.5415f}, 7),
+        OptionPage("advanced video", kAdvancedVideo, 0.257f,
+                   {0.2591f, 0.3028f, 0.3466f, 0.3903f, 0.434f, 0.4778f, 0.5215f, 0.5652f, 0.6089f, 0.6526f, 0.6963f,
+                    0.74f},
+                   12),
+        OptionPage("audio", kAudio, 0.3028f, {0.3028f, 0.3466f, 0.3903f}, 3),
+        OptionPage("mouse", kMouseOptions, 0.3028f, {0.3028f, 0.3466f, 0.3903f}, 3),
+        OptionPage("game", kGameOptions, 0.3028f, {0.3028f, 0.3466f, 0.3903f, 0.434f, 0.5215f}, 4, 4),
+        {"mouse help",
+         kMouseHelp,
+         {{"title", Fractions(0.17f, 0.17f, 0.66f, 0.04f), SheetFrame()},
+          {"text", Fractions(0.1984f, 0.24f, 0.446f, 0.5939f), SheetFrame()}}},
+        {"keyboard help",
+         kKeyboardHelp,
+         {{"title", Fractions(0.17f, 0.17f, 0.66f, 0.04f), SheetFrame()},
+          {"left text", Fractions(0.1784f, 0.5491f, 0.31f, 0.29f), SheetFrame()},
+          {"right text", Fractions(0.49f, 0.5491f, 0.335f, 0.29f), SheetFrame()}}},
+        {"overview",
+         kOverview,
+         {{"title", Fractions(0.17f, 0.17f, 0.66f, 0.04f), SheetFrame()},
+          {"text", Fractions(0.19f, 0.24f, 0.62f, 0.6f), SheetFrame()}}},
+        {"credits entering", kCreditsEntering, {{"credits", Fractions(0.177f, 0.6f, 0.64f, 0.4f), PageFrame()}}},
+        {"save slots", kSavePage, {}},
+        {"load slots", kLoadPage, {}},
+        {"Top Ten",
+         kTopTen,
+         {{"title", Fractions(0.17f, 0.1808f, 0.66f, 0.05f), SheetFrame()},
+          {"Top Ten", Fractions(0.2f, 0.2583f, 0.3687f, 0.0458f), SheetFrame()}}},
+    };
+    for (ScreenCase& screen : screens) {
+        if (screen.frame != kSavePage && screen.frame != kLoadPage) continue;
+        for (uint32_t slot : {0u, 5u, 11u}) AddSlot(&screen, slot);
+    }
+    for (int row = 0; row < 10; ++row) {
+        const float y = 0.3108f + 0.05f * float(row);
+        const std::string place = std::to_string(row + 1);
+        screens.back().texts.push_back({"place " + place, Fractions(0.1937f, y, 0.0562f, 0.0458f), SheetFrame()});
+        if (row < 3) {
+            screens.back().texts.push_back({"name " + place, Fractions(0.2531f, y, 0.1921f, 0.0458f), SheetFrame()});
+            screens.back().texts.push_back({"score " + place, Fractions(0.4484f, y, 0.126f, 0.0458f), SheetFrame()});
+        }
+    }
+    return screens;
+}
+
+TEST_F(FrontEndTextReadability, EveryTextReadsInsideItsPicture) {
+    for (const ScreenCase& screen : Screens()) {
+        const CapturedFrame& real = captures_->real.at(screen.frame);
+        const CapturedFrame& blank = captures_->blank.at(screen.frame);
+        const CapturedFrame& mask = captures_->mask.at(screen.frame);
+        double lowest = 21.0;
+        for (const TextCase& text : screen.texts) {
+            const TextReading reading = ReadText(real, blank, mask, text.search, text.frame);
+            SCOPED_TRACE(std::string(screen.name) + ", " + text.name);
+            EXPECT_GE(reading.glyph_pixels, kLeastGlyphPixels);
+            EXPECT_GE(reading.contrast, kLeastContrast);
+            EXPECT_EQ(reading.drawn_outside, 0) << "of " << reading.drawn_pixels << " drawn pixels";
+            if (reading.glyph_pixels > 0) lowest = std::min(lowest, reading.contrast);
+            std::printf("  %-16s %-18s %5d glyph pixels, contrast %5.2f, %d of %d drawn outside\n", screen.name,
+                        text.name.c_str(), reading.glyph_pixels, reading.contrast, reading.drawn_outside,
+                        reading.drawn_pixels);
+        }
+        std::printf("lowest contrast %-16s %5.2f\n", screen.name, lowest);
+    }
+}
+
+// A slot's plate shows as a tab only when a button stands on it: an unused
+// slot looks like what lies beside it.
+TEST_F(FrontEndTextReadability, UnusedButtonSlotsShowNoTab) {
+    const PixelRect slots[4] = {Fractions(0.2156f, 0.0938f, 0.2f, 0.0667f), Fractions(0.5813f, 0.0938f, 0.2f, 0.0667f),
+                                Fractions(0.2156f, 0.8417f, 0.2f, 0.0667f), Fractions(0.5813f, 0.8417f, 0.2f, 0.0667f)};
+    const struct {
+        const char* page;
+        uint32_t frame;
+        std::vector<int> unused;
+    } pages[] = {{"audio", kAudio, {0, 1}},
+                 {"credits", kCreditsEntering, {0, 1, 2}},
+                 {"save slots", kSavePage, {0, 1}},
+                 {"Top Ten", kTopTen, {0, 1, 2}}};
+    for (const auto& page : pages) {
+        const CapturedFrame& frame = captures_->real.at(page.frame);
+        for (int slot : page.unused) {
+            const PixelRect& r = slots[slot];
+            const int y = (r.top + r.bottom) / 2;
+            const uint32_t middle = frame.At(uint32_t((r.left + r.right) / 2), uint32_t(y));
+            const uint32_t beside = frame.At(uint32_t(r.left - 8), uint32_t(y));
+            EXPECT_TRUE(NearColour(middle, beside, 24)) << page.page << ", slot " << slot;
+        }
+    }
+}
+
+TEST_F(FrontEndTextReadability, ChoosersBarLiesWithinItsPanelOverRowsThatHideTheDoors) {
+    const CapturedFrame& alone = captures_->real.at(kChooserAlone);
+    const CapturedFrame& hovered = captures_->real.at(kChooserOverCampaign);
+    const PixelRect panel = Fractions(0.2953f, 0.2333f, 0.4f, 0.5333f);
+    const PixelRect bar = Fractions(0.2718f, 0.52078f, 0.4515f, 0.0604f);
+    // Beside the panel the bar changes nothing.
+    const int outside = CountPlaces(hovered, bar.left, bar.top, bar.right, bar.bottom, [&](uint32_t x, uint32_t y) {
+        return !panel.Holds(int(x), int(y)) && !ChannelsNear(hovered.At(x, y), alone.At(x, y), 16);
+    });
+    EXPECT_EQ(outside, 0);
+    // Both rows are the panel's own ground at their ends, not the doors.
+    for (float row_top : {0.52078f, 0.57494f}) {
+        const uint32_t y = uint32_t((row_top + 0.027f) * kHeight);
+        for (int x : {panel.left + 6, panel.right - 7}) {
+            EXPECT_TRUE(NearColour(alone.At(uint32_t(x), y), menu_art::kDropDownPanel, 16)) << "row " << row_top << " x " << x;
+        }
+    }
+}
+
+}  // namespace
