@@ -133,15 +133,17 @@ bool DrawLoadingBar(MenuCanvas* out) {
 
 bool DrawExitMenu(MenuCanvas* out) {
     *out = MenuCanvas(256, 256, 32, kMenuPanel);
+    // The rows are a dark veil, so that the highlight bar drawn under the
+    // picture shows through while a bright battlefield does not drown the
+    // labels.
     const Cell rows{0.0f, ExitMenuRow(0).top, 1.0f, ExitMenuRow(2).bottom};
-    out->Fill(rows, 0);
+    out->Fill(rows, (kMenuPanel & 0x00FFFFFFu) | 0xB0000000u);
     out->Outline({0.0f, 0.0f, 1.0f, 1.0f}, kPieceRim, 3);
     if (!out->Label({0.0f, 0.0f, 1.0f, rows.top}, "MISSION MENU", kMenuLabel, 22)) return false;
     const char* labels[3] = {"CONTINUE", "RESTART MISSION", "QUIT MISSION"};
     for (int row = 0; row < 3; ++row) {
-        // The rows are clear, so that the highlight bar drawn under the
-        // picture shows: a dark rim all round each letter keeps the label
-        // readable over a bright battlefield.
+        // A dark rim all round each letter keeps the label apart from the
+        // bar and the battlefield under the veil.
         const Cell cell = ExitMenuRow(row);
         for (int dy = -2; dy <= 2; ++dy) {
             for (int dx = -2; dx <= 2; ++dx) {
