@@ -161,6 +161,9 @@ void RunMenuSession() {
 }
 
 int32_t FrontEndMain() {
+    // A close of the window must not lose what the player set: the menu
+    // session sees it and ends as its exit does, and the settings are written.
+    SetWindowCloseRule(WindowCloseRule::TellGameThread);
     if (StartFrontEndDisplay() != 0) return -1;
     FrontEnd.QuitFlag = 0;
     while (!FrontEnd.QuitFlag) {

@@ -1,5 +1,6 @@
 #include "engine/shell/AppShell.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "engine/display/FramePresentation.h"
@@ -30,6 +31,9 @@ constexpr char kLockedSurfaceCaption[] = "Error";
 constexpr uint8_t kDoubleLeft = 1;
 constexpr uint8_t kDoubleMiddle = 2;
 constexpr uint8_t kDoubleRight = 4;
+
+std::atomic<WindowCloseRule> CloseRule{WindowCloseRule::EndProcess};
+std::atomic<bool> CloseNoted{false};
 
 // Ends the process at once with 0, from the window thread while the game
 // thread may still run: nothing it may use is freed first.
@@ -191,10 +195,22 @@ LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         // The game thread's WM_CLOSE is taken by the loop, so one that
         // reaches the procedure comes from the desktop. Letting the window go
         // would leave the game thread running in a windowless process.
-        case WM_CLOSE: QuitNow();
+        case WM_CLOSE:
+            if (CloseRule.load() == WindowCloseRule::TellGameThread) {
+                CloseNoted.store(true);
+                return 0;
+            }
+            QuitNow();
         default: return DefWindowProcA(window, message, wParam, lParam);
     }
 }
+
+void SetWindowCloseRule(WindowCloseRule rule) {
+    CloseNoted.store(false);
+    CloseRule.store(rule);
+}
+
+bool WindowCloseRequested() { return CloseNoted.load(); }
 
 void InitMouseInput() {
     memset(&InputEventRing, 0, sizeof(InputEventRing));

@@ -108,6 +108,21 @@ extern MouseEventRing InputEventRing;
 // Nonzero when the screen saver was on at start and has been switched off.
 extern uint32_t ScreenSaverWasActive;
 
+// How the main window answers the desktop's request to close it (its close
+// button, or Alt+F4).
+enum class WindowCloseRule : uint8_t {
+    // The process ends at once with 0, wherever the game thread stands.
+    EndProcess,
+    // The request is only noted: the game thread asks WindowCloseRequested
+    // and ends AppMain itself, so that it can keep what it must first.
+    TellGameThread,
+};
+// EndProcess until the application asks for another. Setting a rule forgets
+// a request already noted.
+void SetWindowCloseRule(WindowCloseRule rule);
+// Any thread: whether a close has been noted under TellGameThread.
+bool WindowCloseRequested();
+
 // The game thread's body: AppMain, then the display's teardown, then the
 // WM_CLOSE that ends the window thread's loop.
 DWORD GameThreadMain(LPVOID parameter);

@@ -189,7 +189,8 @@ public:
     MenuSession(const MenuSession&) = delete;
     MenuSession& operator=(const MenuSession&) = delete;
 
-    // Runs until the session ends: 1 start the battle program, 0 quit.
+    // Runs until the session ends: 1 start the battle program, 0 quit (also
+    // when the window's close has been asked for).
     int32_t RunMenuMachine();
     // One frame of the machine: the frame's start, the current screen, the
     // frame's end. False once the session ends, with its result in *result.

@@ -3,6 +3,7 @@
 // arrival, the main menu and the pages live here; the intro and the ways out
 // (exit, farewell, battle, new game) have files of their own.
 #include "engine/display/FramePresentation.h"
+#include "engine/shell/AppShell.h"
 #include "frontend/menu/MainMenu.h"
 #include "frontend/menu/Menu.h"
 #include "frontend/menu/MenuMachine.h"
@@ -86,6 +87,12 @@ bool MenuSession::RunMenuFrame(int32_t* result) {
     }
     if (MenuResult != 0) {
         *result = MenuResult;
+        return false;
+    }
+    // The window's close ends the session as the farewell does: nothing is
+    // handed over, and the settings are written once the session is over.
+    if (WindowCloseRequested()) {
+        *result = 0;
         return false;
     }
     return true;

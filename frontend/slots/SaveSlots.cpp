@@ -1,5 +1,6 @@
 #include "frontend/slots/SaveSlots.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -35,6 +36,12 @@ constexpr TextureCell kSelectedBoxCell = {0.25f, 0.0f, 0.5f, 0.25f};
 constexpr uint32_t kSlotTextWhite = 0xFFFFFFFF;
 constexpr uint32_t kSlotDateColour = 0xFFDDDDDD;
 
+// The battle program's level count, whose + 1 is the mission number of a
+// completed campaign.
+constexpr const char* kLevelCountFile = "./data/levels.txt";
+// Nine digits, as many as the Top Ten keeps of a score.
+constexpr int32_t kLargestSlotScore = 999999999;
+
 uint32_t ColumnOf(uint32_t slot) { return slot % kSlotColumns; }
 uint32_t RowOf(uint32_t slot) { return slot / kSlotColumns; }
 
@@ -66,6 +73,15 @@ constexpr SlotLinePlace kSlotLines[kSaveSlotLineCount] = {
     {0.1588f, 0.0273f, kSlotDateColour},
     {0.1826f, 0.0273f, kSlotDateColour},
 };
+
+// The mission number that says the campaign is complete; without a count
+// to read, no mission is too high.
+int32_t CampaignCompleteMission() {
+    int32_t count = 0;
+    bool fits = false;
+    if (ScanNumberFile(kLevelCountFile, &count, 1, &fits) != 1 || !fits || count < 1) return INT32_MAX;
+    return count < INT32_MAX ? count + 1 : INT32_MAX;
+}
 
 bool IsFolder(const char* name) {
     struct ::stat st;
@@ -118,7 +134,13 @@ std::string FormatSaveSlot(int32_t mission, int32_t score) {
 
 bool ReadSaveSlotFile(uint32_t slot, int32_t* mission, int32_t* score) {
     int32_t fields[2] = {0, 0};
-    if (ScanNumberFile(("./" + SaveSlotFileName(slot)).c_str(), fields, 2) != 2) return false;
+    bool fits[2] = {false, false};
+    if (ScanNumberFile(("./" + SaveSlotFileName(slot)).c_str(), fields, 2, fits) != 2) return false;
+    // A damaged file must not pass for a mission: it would list as one and
+    // hand the battle program a number no campaign has.
+    const bool mission_read = fits[0] && fields[0] >= 1 && fields[0] <= CampaignCompleteMission();
+    const bool score_read = fits[1] && fields[1] >= 0 && fields[1] <= kLargestSlotScore;
+    if (!mission_read || !score_read) return false;
     *mission = fields[0];
     *score = fields[1];
     return true;

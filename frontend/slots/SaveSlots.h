@@ -13,7 +13,7 @@ struct SaveSlot {
     uint32_t day, month, year, hour, minute, second;  // the file's last write, local time
     int32_t mission;
     int32_t score;
-    int32_t present;  // 1 when both numbers could be read
+    int32_t present;  // 1 when the file holds a campaign position
 };
 
 struct SaveSlotGlobals {
@@ -29,7 +29,10 @@ std::string SaveSlotFileName(uint32_t slot);
 // The slot file's text before the line end becomes CR LF.
 std::string FormatSaveSlot(int32_t mission, int32_t score);
 // Reads the slot's two numbers; false, with both untouched, unless both
-// were read.
+// were read and make a campaign position: a mission from 1 to the
+// campaign-complete value (the level count of "./data/levels.txt" + 1; any
+// mission from 1 when that count cannot be read) and a score of at most
+// nine digits. A slot that is no position lists as empty and does not load.
 bool ReadSaveSlotFile(uint32_t slot, int32_t* mission, int32_t* score);
 // A file time as a local calendar date: day, month, full year, hour,
 // minute, second. False when it cannot be turned into one; out is then

@@ -51,6 +51,8 @@ void TakeRowEvent(MenuSession& s, const OptionRowPlace* rows, uint32_t count) {
 
 }  // namespace
 
+MenuTextBox OptionValueBox(float top) { return {kValueBoxX, top, kValueBoxWidth, kValueBoxHeight, kValueLook}; }
+
 int32_t OptionArrowAt(float px, float py, float top) {
     if (!(py > top && py < top + kOptionArrowHitHeight)) return 0;
     if (InsideX(px, kOptionLeftArrowX)) return -1;
@@ -77,7 +79,6 @@ void MenuSession::RunOptionRows(const OptionRowPlace* rows, uint32_t count) {
     for (uint32_t k = 0; k < count; ++k) {
         if (rows[k].row == RowCrosshair) continue;  // shown as its two pictures
         const std::string caption = OptionCaption(rows[k].row, Options);
-        DrawMenuText(ShadowFont, caption.c_str(), kValueBoxX, rows[k].top, kValueBoxWidth, kValueBoxHeight,
-                     kValueLook);
+        DrawMenuText(ShadowFont, caption.c_str(), OptionValueBox(rows[k].top));
     }
 }

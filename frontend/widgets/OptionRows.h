@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/shell/AppShell.h"
+#include "frontend/widgets/MenuDrawing.h"
 
 constexpr float kOptionLeftArrowX = 0.5187f;
 constexpr float kOptionRightArrowX = 0.6843f;
@@ -26,3 +27,6 @@ void ResetOptionRowInput();
 
 // Which arrow of a row at top the point is on: -1 left, 1 right, 0 neither.
 int32_t OptionArrowAt(float px, float py, float top);
+// The box between the arrows of a row at top, where its value's caption is
+// drawn.
+MenuTextBox OptionValueBox(float top);

@@ -140,6 +140,10 @@ const RunCase kRunCases[] = {
     {"BothKilled", kBothStubs, "KR.VKX kill\nKRMAP.vkx kill\n", {kIntro, kBattle}, kBothFailed},
     {"MissionAccomplishedClearsAFailure", kBothStubs, "KR.VKX -1 0\nKRMAP.vkx 1 0\n",
      {kIntro, kBattle, kBattle, kMenu}, ""},
+    // The front end's failure is forgotten once the battle ends well, so a
+    // later failure of the battle alone brings the menu back.
+    {"AGoodExitForgetsAnEarlierFailure", kBothStubs, "KR.VKX -1 1 0\nKRMAP.vkx 0 -1\n",
+     {kIntro, kBattle, kMenu, kBattle, kMenu}, ""},
     {"NoFrontEnd", {}, "", {}, kCantExecuteFrontEnd},
     {"NoBattleProgram", {kFrontEndFile}, "KR.VKX 1\n", {kIntro}, kCantExecuteGame},
     {"BattleProgramDeletedBetweenStarts", kBothStubs, "KR.VKX 1\nKRMAP.vkx rmKRMAP.vkx:1\n", {kIntro, kBattle},

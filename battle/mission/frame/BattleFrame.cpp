@@ -70,7 +70,7 @@ bool IsArmed(const Vehicle& vehicle) { return GetVehicleType(vehicle.type).nodes
 // without a player; then the shake moves it.
 void PlaceView(const MissionState& state, Vehicle* player) {
     if (state.cameraMode != CameraEditor && player) {
-        player->PlaceCamera(state.cameraMode - 1);
+        player->PlaceCamera(CameraPlacementOf(state.cameraMode));
     } else {
         SetFreeCameraView();
     }

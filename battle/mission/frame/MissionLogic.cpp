@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "battle/mission/frame/FrameSink.h"
+#include "battle/mission/play/TypedKeys.h"
 #include "battle/simulation/common/MissionState.h"
 
 namespace {
@@ -15,9 +16,12 @@ constexpr float kLowFuelWarning = 50.0f;
 constexpr const char* kWhite = "{\\setcolor ffffffff}";
 
 // The failure condition: a lost Defend objective, or the time run out while
-// a group that can be won by attacking is still to do.
+// a group that can be won by attacking is still to do. Once it has held, it
+// holds until the level starts again: the time's condition reads the
+// current group, which the developer's win key can still move on, and the
+// first ending must stay the only one.
 void TestFailure(MissionState& state, const ObjectiveQueries& objectives, FrameSink& sink) {
-    state.failed = objectives.IsFailed(state.currentGroup) ? 1 : 0;
+    state.failed = state.failureQueued || objectives.IsFailed(state.currentGroup) ? 1 : 0;
     const bool timeUp = state.timeLimit == 0 && state.currentGroup < state.groupCount &&
                         state.currentGroupKind != kDefendOnly;
     if (!state.failed && !timeUp) return;
@@ -35,8 +39,7 @@ bool ReachEnd(MissionState& state, uint32_t jingle, FrameSink& sink) {
     if (state.endReached) return false;
     state.endReached = 1;
     sink.SetMusicPosition(jingle);
-    state.savedCameraMode = state.cameraMode;
-    state.savedReturnMode = state.machineGunReturnMode;
+    KeepViewsOverPause(state);
     state.paused = 1;
     state.pauseLock = 1;
     return true;

@@ -111,10 +111,7 @@ void RunMissionClock(MissionState& state, int32_t dt) {
 
 void PauseForMenu(MissionState& state) {
     if (!TheFrameLoop.menuModesKept) {
-        if (!state.paused) {
-            state.savedCameraMode = state.cameraMode;
-            state.savedReturnMode = state.machineGunReturnMode;
-        }
+        if (!state.paused) KeepViewsOverPause(state);
         TheFrameLoop.menuModesKept = 1;
     }
     state.paused = 1;
@@ -124,8 +121,7 @@ void ApplyMenuChoice(int32_t choice) {
     MissionState& state = TheMissionState;
     if (choice == MenuContinue || choice == MenuRestart) {
         if (!state.pauseLock) state.paused = 0;
-        state.cameraMode = state.savedCameraMode;
-        state.machineGunReturnMode = state.savedReturnMode;
+        RestoreViewsAfterPause(state);
         state.quit = 0;
         state.menuOpen = 0;
         state.menuCooldown = kMenuCooldownMs;

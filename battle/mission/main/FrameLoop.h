@@ -12,8 +12,9 @@ struct MissionState;
 constexpr int32_t kMenuCooldownMs = 500;
 
 // The loop's own record: whether the menu, open now, has already decided
-// to keep the camera modes (it saves them only when it opened on a game
-// that was not paused; a pause that came first saved them itself).
+// to keep the camera modes and the aim (it saves them only when it opened
+// on a game that was not paused; a pause that came first saved them
+// itself).
 struct FrameLoopState {
     int32_t menuModesKept = 0;
 };
@@ -41,9 +42,10 @@ void RunFrameSteps(const FrameInput& input);
 // whole seconds come off it as the pool of milliseconds empties; the HUD
 // shows it.
 void RunMissionClock(MissionState& state, int32_t dt);
-// The menu's frame while it is open: the camera modes kept on its first
-// frame unless the game was already paused, and the game paused.
+// The menu's frame while it is open: the camera modes and the aim kept on
+// its first frame unless the game was already paused, and the game paused.
 void PauseForMenu(MissionState& state);
-// The in-game menu's result applied to the mission state (a restart starts
+// The in-game menu's result applied to the mission state: "continue" and
+// "restart" give back the modes and the aim kept (a restart then starts
 // the level again).
 void ApplyMenuChoice(int32_t choice);

@@ -1,5 +1,6 @@
 #include "battle/mission/play/TypedKeys.h"
 
+#include "battle/mission/frame/FrameSink.h"
 #include "battle/mission/play/FrameInput.h"
 #include "battle/mission/play/PlayerControls.h"
 #include "battle/simulation/common/BattleSettings.h"
@@ -38,12 +39,10 @@ void TogglePause(MissionState& state) {
     if (state.pauseLock) return;
     if (!state.paused) {
         state.paused = 1;
-        state.savedCameraMode = state.cameraMode;
-        state.savedReturnMode = state.machineGunReturnMode;
+        KeepViewsOverPause(state);
     } else {
         state.paused = 0;
-        state.cameraMode = state.savedCameraMode;
-        state.machineGunReturnMode = state.savedReturnMode;
+        RestoreViewsAfterPause(state);
     }
 }
 
@@ -74,6 +73,23 @@ void HandleDeveloperKey(MissionState& state, Vehicle* player, uint8_t key) {
 }
 
 }  // namespace
+
+void KeepViewsOverPause(MissionState& state) {
+    state.savedCameraMode = state.cameraMode;
+    state.savedReturnMode = state.machineGunReturnMode;
+    state.savedAimYaw = state.aimYaw;
+    state.savedAimPitch = state.aimPitch;
+}
+
+void RestoreViewsAfterPause(MissionState& state) {
+    state.cameraMode = state.savedCameraMode;
+    state.machineGunReturnMode = state.savedReturnMode;
+    state.aimYaw = state.savedAimYaw;
+    state.aimPitch = state.savedAimPitch;
+    // The pointer roams while the game is paused (to the menu's rows, say);
+    // back in the middle, its travel is not taken for aim in the next frame.
+    TheFrameSink->CentreCursor();
+}
 
 int32_t NextVehicleView(int32_t mode) {
     switch (mode) {

@@ -13,6 +13,13 @@ struct Vehicle;
 // editor's free camera (0) and the machine-gun view (4) stay as they are.
 int32_t NextVehicleView(int32_t mode);
 
+// A pause (the key, the in-game menu, the mission's end) keeps the camera
+// mode, the machine-gun return mode and the aim; resuming gives all four
+// back and puts the pointer back in the middle, so that neither the orbit
+// of the paused view nor the pointer moved meanwhile turns the gun.
+void KeepViewsOverPause(MissionState& state);
+void RestoreViewsAfterPause(MissionState& state);
+
 // Every typed character of the frame; without a player's vehicle (null)
 // nothing of the player's is read or changed.
 void HandleTypedKeys(MissionState& state, Vehicle* player, const FrameInput& input);

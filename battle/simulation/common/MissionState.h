@@ -63,6 +63,10 @@ struct MissionState {
     int32_t savedReturnMode = 0;
     float aimYaw = 0.0f;    // rad
     float aimPitch = 0.0f;  // rad
+    // The aim kept over a pause with the modes: the paused view orbits by
+    // turning the aim, which resuming gives back.
+    float savedAimYaw = 0.0f;
+    float savedAimPitch = 0.0f;
     float viewHeading = 0.0f;
     float shakeAPosition = 0.0f;
     float shakeATarget = 0.0f;

@@ -113,8 +113,9 @@ struct Vehicle {
     bool ElevateGunToward(float target, uint8_t snap);
     void RotateMachineGunBy(float delta);
     void ElevateMachineGunBy(float delta);
-    // The current camera mode's zoom, and the view of a camera mode of the
-    // player's vehicle (VehicleCamera.cpp).
+    // The current camera mode's zoom, and the view of a camera placement
+    // of the player's vehicle (VehicleCamera.cpp; the placement of each of
+    // the mission's camera modes is CameraPlacementOf's).
     void AdjustCameraZoom(float delta);
     void PlaceCamera(int32_t mode);
 
@@ -433,6 +434,16 @@ private:
     void ReadAISightGroup(ObjectsFileCursor& file);
     void PoseReadInstances();
 };
+
+// The placement of Vehicle::PlaceCamera that shows one of the mission's
+// camera modes: modes 1 to 4 take the placement one below them (the view
+// posed at the aim, the turret's, the driver's, the machine gun's), 5 and
+// 6 the placements of their own number (the high view posed at the aim,
+// the fixed camera that S and X turn round the vehicle), so that every
+// view key has a view of its own; any other mode the one below it. The high
+// view as the turret stands (placement 4) is left to the fall-back of a
+// machine-gun view whose model lacks its camera.
+int32_t CameraPlacementOf(int32_t cameraMode);
 
 // The kind of ground at (x, z) from the navigation grid's terrain-type image
 // (its palette index there), which chooses the track dust; 0 outside the

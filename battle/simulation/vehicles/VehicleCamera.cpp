@@ -3,7 +3,8 @@
 // distance that keeps walls and vehicles out of the view, and the per-mode
 // zoom.
 //
-// Placements are the frame's camera mode less one:
+// The placements, by number (CameraPlacementOf gives the one of each of the
+// mission's camera modes):
 //   0 "camaraprimaria" posed at the aim, behind the node, eased (zoom slot 0)
 //   1 "camaratorreta", at the node, looking 500 along its axis
 //   2 "camaraconductor", at the node, looking 1 along its axis
@@ -78,6 +79,14 @@ Vector3 SoftenedUp(const Matrix4& world) {
 }
 
 }  // namespace
+
+int32_t CameraPlacementOf(int32_t cameraMode) {
+    switch (cameraMode) {
+    case CameraVehicle5: return 5;
+    case CameraVehicle6: return 6;
+    default: return static_cast<int32_t>(static_cast<int64_t>(cameraMode) - 1);
+    }
+}
 
 void Vehicle::AdjustCameraZoom(float delta) {
     if (!std::isfinite(delta)) return;

@@ -87,6 +87,18 @@ TEST(CampaignEndToEnd, TheNightRunIsLostByTimeThenTriedAgainThenLeftByTheMenu) {
     EXPECT_GT(TextIn(again, kObjectiveCounter), 15);
 }
 
+// Mission 4 left standing until its time runs out, then the developer's win
+// key: the failure stays the mission's only ending, so the menu's quit
+// hands over the same mission with the failure and the score of the start,
+// and the program does not end as for a won mission.
+TEST(CampaignEndToEnd, TheNightRunLostByTimeStaysLostAfterTheDevelopersWinKey) {
+    LinkedGameFolder folder;
+    ASSERT_TRUE(folder.WriteFile("leveldata.txt", HandOver(4, 700, 3)));
+    const ProgramRunResult run = RunBattle(folder, "lose_mission4_win_key_quit.txt", "", 100);
+    EXPECT_EQ(run.exit_code, 0) << run.error_output;
+    EXPECT_EQ(folder.ReadFile("leveldata.txt"), HandOver(4, 700, 1));
+}
+
 // Mission 5 driven straight down the road to the ford: the tank runs over
 // the mine by the ferryman's house and is destroyed; the mission fails
 // (frame 500: the failure's text, which the frame of the drive does not

@@ -8,6 +8,7 @@
 #include "battle/mission/play/TypedKeys.h"
 #include "battle/mission/screens/InGameMenu.h"
 #include "battle/simulation/common/MissionState.h"
+#include "platform/dinput.h"
 
 namespace {
 
@@ -385,6 +386,38 @@ TEST_F(MissionLogic, AFailureInTheFrameOfSuccessOrDuringItsCountdownIsTheOnlyEnd
         EXPECT_EQ(sink_.restarts, 1);
         EXPECT_EQ(state_.missionNumber, 1);
     }
+}
+
+// The time run out fails the mission; the developer's win key then moves the
+// current group to the count, which ends the time's own condition, but the
+// failure stays the only ending: its texts alone, outcome 1 and the same
+// mission number, until Space starts the level again.
+TEST_F(MissionLogic, AFailureByTimeOutlastsTheDevelopersWinKey) {
+    objectives_.open = {{0, 1}, {1, 1}};
+    Start();
+    state_.timeLimit = 0;
+    Frame();
+    ASSERT_TRUE(sink_.Drew("MISSION FAILED"));
+    ASSERT_EQ(state_.outcome, OutcomeFailed);
+    FrameInput shift;
+    shift.SetKey(DIK_LSHIFT, true);
+    HandleTypedKey(state_, nullptr, shift, 'Z');
+    ASSERT_EQ(state_.currentGroup, state_.groupCount);
+    for (int frame = 0; frame < 300; ++frame) {
+        Frame();
+        ASSERT_FALSE(sink_.Drew("MISSION ACCOMPLISHED")) << frame;
+        ASSERT_TRUE(sink_.Drew("MISSION FAILED")) << frame;
+        ASSERT_TRUE(sink_.music.empty()) << frame;
+    }
+    EXPECT_EQ(state_.outcome, OutcomeFailed);
+    EXPECT_EQ(state_.missionNumber, 1);
+    EXPECT_EQ(state_.accomplished, 0);
+    EXPECT_EQ(state_.quit, 0);
+    EXPECT_EQ(state_.endCountdown, 7950);
+    PressSpace();
+    Frame();
+    EXPECT_EQ(sink_.restarts, 1);
+    EXPECT_EQ(state_.missionNumber, 1);
 }
 
 // Once the mission has failed, by a lost defence or by the time, no group

@@ -75,21 +75,41 @@ TEST_F(TypedKeys, PPausesWithTheViewsKeptAndResumesWithThem) {
     MissionState& s = TheMissionState;
     s.cameraMode = CameraMachineGun;
     s.machineGunReturnMode = CameraVehicle2;
+    s.aimYaw = 0.4f;
+    s.aimPitch = 0.1f;
     Type({'p'});
     EXPECT_EQ(s.paused, 1);
     EXPECT_EQ(s.savedCameraMode, CameraMachineGun);
     EXPECT_EQ(s.savedReturnMode, CameraVehicle2);
-    // The paused frame orbits in view 1; resuming brings both back.
+    // The paused frame orbits in view 1 by turning the aim; resuming brings
+    // the views and the aim back.
     s.cameraMode = CameraVehicle1;
     s.machineGunReturnMode = 0;
+    s.aimYaw = -2.5f;
+    s.aimPitch = 0.0f;
     Type({'P'});
     EXPECT_EQ(s.paused, 0);
     EXPECT_EQ(s.cameraMode, CameraMachineGun);
     EXPECT_EQ(s.machineGunReturnMode, CameraVehicle2);
-    // After a mission's end the pause is locked.
+    EXPECT_EQ(s.aimYaw, 0.4f);
+    EXPECT_EQ(s.aimPitch, 0.1f);
+}
+
+// After a mission's end the pause is locked: a single "P" or "p" neither
+// resumes nor gives back the views kept (two in a row would toggle twice
+// and end paused whatever the lock).
+TEST_F(TypedKeys, NeitherPResumesALockedPause) {
+    AddVehicle(kTank);
+    MissionState& s = TheMissionState;
     s.paused = s.pauseLock = 1;
-    Type({'p', 'P'});
-    EXPECT_EQ(s.paused, 1);
+    s.savedCameraMode = CameraVehicle3;
+    s.savedAimYaw = 0.7f;
+    for (uint8_t key : {uint8_t('p'), uint8_t('P')}) {
+        Type({key});
+        EXPECT_EQ(s.paused, 1) << key;
+        EXPECT_EQ(s.cameraMode, CameraVehicle1) << key;
+        EXPECT_EQ(s.aimYaw, 0.0f) << key;
+    }
 }
 
 TEST_F(TypedKeys, SpaceEndsTheWaitOnlyOnceTheCountdownIsBelowEightSeconds) {

@@ -351,6 +351,35 @@ TEST(Collision, TriangleContactCases) {
     }
 }
 
+TEST(Collision, TriangleContactWithAWallFacingAlongX) {
+    // A wall in the plane x = 0, as a hull side or a building wall stands:
+    // its normal has no y and no z, so the inside tests work in (y, z).
+    const Vector3 a = {0, 0, 0}, b = {0, 0, 4}, c = {0, 4, 0};
+    struct Case {
+        const char* name;
+        Vector3 p, q, r;
+        uint32_t touching;
+        Vector3 contact;
+    };
+    // p is alone on the -x side; the crossings are the midpoints of p->q
+    // (X1) and p->r (X2), on the wall's plane.
+    const Case cases[] = {
+        {"crossing inside", {-1, 1, 1}, {1, 1, 1}, {1, 2, 1}, 1, {0, 1, 1}},
+        {"X1 beyond the slanted edge, X2 inside", {-1, 1, 1}, {1, 1, 7}, {1, 1, 1}, 1, {0, 1, 2.5f}},
+        {"crossing x = 0 far along z", {-1, 1, 100}, {1, 1, 100}, {1, 2, 100}, 0, {}},
+        {"crossing x = 0 below the wall", {-1, -3, 1}, {1, -3, 1}, {1, -2, 2}, 0, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Vector3 contact = {9, 9, 9};
+        ASSERT_EQ(TestTriangleContact(k.p, k.q, k.r, a, b, c, &contact), k.touching);
+        if (!k.touching) continue;
+        EXPECT_EQ(contact.x, k.contact.x);
+        EXPECT_EQ(contact.y, k.contact.y);
+        EXPECT_EQ(contact.z, k.contact.z);
+    }
+}
+
 TEST(Collision, TriangleContactSignBitAndDegenerateCases) {
     // This abc gives the normal (+0, 1, +0) and k = -0, so a vertex at
     // (-1, -0, -1) has the distance -0: on the plane, yet negative.

@@ -424,6 +424,30 @@ TEST_F(AnimationTest, ThreeFramesPerSecondOverOneSecondAdvanceThree) {
     TheDisplay.frame_time = 0;
 }
 
+TEST_F(AnimationTest, AFrameLongerThanTwoAnimationFramesStepsTwice) {
+    WriteFrames("SURF%04d.PCX", 5, false);
+    AnimatedTexture animation("SURF0000.PCX", nullptr, 0);
+    ASSERT_EQ(animation.frame_count, 5u);
+    animation.SetFrameRate(25);
+    ASSERT_EQ(animation.ms_per_frame, 40u);
+    TheDisplay.frame_time = 100;
+    // 40 left - 100 = -60: two steps leave 20; then 20 - 100 = -80: two steps
+    // leave 0, not yet the next; then -100: three steps, through the wrap.
+    struct Step {
+        uint32_t frame;
+        int32_t time_left;
+    };
+    for (Step expected : {Step{2, 20}, Step{4, 0}, Step{2, 20}}) {
+        animation.Advance();
+        EXPECT_EQ(animation.current_frame, expected.frame);
+        EXPECT_EQ(animation.time_left, expected.time_left);
+        char name[16];
+        snprintf(name, sizeof(name), "SURF%04u.PCX", expected.frame);
+        EXPECT_EQ(animation.GetTexture(), GetCachedTexture(name, nullptr, 0)) << name;
+    }
+    TheDisplay.frame_time = 0;
+}
+
 TEST_F(AnimationTest, MissingFramesGiveOneFrame) {
     WriteFrames("SMOKE%04d.PCX", 1, false);
     AnimatedTexture one("SMOKE0000.PCX", nullptr, 0);

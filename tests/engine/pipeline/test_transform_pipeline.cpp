@@ -137,6 +137,47 @@ TEST_F(TransformPipelineMath, ScreenCentreRayIsTheCameraForwardAxis) {
     EXPECT_NEAR(camera.z, 1.0f, 1e-6f);
 }
 
+TEST_F(TransformPipelineMath, ScreenRaysAtTheTopAndBottomRowsRiseByTheVerticalHalfAngle) {
+    SetViewportTransform(0, 0, 640, 480, 0.0f, 1.0f);
+    SetPerspective(kBattleFov, 16.0f, 16000.0f);
+    const Vector3 eye{10, 20, 30};
+    const Vector3 target{13, 20, 34};
+    const Vector3 up{0, 1, 0};
+    ASSERT_EQ(SetLookAtView(&eye, &target, &up), 1);
+    Matrix4 view;
+    GetViewMatrix(view);
+    // The top and bottom rows lie half the vertical field of view, tan(fov/2),
+    // above and below the axis; the corners add the horizontal half-angle.
+    const double tan_v = std::tan(double(kBattleFov) / 2);
+    const double tan_h = std::tan(double(kBattleFov) / 2 * 4 / 3);
+    struct Case {
+        const char* name;
+        int32_t x, y;
+        double right, up;
+    };
+    const Case cases[] = {
+        {"top row", 320, 0, 0, tan_v},
+        {"bottom row", 320, 480, 0, -tan_v},
+        {"top-left corner", 0, 0, -tan_h, tan_v},
+        {"bottom-right corner", 640, 480, tan_h, -tan_v},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Vector3 ray;
+        ScreenPointToRay(ray, c.x, c.y);
+        Vector3 camera;
+        RotateVectorByMatrix(camera, view, ray.x, ray.y, ray.z);
+        EXPECT_NEAR(camera.x, c.right, 1e-5);
+        EXPECT_NEAR(camera.y, c.up, 1e-5);
+        EXPECT_NEAR(camera.z, 1.0, 1e-6);
+        // A point along the ray projects back onto the pixel it came from.
+        float screen[4];
+        ProjectPoint(screen, eye.x + 100 * ray.x, eye.y + 100 * ray.y, eye.z + 100 * ray.z);
+        EXPECT_NEAR(screen[0], float(c.x), 1e-3f);
+        EXPECT_NEAR(screen[1], float(c.y), 1e-3f);
+    }
+}
+
 TEST_F(TransformPipelineMath, BoxTransformsOfATurnedBox) {
     Matrix4 turned = Identity();
     RotateMatrixY(turned, 0.785398185f);

@@ -137,6 +137,10 @@ TEST_F(SoundFront, PositionedSoundsFadeWithDistanceAndPanWithTheCamera) {
         {"hard right", kIdentity, 10, 0, 0, 64, true, 64, 256},
         {"behind", kIdentity, 0, 0, -10, 64, true, 64, 128},
         {"above", kIdentity, 0, 10, 0, 64, true, 64, 128},
+        // An aircraft high overhead: its height is its distance.
+        {"10000 overhead", kIdentity, 0, 10000, 0, 64, true, 32, 128},
+        {"10000 away, 8000 of it up", kIdentity, 6000, 8000, 0, 64, true, 32, 204},
+        {"turned: 10000 over it", turned, 100, 10005, 50, 64, true, 32, 128},
         {"at the camera", kIdentity, 0, 0, 0, 64, true, 64, 128},
         {"NaN", kIdentity, nan, 0, 10, 64, false, 0, 0},
         {"infinitely far", kIdentity, 0, 0, inf, 64, false, 0, 0},

@@ -171,6 +171,82 @@ TEST(TerrainBuild, NormalsAreUnitUpAndExactOnAPlanarSlope) {
     }
 }
 
+namespace {
+
+// The upward normal of the plane with these slopes of height along +x and
+// +z: (-dh/dx, 1, -dh/dz), not normalised.
+struct Normal {
+    double x, y, z;
+};
+Normal FromSlopes(double along_x, double along_z) { return {-along_x, 1.0, -along_z}; }
+
+// The vertex normals of a grid of heights h[r][c] (rows toward -z, cells of
+// side s), worked vertex by vertex from the planes of the triangles around
+// each one. Every cell is cut along its b-d diagonal into (a, b, d) and
+// (e, b, d); a vertex takes a triangle's unit normal whole where it is the
+// corner a or e, and half of it where it is an end of the diagonal.
+std::vector<Normal> WeightedNormals(const std::vector<double>& h, uint32_t columns, uint32_t rows, double s) {
+    auto height = [&](uint32_t r, uint32_t c) { return h[size_t(r) * columns + c]; };
+    auto unit = [](Normal n) {
+        double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+        return Normal{n.x / length, n.y / length, n.z / length};
+    };
+    // a = (r, c) with b east of it and d south (at -z): the height rises by
+    // h(b) - h(a) along +x and by h(a) - h(d) along +z.
+    auto first = [&](uint32_t r, uint32_t c) {
+        return unit(FromSlopes((height(r, c + 1) - height(r, c)) / s, (height(r, c) - height(r + 1, c)) / s));
+    };
+    // e = (r + 1, c + 1) with d west of it and b north.
+    auto second = [&](uint32_t r, uint32_t c) {
+        return unit(FromSlopes((height(r + 1, c + 1) - height(r + 1, c)) / s,
+                               (height(r, c + 1) - height(r + 1, c + 1)) / s));
+    };
+    std::vector<Normal> normals;
+    for (uint32_t r = 0; r < rows; ++r) {
+        for (uint32_t c = 0; c < columns; ++c) {
+            Normal sum{0, 0, 0};
+            auto add = [&](Normal n, double weight) {
+                sum.x += weight * n.x;
+                sum.y += weight * n.y;
+                sum.z += weight * n.z;
+            };
+            const bool east = c + 1 < columns, west = c > 0, south = r + 1 < rows, north = r > 0;
+            if (east && south) add(first(r, c), 1.0);                    // a of its own cell
+            if (north && west) add(second(r - 1, c - 1), 1.0);          // e of the cell north-west
+            if (south && west) {                                         // b of the cell to the west
+                add(first(r, c - 1), 0.5);
+                add(second(r, c - 1), 0.5);
+            }
+            if (north && east) {                                         // d of the cell to the north
+                add(first(r - 1, c), 0.5);
+                add(second(r - 1, c), 0.5);
+            }
+            normals.push_back(unit(sum));
+        }
+    }
+    return normals;
+}
+
+}  // namespace
+
+TEST(TerrainBuild, NormalsOfABumpyGridWeighTheCornersOppositeTheDiagonalWhole) {
+    const uint32_t columns = 5, rows = 5;
+    const std::vector<uint8_t> levels = Bumpy(columns, rows, 7, 60);
+    TerrainCore core;
+    ASSERT_TRUE(BuildFromLevels(core, levels, columns, rows, Descriptor(250, 8, 2, 2)));
+    std::vector<double> heights;
+    for (uint8_t level : levels) heights.push_back(8.0 * level);
+    const std::vector<Normal> expected = WeightedNormals(heights, columns, rows, 250.0);
+    ASSERT_EQ(core.normals.size(), expected.size());
+    for (size_t k = 0; k < expected.size(); ++k) {
+        SCOPED_TRACE(k);
+        const Vector3& n = core.normals[k];
+        EXPECT_NEAR(n.x, expected[k].x, 1e-5);
+        EXPECT_NEAR(n.y, expected[k].y, 1e-5);
+        EXPECT_NEAR(n.z, expected[k].z, 1e-5);
+    }
+}
+
 TEST(TerrainBuild, TileBoxesRunNorthToSouthAndReachAThousandAboveTheTop) {
     std::vector<uint8_t> levels = Bumpy(9, 5, 11);
     TerrainCore core;

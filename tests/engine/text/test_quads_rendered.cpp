@@ -2,6 +2,7 @@
 // read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -150,6 +151,76 @@ TEST_F(QuadsRendered, CameraFacingBillboardIsCentredOnItsProjectedPosition) {
     EXPECT_GT(centre.count, 100u);
     EXPECT_NEAR(centre.x, screen[0], 1.0);
     EXPECT_NEAR(centre.y, screen[1], 1.0);
+}
+
+// The rectangle of lit pixels, inclusive.
+struct LitBounds {
+    int left = kWidth, top = kHeight, right = -1, bottom = -1;
+};
+
+LitBounds BoundsOfLit(const std::vector<Rgb>& frame) {
+    LitBounds b;
+    for (size_t i = 0; i < frame.size(); ++i) {
+        if (!frame[i].Lit()) continue;
+        const int x = static_cast<int>(i % kWidth), y = static_cast<int>(i / kWidth);
+        b.left = std::min(b.left, x);
+        b.right = std::max(b.right, x);
+        b.top = std::min(b.top, y);
+        b.bottom = std::max(b.bottom, y);
+    }
+    return b;
+}
+
+TEST_F(QuadsRendered, UprightAndAxisFacingBillboardsFaceTheCameraFromWhereWorldPutsThem) {
+    // The camera at the origin looks along +z; World moves each billboard from
+    // its own position off to the side to 300 straight ahead. Facing the
+    // camera from there it shows its whole width; facing it from its own
+    // position it would be seen nearly edge-on.
+    struct Case {
+        const char* name;
+        uint32_t mode;
+        Vector3 position, translation, axis;
+        // The quad as it must stand in the world: x from x0 to x1 and y from
+        // y0 to y1, in the plane z = 300.
+        float x0, x1, y0, y1;
+    };
+    const float width = 40.0f, height = 60.0f;
+    const Case cases[] = {
+        {"upright", BillboardUpright, {200, 0, 0}, {-200, 0, 300}, {}, -20, 20, 0, 60},
+        {"about the x axis", BillboardAxisFacing, {0, 200, 0}, {0, -200, 300}, {1, 0, 0}, 0, 60, -20, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Matrix4 world;
+        SetIdentityMatrix(world);
+        TranslateMatrix(world, c.translation.x, c.translation.y, c.translation.z);
+        SetWorldMatrix(world);
+        Billboard b{};
+        b.flags = c.mode;
+        b.position = c.position;
+        b.width = width;
+        b.height = height;
+        b.axis = c.axis;
+        BeginFrame();
+        DrawBillboard(b, 0xFFFFFFFFu);
+        std::vector<Rgb> frame = EndFrame();
+        ASSERT_EQ(frame.size(), kWidth * kHeight);
+
+        SetIdentityMatrix(world);
+        SetWorldMatrix(world);
+        float low[4], high[4];
+        ProjectPoint(low, c.x0, c.y0, 300.0f);
+        ProjectPoint(high, c.x1, c.y1, 300.0f);  // screen y runs downwards
+        const LitBounds lit = BoundsOfLit(frame);
+        EXPECT_NEAR(lit.left, low[0], 1.5);
+        EXPECT_NEAR(lit.right + 1, high[0], 1.5);
+        EXPECT_NEAR(lit.top, high[1], 1.5);
+        EXPECT_NEAR(lit.bottom + 1, low[1], 1.5);
+        size_t count = 0;
+        for (const Rgb& p : frame) count += p.Lit();
+        const double area = (high[0] - low[0]) * (low[1] - high[1]);
+        EXPECT_NEAR(static_cast<double>(count), area, area * 0.03);
+    }
 }
 
 TEST_F(QuadsRendered, QueuedBillboardIsDrawnByTheFlushAtItsProjectedPosition) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "MenuArtColours.h"
+#include "frontend/options/SettingsLines.h"
 #include "support/ProgramRun.h"
 
 namespace {
@@ -77,8 +78,10 @@ TEST(FrontEndProgram, WithoutSettingsTheMenuArrivesAndRunsUntilItsWindowCloses) 
         for (uint32_t x = 320; x < 370; ++x) pointer += Near(shut.At(x, y), menu_art::kPointer, 24);
     }
     EXPECT_GT(pointer, 50);
-    // The session's settings are a later step: nothing is written yet.
-    EXPECT_FALSE(folder.Exists("conf.ini"));
+    // The close ends the session as the exit does: its settings are written,
+    // nothing is handed over.
+    EXPECT_EQ(folder.ReadFile("conf.ini").value_or("<missing>"), "[KQ]\r\n" + settings_lines::KeyLines());
+    EXPECT_FALSE(folder.Exists("leveldata.txt"));
 }
 
 TEST(FrontEndProgram, ARefusedModeEndsWithMinusOneAndLeavesTheSettings) {

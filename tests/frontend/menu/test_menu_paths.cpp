@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -387,12 +388,14 @@ protected:
         int frame;  // from the session's first frame
         Place place;
     };
-    // A click is pressed at its frame and released two frames later.
-    void RunSession(const std::vector<TimedClick>& clicks) {
+    // A click is pressed at its frame and released two frames later; the
+    // desktop asks the window to close at close_frame (never when -1).
+    void RunSession(const std::vector<TimedClick>& clicks, int close_frame = -1) {
         static bool listening = false;
         if (!listening) AddFixedClockListener(&MenuSessionEnd::OnClock);
         listening = true;
         clicks_ = clicks;
+        close_frame_ = close_frame;
         next_ = 0;
         start_ = timeGetTime();
         playing_ = this;
@@ -410,6 +413,10 @@ private:
             std::fprintf(stderr, "The menu session did not end after 1000 frames\n");
             std::_Exit(1);
         }
+        if (test->close_frame_ >= 0 && frame >= test->close_frame_) {
+            test->close_frame_ = -1;
+            MainWindowProc(MainWindow, WM_CLOSE, 0, 0);
+        }
         while (test->next_ < 2 * test->clicks_.size()) {
             const TimedClick& click = test->clicks_[test->next_ / 2];
             const bool press = test->next_ % 2 == 0;
@@ -426,6 +433,7 @@ private:
 
     static MenuSessionEnd* playing_;
     std::vector<TimedClick> clicks_;
+    int close_frame_ = -1;
     size_t next_ = 0;
     DWORD start_ = 0;
 };
@@ -456,6 +464,48 @@ TEST_F(MenuSessionEnd, EverySessionWritesItsOptionsAtItsEnd) {
         EXPECT_EQ(FrontEnd.FrontEndExit, c.result);
         EXPECT_EQ(folder->ReadFile("conf.ini").value_or("<missing>"), "[KQ]\r\n" + settings_lines::KeyLines());
         EXPECT_EQ(folder->ReadFile("leveldata.txt").value_or("<missing>"), hand_over);
+    }
+}
+
+// The window's close, wherever the player stands, ends the session as the
+// exit's farewell does: with 0, the options written with every change made
+// before it, nothing handed over and no Top Ten row written.
+TEST_F(MenuSessionEnd, AWindowCloseEndsTheSessionWithItsOptionsWritten) {
+    using namespace places;
+    const int arrived = kArrivalFrames + 4;
+    const Place music_left{341, 160};
+    struct CloseCase {
+        const char* what;
+        std::string hand_over;
+        std::vector<TimedClick> clicks;
+        int close_frame;
+        std::map<std::string, std::string> options;  // the values changed
+    };
+    const std::string left = "3\r\n1200\r\n0";
+    const CloseCase cases[] = {
+        {"during the arrival", left, {}, 5, {}},
+        {"on the main menu", left, {}, arrived, {}},
+        {"on the audio page after the music row's left arrow", left,
+         {{arrived, kOptions}, {arrived + 4, kAudio}, {arrived + 22, music_left}}, arrived + 28,
+         {{"MusicVolume", "9"}}},
+        {"on the new game's chooser", left, {{arrived, kNewGame}}, arrived + 8, {}},
+        {"on the Top Ten with a name due", "5\r\n4200\r\n2", {}, arrived + 16, {}},
+    };
+    for (const CloseCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewSession();
+        ASSERT_TRUE(folder->Remove("conf.ini") || !folder->Exists("conf.ini"));
+        ASSERT_TRUE(folder->WriteFile("leveldata.txt", c.hand_over));
+        SetWindowCloseRule(WindowCloseRule::TellGameThread);
+        const DWORD start = timeGetTime();
+        RunSession(c.clicks, c.close_frame);
+        const int frames = static_cast<int>((timeGetTime() - start) / 41);
+        SetWindowCloseRule(WindowCloseRule::EndProcess);
+        EXPECT_EQ(FrontEnd.FrontEndExit, 0);
+        EXPECT_LE(frames, c.close_frame + 2);
+        EXPECT_EQ(folder->ReadFile("conf.ini").value_or("<missing>"),
+                  "[KQ]\r\n" + settings_lines::KeyLines({}, c.options));
+        EXPECT_EQ(folder->ReadFile("leveldata.txt").value_or("<missing>"), c.hand_over);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "engine/shell/AppShell.h"
 #include "engine/sound/SoundOutput.h"
 #include "frontend/menu/MenuMachine.h"
+#include "frontend/scores/HighScores.h"
 #include "frontend/slots/LevelHandOver.h"
 #include "frontend/widgets/TextPages.h"
 #include "platform/window.h"
@@ -324,6 +325,25 @@ TEST_F(MenuArrival, ADueTopTenEntryOpensTheTopTenButtonAndItsPage) {
     Step();
     EXPECT_EQ(Screen(), static_cast<uint32_t>(ScreenTopTen));
     EXPECT_EQ(session->DoorState, DoorsOpening);
+}
+
+// Only a completed campaign (outcome 2) whose score enters the table makes
+// its row and opens the Top Ten on arrival; a battle left, failed or won,
+// or a value no battle writes, opens the File menu with the table as read.
+TEST_F(MenuArrival, OnlyACompletedCampaignOpensTheTopTenForItsName) {
+    for (const int32_t outcome : {0, 1, 2, 3, 4, -1, 258}) {
+        SCOPED_TRACE("outcome " + std::to_string(outcome));
+        NewSession();
+        ASSERT_TRUE(folder->WriteFile("leveldata.txt", "5\r\n4200\r\n" + std::to_string(outcome)));
+        Arrive();
+        const bool entry = outcome == OutcomeCampaignComplete;
+        EXPECT_EQ(HighScores.TopTenPlace, entry ? 0 : -1);
+        EXPECT_STREQ(HighScores.HighScoreTable[0].score, entry ? "4200" : "");
+        EXPECT_EQ(Open(kTopTenButton), entry);
+        EXPECT_EQ(Open(kFileButton), !entry);
+        Step();
+        EXPECT_EQ(Screen(), entry ? uint32_t(ScreenTopTen) : uint32_t(ScreenMainMenu));
+    }
 }
 
 TEST_F(MenuArrival, TheArrivalDrawsTheBackdropThenTheFrameAndTheDoors) {

@@ -3,6 +3,7 @@
 // defaults buttons, and hand-edited values out of range drawn headless.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,8 @@
 #include "frontend/options/OptionValues.h"
 #include "frontend/pages/OptionPages.h"
 #include "frontend/support/FrontEndFixture.h"
+#include "frontend/widgets/MenuDrawing.h"
+#include "frontend/widgets/OptionRows.h"
 
 namespace {
 
@@ -79,6 +82,130 @@ TEST_F(OptionPages, TheSessionReadsTheSettingsAndPlaysTheMusicAtTheirVolume) {
     session->ChangeOption(RowEffectsVolume, -1);
     EXPECT_EQ(session->Options.FxVolume, 9);
     EXPECT_EQ(Audio.music_volume, 57);
+}
+
+// Pixels of the rectangle (screen fractions) that differ between two frames
+// by more than a 16-bit target's rounding.
+int DifferingPixels(const Frame& a, const Frame& b, float x, float y, float width, float height) {
+    int differing = 0;
+    for (auto py = static_cast<uint32_t>(y * 480.0f); py < static_cast<uint32_t>((y + height) * 480.0f); ++py) {
+        for (auto px = static_cast<uint32_t>(x * 640.0f); px < static_cast<uint32_t>((x + width) * 640.0f); ++px) {
+            differing += !Near(a.At(px, py), b.At(px, py), 8);
+        }
+    }
+    return differing;
+}
+
+// One "conf.ini" whose thirty keys each hold a value inside their row's
+// range and none its default, keys of one range apart wherever the range
+// has room (the three volumes, the two sensitivities, the two shadow
+// ranges): the session reads each into its own value, every page shows in
+// each row's value box exactly that row's caption (the page read back
+// against itself drawn without its font with the expected captions drawn
+// over it), and the session's end writes each key back with its own value,
+// byte for byte as the file was.
+TEST_F(OptionPages, EachKeyIsReadShownAndWrittenBackWithItsOwnValue) {
+    struct KeyCase {
+        const char* key;
+        int32_t OptionValues::*value;
+        int32_t number;
+        OptionRow row;
+        const char* caption;  // null: the crosshair, shown as its pictures
+    };
+    const KeyCase cases[] = {
+        {"XRes", &OptionValues::XRes, 1024, RowResolution, "1024X768"},
+        {"BitDepth", &OptionValues::BitDepth, 32, RowColourDepth, "32"},
+        {"TextureBitDepth", &OptionValues::TextureBitDepth, 32, RowTextureDepth, "32"},
+        {"TextureDetail", &OptionValues::TextureDetail, 5, RowTextureDetail, "CUSTOM"},
+        {"Detail3D", &OptionValues::Detail3D, 3, RowDetail3D, "CUSTOM"},
+        {"Shadows", &OptionValues::Shadows, 4, RowShadows, "CUSTOM"},
+        {"Atmospheric", &OptionValues::Atmospheric, 0, RowAtmosphere, "OFF"},
+        {"Crosshair", &OptionValues::Crosshair, 6, RowCrosshair, nullptr},
+        {"GenericTextureDetail", &OptionValues::GenericTextureDetail, 0, RowGenericTextures, "LOW"},
+        {"TerrainTextureDetail", &OptionValues::TerrainTextureDetail, 1, RowTerrainTextures, "MEDIUM"},
+        {"TreeTextureDetail", &OptionValues::TreeTextureDetail, 0, RowTreeTextures, "LOW"},
+        {"OtherTextures", &OptionValues::OtherTextures, 1, RowOtherTextures, "MEDIUM"},
+        {"TerrainDetail3D", &OptionValues::TerrainDetail3D, 1, RowTerrain3D, "MEDIUM"},
+        {"VehiclesDetail3D", &OptionValues::VehiclesDetail3D, 0, RowVehicle3D, "LOW"},
+        {"Other3D", &OptionValues::Other3D, 1, RowOther3D, "MEDIUM"},
+        {"ShadowVisibility", &OptionValues::ShadowVisibility, 1, RowVehicleShadowRange, "LOW"},
+        {"ShadowVisibility2", &OptionValues::ShadowVisibility2, 3, RowObjectShadowRange, "HIGH"},
+        {"HWTnL", &OptionValues::HWTnL, 0, RowHardwareTnL, "OFF"},
+        {"TextureFiltering", &OptionValues::TextureFiltering, 2, RowFiltering, "TRILINEAR"},
+        {"MipMapping", &OptionValues::MipMapping, 1, RowMipmapping, "ON"},
+        {"MusicVolume", &OptionValues::MusicVolume, 3, RowMusicVolume, "3"},
+        {"FxVolume", &OptionValues::FxVolume, 7, RowEffectsVolume, "7"},
+        {"EnvironmentSound", &OptionValues::EnvironmentSound, 1, RowAmbientVolume, "1"},
+        {"InvertMouse", &OptionValues::InvertMouse, 1, RowInvertMouse, "ON"},
+        {"MouseSensitivityX", &OptionValues::MouseSensitivityX, 8, RowHorizontalSensitivity, "8"},
+        {"MouseSensitivityY", &OptionValues::MouseSensitivityY, 4, RowVerticalSensitivity, "4"},
+        {"Difficulty", &OptionValues::Difficulty, 0, RowDifficulty, "EASY"},
+        {"VirtualGun", &OptionValues::VirtualGun, 0, RowAimingGhost, "OFF"},
+        {"AutomaticShellChange", &OptionValues::AutomaticShellChange, 0, RowAutomaticShellChange, "OFF"},
+        {"FreeTurretRotation", &OptionValues::FreeTurretRotation, 1, RowFreeTurretRotation, "ON"},
+    };
+    static_assert(sizeof cases / sizeof cases[0] == kSettingsKeyCount);
+    const OptionValues defaults = DefaultOptionValues();
+    std::string settings = "[KQ]\r\n";
+    std::map<OptionRow, const char*> captions;
+    for (const KeyCase& c : cases) {
+        EXPECT_NE(c.number, defaults.*c.value) << c.key;
+        settings += std::string(c.key) + "=" + std::to_string(c.number) + "\r\n";
+        captions[c.row] = c.caption;
+    }
+    Start(settings);
+    for (const KeyCase& c : cases) EXPECT_EQ(session->Options.*c.value, c.number) << c.key;
+    EXPECT_EQ(session->Options.ResolutionIndex, 2);
+    EXPECT_EQ(session->Options.ColourDepthIndex, 1);
+    EXPECT_EQ(session->Options.TextureDepthIndex, 1);
+
+    struct PageCase {
+        const char* what;
+        uint32_t advanced;
+        void (MenuSession::*page)();
+        const OptionRowPlace* rows;
+        uint32_t count;
+    };
+    const PageCase pages[] = {
+        {"basic video", 0, &MenuSession::RunBasicVideoPage, BasicVideoRows, kBasicVideoRowCount},
+        {"advanced video", 1, &MenuSession::RunAdvancedVideoPage, AdvancedVideoRows, kAdvancedVideoRowCount},
+        {"audio", 0, &MenuSession::RunAudioPage, AudioRows, kAudioRowCount},
+        {"mouse", 0, &MenuSession::RunMousePage, MouseRows, kMouseRowCount},
+        {"game", 0, &MenuSession::RunGamePage, GameRows, kGameRowCount},
+    };
+    MoveTo(0.02f, 0.95f);  // over no arrow
+    constexpr float kRowStep = 0.0437f;
+    for (const PageCase& p : pages) {
+        SCOPED_TRACE(p.what);
+        session->AdvancedVideo = p.advanced;
+        session->ControlsPage = 0;
+        const Frame shown = Page(p.page, true);
+        Font* const font = session->ShadowFont;
+        session->ShadowFont = nullptr;
+        const Frame bare = Page(p.page, true);
+        const Frame expected = RunFrame([&] {
+            ((*session).*p.page)();
+            for (uint32_t k = 0; k < p.count; ++k) {
+                const char* caption = captions.at(p.rows[k].row);
+                if (caption) DrawMenuText(font, caption, OptionValueBox(p.rows[k].top));
+            }
+        });
+        session->ShadowFont = font;
+        ASSERT_FALSE(shown.Empty());
+        for (uint32_t k = 0; k < p.count; ++k) {
+            SCOPED_TRACE("row " + std::to_string(k));
+            const MenuTextBox box = OptionValueBox(p.rows[k].top);
+            EXPECT_EQ(DifferingPixels(shown, expected, box.x, box.y, box.width, kRowStep), 0);
+            if (captions.at(p.rows[k].row)) {
+                EXPECT_GT(DifferingPixels(shown, bare, box.x, box.y, box.width, kRowStep), 20);
+            }
+        }
+    }
+    // The pages changed nothing ("CUSTOM" pushes and derives nothing here),
+    // and every key goes back as it came.
+    for (const KeyCase& c : cases) EXPECT_EQ(session->Options.*c.value, c.number) << c.key;
+    session->SaveOptions();
+    EXPECT_EQ(folder->ReadFile("conf.ini").value_or("<missing>"), settings);
 }
 
 TEST_F(OptionPages, AHandEditedVolumeIsClampedByTheMixer) {

@@ -56,6 +56,16 @@ TEST(OptionsEndToEnd, TheMusicRowAndTheAudioDefaults) {
     EXPECT_EQ(SettingsAfter("", "audio_defaults.txt", &folder), "[KQ]\r\n" + KeyLines());
 }
 
+// Closing the window ends the session as quitting does: the change made on
+// the page is in the file, and nothing is handed over.
+TEST(OptionsEndToEnd, AWindowCloseAfterAChangeKeepsItInTheSettings) {
+    EXPECT_EQ(SettingsAfter("", "audio_music_left_then_close.txt"),
+              "[KQ]\r\n" + KeyLines({}, {{"MusicVolume", "9"}}));
+    const std::string start = "[KQ]\r\nMusicVolume=4\r\n[SCORES]\r\nName01=Ann\r\nScore01=900\r\n";
+    EXPECT_EQ(SettingsAfter(start, "audio_music_left_then_close.txt"),
+              "[KQ]\r\nMusicVolume=3\r\n" + KeyLines({"MusicVolume"}) + "[SCORES]\r\nName01=Ann\r\nScore01=900\r\n");
+}
+
 TEST(OptionsEndToEnd, TheGamePagesRightArrows) {
     EXPECT_EQ(SettingsAfter("", "game_difficulty_crosshair_right.txt"),
               "[KQ]\r\n" + KeyLines({}, {{"Difficulty", "2"}, {"Crosshair", "2"}}));

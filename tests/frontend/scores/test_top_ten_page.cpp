@@ -131,6 +131,60 @@ TEST_F(TopTenPage, EscapeAndBackDropTheRowAndLeaveTheFileAndAcceptWritesBoth) {
     EXPECT_EQ(folder->ReadFile("leveldata.txt").value_or(""), "1\r\n0\r\n2");
 }
 
+// The bright text pixels of the frame inside a rectangle of screen pixels:
+// the leftmost and rightmost columns that hold one; -1, -1 for none.
+struct InkColumns {
+    int left = -1, right = -1;
+};
+InkColumns InkIn(const Frame& frame, int x0, int x1, int y0, int y1) {
+    InkColumns ink;
+    for (int x = x0; x < x1; ++x) {
+        for (int y = y0; y < y1; ++y) {
+            const Rgb p = frame.At(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+            if (p.r < 170 || p.g < 170) continue;  // the board is dark blue-grey, the text pale yellow
+            if (ink.left < 0) ink.left = x;
+            ink.right = x;
+            break;
+        }
+    }
+    return ink;
+}
+
+// The scores of the table end at the right edge of their column whatever
+// their length, so that their digits stand under one another; the names
+// begin at the left edge of theirs.
+TEST_F(TopTenPage, TheScoresAreRightAlignedInTheirColumnAndTheNamesLeftAligned) {
+    HighScores.TopTenPlace = -1;
+    const HighScoreEntry rows[4] = {{"Ann", "999999999"}, {"Bob", "123456"}, {"Cy", "2500"}, {"Di", "5"}};
+    for (uint32_t row = 0; row < kHighScoreRows; ++row) {
+        HighScores.HighScoreTable[row] = row < 4 ? rows[row] : HighScoreEntry{"", ""};
+    }
+    const Frame frame = RunFrame([&] { session->RunTopTenPage(); });
+    ASSERT_FALSE(frame.Empty());
+    const int score_left = static_cast<int>(0.4484f * kWidth), score_right = static_cast<int>(0.5744f * kWidth);
+    const int name_left = static_cast<int>(0.2531f * kWidth);
+    InkColumns scores[4], names[4];
+    for (uint32_t row = 0; row < 4; ++row) {
+        const int top = static_cast<int>((0.3108f + 0.05f * static_cast<float>(row)) * kHeight);
+        const int bottom = top + static_cast<int>(0.0458f * kHeight);
+        scores[row] = InkIn(frame, score_left, score_right + 4, top, bottom);
+        names[row] = InkIn(frame, name_left - 4, score_left, top, bottom);
+        ASSERT_GE(scores[row].left, 0) << "row " << row;
+        ASSERT_GE(names[row].left, 0) << "row " << row;
+    }
+    for (uint32_t row = 0; row < 4; ++row) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        EXPECT_NEAR(scores[row].right, score_right, 6);
+        EXPECT_NEAR(scores[row].right, scores[0].right, 2);
+        EXPECT_NEAR(names[row].left, name_left, 4);
+    }
+    // The shorter the score, the farther right it starts.
+    EXPECT_LT(scores[0].left, scores[1].left);
+    EXPECT_LT(scores[1].left, scores[2].left);
+    EXPECT_LT(scores[2].left, scores[3].left);
+    EXPECT_GT(scores[3].left, (score_left + score_right) / 2);
+}
+
 // A name accepted while the settings file cannot be written stays on the
 // page as typed, with the hand-over's result, until an accept can write it.
 TEST_F(TopTenPage, AnAcceptThatCannotWriteKeepsTheEntryUntilOneCan) {

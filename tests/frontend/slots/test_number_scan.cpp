@@ -46,6 +46,34 @@ TEST(NumberScan, ReadsTheFieldsOfPercentI) {
     }
 }
 
+// Whether a field holds the number written or only the low bits of a larger
+// one: the bounds of the signed range either side, in every base.
+TEST(NumberScan, TellsWhetherEachNumberFitsTheSignedRange) {
+    struct FitCase {
+        const char* text;
+        int32_t value;
+        bool fits;
+    };
+    const FitCase cases[] = {
+        {"2147483647", INT32_MAX, true},      {"2147483648", INT32_MIN, false},
+        {"-2147483648", INT32_MIN, true},     {"-2147483649", INT32_MAX, false},
+        {"4294967295", -1, false},            {"4294967301", 5, false},
+        {"999999999999", -727379969, false},  {"0x7fffffff", INT32_MAX, true},
+        {"0x100000005", 5, false},            {"017777777777", INT32_MAX, true},
+        {"020000000000", INT32_MIN, false},   {"-5", -5, true},
+        {"000000000000000000007", 7, true},
+    };
+    for (const FitCase& c : cases) {
+        const std::string text = std::string("1 ") + c.text;
+        int32_t fields[2] = {0, 0};
+        bool fits[2] = {false, !c.fits};
+        ASSERT_EQ(ScanNumbers(text.data(), text.size(), fields, 2, fits), 2u) << c.text;
+        EXPECT_TRUE(fits[0]) << c.text;
+        EXPECT_EQ(fields[1], c.value) << c.text;
+        EXPECT_EQ(fits[1], c.fits) << c.text;
+    }
+}
+
 TEST(NumberScan, NulBytesAreBytesAndTheSizeBoundsTheScan) {
     const std::string with_nul("5\0" "6", 3);
     int32_t fields[2] = {0, 0};

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "MenuArtColours.h"
 #include "frontend/menu/MenuMachineFixture.h"
 #include "frontend/slots/LevelHandOver.h"
 #include "frontend/slots/SaveSlots.h"
@@ -36,17 +37,17 @@ struct SlotExpectation {
 
 TEST_F(SaveSlotsTest, TheScanShowsASlotOnlyWhenBothNumbersAreRead) {
     WriteSlot(0, "2\n1200");
-    WriteSlot(1, "12 345");
+    WriteSlot(1, "5 345");
     WriteSlot(2, "-5\r\n7");
     WriteSlot(3, "x");
     WriteSlot(5, "3");
     WriteSlot(6, "");
-    WriteSlot(7, "8 9" + std::string(10 * 1024, ' '));
-    WriteSlot(8, std::string(5000, ' ') + "8 9");
+    WriteSlot(7, "4 9" + std::string(10 * 1024, ' '));
+    WriteSlot(8, std::string(5000, ' ') + "4 9");
     ASSERT_EQ(::mkdir(folder->Path("SAVE/slot04.sav").c_str(), 0755), 0);
     session->ScanSaveSlots();
-    const SlotExpectation expected[kSaveSlotCount] = {{1, 2, 1200}, {1, 12, 345}, {1, -5, 7}, {0, 0, 0},
-                                                      {0, 0, 0},    {0, 0, 0},    {0, 0, 0},  {1, 8, 9},
+    const SlotExpectation expected[kSaveSlotCount] = {{1, 2, 1200}, {1, 5, 345},  {0, 0, 0},  {0, 0, 0},
+                                                      {0, 0, 0},    {0, 0, 0},    {0, 0, 0},  {1, 4, 9},
                                                       {0, 0, 0},    {0, 0, 0},    {0, 0, 0},  {0, 0, 0}};
     for (uint32_t k = 0; k < kSaveSlotCount; ++k) {
         const SaveSlot& s = session->SaveSlots[k];
@@ -57,6 +58,63 @@ TEST_F(SaveSlotsTest, TheScanShowsASlotOnlyWhenBothNumbersAreRead) {
     // Missing files have no date; the written ones have one.
     EXPECT_EQ(session->SaveSlots[9].day, 0u);
     EXPECT_NE(session->SaveSlots[0].day, 0u);
+}
+
+// A slot is a campaign position or nothing: a mission from 1 to the
+// campaign-complete value (the level count + 1: 6 for the sample's five
+// missions, 13 for a list of twelve, no limit when the count cannot be
+// read) and a score of at most nine digits. Any other file lists as an empty
+// slot, does not load and stays as it was.
+TEST_F(SaveSlotsTest, ADamagedSlotListsAsEmptyDoesNotLoadAndIsLeftAsItIs) {
+    struct SlotCase {
+        const char* bytes;
+        const char* level_count;  // null: the sample's
+        bool position;
+    };
+    const SlotCase cases[] = {
+        {"-5\r\n999999999999", nullptr, false},
+        {"0\r\n100", nullptr, false},
+        {"1\r\n0", nullptr, true},
+        {"6\r\n100", nullptr, true},
+        {"7\r\n100", nullptr, false},
+        {"4294967298\r\n100", nullptr, false},
+        {"2\r\n999999999", nullptr, true},
+        {"2\r\n1000000000", nullptr, false},
+        {"2\r\n-1", nullptr, false},
+        {"2\r\n4294967301", nullptr, false},
+        {"13\r\n100", "12\r\n", true},
+        {"14\r\n100", "12\r\n", false},
+        {"900\r\n100", "no number\r\n", true},
+        {"0\r\n100", "no number\r\n", false},
+    };
+    ASSERT_TRUE(folder->MakeRealFolder("data"));
+    const std::string sample_count = folder->ReadFile("data/levels.txt").value_or("");
+    ASSERT_EQ(sample_count.substr(0, 1), "5");
+    ASSERT_TRUE(folder->WriteFile("leveldata.txt", "3\r\n30\r\n3"));
+    for (const SlotCase& c : cases) {
+        SCOPED_TRACE(std::string(c.bytes) + (c.level_count ? std::string(" of ") + c.level_count : ""));
+        ASSERT_TRUE(folder->WriteFile("data/levels.txt", c.level_count ? c.level_count : sample_count));
+        WriteSlot(4, c.bytes);
+        session->ScanSaveSlots();
+        const SaveSlot& s = session->SaveSlots[4];
+        EXPECT_EQ(s.present, c.position ? 1 : 0);
+        if (!c.position) {
+            EXPECT_EQ(s.mission, 0);
+            EXPECT_EQ(s.score, 0);
+        }
+        LevelHandOver = LevelHandOverValues{3, 30, 3};
+        session->MenuScreen = ScreenLoadGame;
+        session->DoorState = DoorsStill;
+        ChooseSlot(4);
+        session->LoadFromSlot();
+        EXPECT_EQ(Screen(), c.position ? ScreenStartBattle : ScreenLoadGame);
+        if (!c.position) {
+            EXPECT_EQ(LevelHandOver.mission, 3);
+            EXPECT_EQ(folder->ReadFile("leveldata.txt").value_or("<none>"), "3\r\n30\r\n3");
+        }
+        EXPECT_EQ(SlotFile(4), c.bytes);
+        ASSERT_TRUE(folder->WriteFile("leveldata.txt", "3\r\n30\r\n3"));
+    }
 }
 
 TEST_F(SaveSlotsTest, TheDateIsTheFilesLastWriteInLocalTime) {
@@ -125,12 +183,12 @@ TEST_F(SaveSlotsTest, AFileNamedSaveGivesTheMessageAndTheGridAsOnDisk) {
 }
 
 TEST_F(SaveSlotsTest, ALoadSetsMissionAndScoreKeepsTheOutcomeAndStartsTheBattle) {
-    WriteSlot(1, "12 345");
+    WriteSlot(1, "5 345");
     LevelHandOver = LevelHandOverValues{3, 30, 3};
     session->MenuScreen = ScreenLoadGame;
     ChooseSlot(1);
     session->LoadFromSlot();
-    EXPECT_EQ(folder->ReadFile("leveldata.txt").value_or("<none>"), "12\r\n345\r\n3");
+    EXPECT_EQ(folder->ReadFile("leveldata.txt").value_or("<none>"), "5\r\n345\r\n3");
     EXPECT_EQ(Screen(), ScreenStartBattle);
     EXPECT_EQ(session->DoorState, static_cast<uint32_t>(DoorsClosing));
 }
@@ -146,7 +204,7 @@ TEST_F(SaveSlotsTest, ALoadOfAnEmptySlotOrWithoutAWritableHandOverChangesNothing
         EXPECT_EQ(Screen(), ScreenLoadGame);
         EXPECT_EQ(folder->ReadFile("leveldata.txt").value_or("<none>"), "3\r\n30\r\n3");
     }
-    WriteSlot(2, "8 80");
+    WriteSlot(2, "4 80");
     folder->Remove("leveldata.txt");
     ASSERT_EQ(::mkdir(folder->Path("leveldata.txt").c_str(), 0755), 0);
     ChooseSlot(2);
@@ -177,6 +235,38 @@ TEST_F(SaveSlotsTest, SlotsAreInReadingOrderAndTheHeldButtonSelectsEachSlotPasse
     EXPECT_EQ(SaveSlotState.SelectedSlot, 3);
     EXPECT_EQ(SaveSlotState.SlotForSaveLoad, 3);
     EXPECT_EQ(SaveSlotState.HoveredSlot, 8);
+}
+
+// The slot Save would overwrite keeps its own cell once the pointer has
+// left the grid, on both pages: the box of the slot clicked is drawn with
+// the selected cell, every other box with the plain one (read back at the
+// boxes' middles, which an empty slot leaves bare).
+TEST_F(SaveSlotsTest, TheSelectedSlotKeepsItsCellAfterThePointerLeavesTheGrid) {
+    constexpr float kBoxX[4] = {0.2109f, 0.3531f, 0.4953f, 0.6375f};
+    constexpr float kBoxY[3] = {0.1667f, 0.3896f, 0.6167f};
+    for (const uint32_t screen : {uint32_t(ScreenSaveGame), uint32_t(ScreenLoadGame)}) {
+        for (const int32_t chosen : {6, 11}) {
+            SCOPED_TRACE("screen " + std::to_string(screen) + ", slot " + std::to_string(chosen));
+            session->MenuScreen = screen;
+            const auto slot = static_cast<uint32_t>(chosen);
+            At({static_cast<int>((kBoxX[slot % 4] + 0.079f) * 640), static_cast<int>((kBoxY[slot / 4] + 0.08f) * 480)});
+            PressLeft();
+            RunFrame([&] { session->DrawSaveSlots(); }, false);
+            ReleaseLeft();
+            RunFrame([&] { session->DrawSaveSlots(); }, false);
+            ASSERT_EQ(SaveSlotState.SelectedSlot, chosen);
+            MoveTo(0.05f, 0.95f);
+            RunFrame([&] { session->DrawSaveSlots(); }, false);
+            const Frame frame = RunFrame([&] { session->DrawSaveSlots(); });
+            ASSERT_FALSE(frame.Empty());
+            EXPECT_EQ(SaveSlotState.HoveredSlot, -1);
+            EXPECT_EQ(SaveSlotState.SlotForSaveLoad, chosen);
+            for (uint32_t k = 0; k < kSaveSlotCount; ++k) {
+                const Rgb middle = frame.AtFraction(kBoxX[k % 4] + 0.0789f, kBoxY[k / 4] + 0.0823f);
+                EXPECT_TRUE(Near(middle, k == slot ? menu_art::kSlotBoxSelected : menu_art::kSlotBox)) << "slot " << k;
+            }
+        }
+    }
 }
 
 }  // namespace
