@@ -39,6 +39,22 @@ inline double ContrastRatio(double a, double b) {
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
+// A picture's texel 0xAARRGGBB blended by its alpha over a ground 0xRRGGBB.
+inline uint32_t SourceOver(uint32_t argb, uint32_t ground) {
+    const double alpha = double(argb >> 24) / 255.0;
+    uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const double over = double((argb >> shift) & 0xFF), under = double((ground >> shift) & 0xFF);
+        out |= uint32_t(std::lround(under + (over - under) * alpha)) << shift;
+    }
+    return out;
+}
+
+// The largest difference of two colours' channels.
+inline int LargestChannelDifference(uint32_t a, uint32_t b) {
+    return std::max({std::abs(Red(a) - Red(b)), std::abs(Green(a) - Green(b)), std::abs(Blue(a) - Blue(b))});
+}
+
 // A rectangle in pixels: [left, right) x [top, bottom).
 struct PixelRect {
     int left = 0, top = 0, right = 0, bottom = 0;

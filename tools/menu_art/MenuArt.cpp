@@ -137,7 +137,7 @@ bool DrawExitMenu(MenuCanvas* out) {
     // picture shows through while a bright battlefield does not drown the
     // labels.
     const Cell rows{0.0f, ExitMenuRow(0).top, 1.0f, ExitMenuRow(2).bottom};
-    out->Fill(rows, (kMenuPanel & 0x00FFFFFFu) | 0xB0000000u);
+    out->Fill(rows, kMenuRowVeil);
     out->Outline({0.0f, 0.0f, 1.0f, 1.0f}, kPieceRim, 3);
     if (!out->Label({0.0f, 0.0f, 1.0f, rows.top}, "MISSION MENU", kMenuLabel, 22)) return false;
     const char* labels[3] = {"CONTINUE", "RESTART MISSION", "QUIT MISSION"};

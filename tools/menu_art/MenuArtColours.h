@@ -35,8 +35,13 @@ constexpr uint32_t kPointer = 0xFFFFEE00;
 constexpr uint32_t kPointerEdge = 0xFF000000;
 
 // "menu5 exit game.tga": its panel (top and bottom) and the row labels; the
-// rows between are transparent, so the highlight bar under them shows.
+// rows between are a veil of the panel's colour, translucent, so that the
+// highlight bar drawn under the picture shows through it. The veil is dark
+// enough for the labels to read at 3 : 1 over a white battlefield, and clear
+// enough for the bar to stand apart from the rows beside it, by some 30 in
+// one channel at least, over a white or a black one.
 constexpr uint32_t kMenuPanel = 0xFF332211;
+constexpr uint32_t kMenuRowVeil = 0xB0332211;
 constexpr uint32_t kMenuLabel = 0xFFEEDDBB;
 constexpr uint32_t kMenuLabelShadow = 0xFF110000;
 
