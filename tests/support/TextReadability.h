@@ -1,13 +1,16 @@
 // Whether a text reads over the picture it is drawn on, measured on captured
-// frames. A screen is captured three times from runs that differ only in
+// frames. A screen is captured four times from runs that differ only in
 // their pictures of letters: the real ones, blank ones (the same glyph boxes,
-// no ink), and ink masks (the same boxes, opaque white where a glyph's own
-// ink covers at least half a texel, nothing elsewhere: no rim, no shadow).
-// The blank run shows the screen without its texts; where the mask run
-// differs from it lie the glyph pixels; where the real run differs from it
-// lies all the text draws (ink, rim, shadow). The contrast of a text is the
-// ratio of the mean relative luminance of its glyph pixels and that of the
-// pixels within two pixels of them, as the web's contrast formula takes it.
+// no ink), and two ink masks (the same boxes, opaque where a glyph's own ink
+// covers at least half a texel, nothing elsewhere: no rim, no shadow), one
+// white and one black. The masks differ by the ink's cover of a pixel times
+// the text's colour, over any ground: the glyph pixels, those the letters'
+// ink covers at least half, are where they differ by at least half as much
+// as where the ink covers a pixel whole. The blank run shows the screen
+// without its texts; where the real run differs from it lies all the text
+// draws (ink, rim, shadow). The contrast of a text is the ratio of the mean
+// relative luminance of its glyph pixels and that of the pixels within two
+// pixels of them, as the web's contrast formula takes it.
 #pragma once
 
 #include <algorithm>
@@ -75,26 +78,48 @@ struct TextReading {
     int drawn_outside = 0;   // of them, outside its frame
 };
 
-// A glyph pixel differs by more than this in some channel between the mask
-// and the blank capture; a drawn pixel by more than half of it between the
-// real and the blank capture.
-constexpr int kGlyphTolerance = 48;
-
+// The runs' captures of one screen.
 template <class Frame>
-bool IsGlyphPixel(const Frame& mask, const Frame& blank, int x, int y) {
-    return !ChannelsNear(mask.At(uint32_t(x), uint32_t(y)), blank.At(uint32_t(x), uint32_t(y)), kGlyphTolerance);
+struct TextCaptures {
+    const Frame& real;
+    const Frame& blank;
+    const Frame& white_ink;
+    const Frame& black_ink;
+};
+
+// How much brighter the white mask's pixel is than the black one's, in the
+// sum of its channels: the ink's cover of the pixel times the text's colour.
+template <class Frame>
+int InkDifference(const TextCaptures<Frame>& captures, int x, int y) {
+    return Brightness(captures.white_ink.At(uint32_t(x), uint32_t(y))) -
+           Brightness(captures.black_ink.At(uint32_t(x), uint32_t(y)));
 }
+
+// A glyph pixel is at least half covered by the letters' ink: its ink
+// difference is at least half the largest in the text's place, where the
+// ink covers a pixel whole (the text's colour, whatever it is), and more
+// than the least a text shows. A drawn pixel differs by more than
+// kDrawnTolerance in some channel between the real and the blank capture.
+constexpr int kLeastInkDifference = 48;
+constexpr int kDrawnTolerance = 24;
 
 // Reads the text whose glyphs lie in `search`, which must lie inside
 // `frame`. The surroundings are taken over the whole screen but never
 // include a glyph pixel of any text.
 template <class Frame>
-TextReading ReadText(const Frame& real, const Frame& blank, const Frame& mask, const PixelRect& search,
-                     const PixelRect& frame) {
+TextReading ReadText(const TextCaptures<Frame>& captures, const PixelRect& search, const PixelRect& frame) {
     TextReading reading;
+    const Frame& real = captures.real;
     const int width = int(real.width), height = int(real.height);
+    int whole = 0;
+    for (int y = std::max(search.top, 0); y < std::min(search.bottom, height); ++y) {
+        for (int x = std::max(search.left, 0); x < std::min(search.right, width); ++x) {
+            whole = std::max(whole, InkDifference(captures, x, y));
+        }
+    }
+    const int half = std::max(whole / 2, kLeastInkDifference);
     auto glyph = [&](int x, int y) {
-        return x >= 0 && y >= 0 && x < width && y < height && IsGlyphPixel(mask, blank, x, y);
+        return x >= 0 && y >= 0 && x < width && y < height && InkDifference(captures, x, y) >= half;
     };
     std::vector<uint8_t> around(size_t(width) * size_t(height), 0);
     double glyph_sum = 0.0;
@@ -127,9 +152,8 @@ TextReading ReadText(const Frame& real, const Frame& blank, const Frame& mask, c
     // What the text drew: the search area and a margin for its rim.
     for (int y = std::max(search.top - 4, 0); y < std::min(search.bottom + 4, height); ++y) {
         for (int x = std::max(search.left - 4, 0); x < std::min(search.right + 4, width); ++x) {
-            if (ChannelsNear(real.At(uint32_t(x), uint32_t(y)), blank.At(uint32_t(x), uint32_t(y)), kGlyphTolerance / 2)) {
-                continue;
-            }
+            const uint32_t drawn = real.At(uint32_t(x), uint32_t(y));
+            if (ChannelsNear(drawn, captures.blank.At(uint32_t(x), uint32_t(y)), kDrawnTolerance)) continue;
             ++reading.drawn_pixels;
             if (!frame.Holds(x, y)) ++reading.drawn_outside;
         }
@@ -138,7 +162,16 @@ TextReading ReadText(const Frame& real, const Frame& blank, const Frame& mask, c
 }
 
 // The variants of a font's page, or of a picture with painted labels.
-enum class LetterVariant { Blank, InkMask };
+enum class LetterVariant { Blank, WhiteInk, BlackInk };
+constexpr LetterVariant kLetterVariants[] = {LetterVariant::Blank, LetterVariant::WhiteInk, LetterVariant::BlackInk};
+inline const char* VariantName(LetterVariant variant) {
+    switch (variant) {
+    case LetterVariant::Blank: return "blank";
+    case LetterVariant::WhiteInk: return "white mask";
+    case LetterVariant::BlackInk: return "black mask";
+    }
+    return "";
+}
 
 // The ink a page texel carries, 0..1: the page's colour is the share of the
 // white ink in the texel's alpha (over its dark rim or shadow).
@@ -173,10 +206,10 @@ inline bool WriteLetterVariant(const LinkedGameFolder& folder, const std::string
                 const uint32_t rgb = uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
                 ink = p[0] >= 128 && ChannelsNear(rgb, label, 40);
             }
-            // A picture's variants are opaque black, the mask's labels
-            // white, so that nothing drawn under them shows.
-            const bool opaque = cell_height == 0 || (variant == LetterVariant::InkMask && ink);
-            const uint8_t level = ink && variant == LetterVariant::InkMask ? 255 : 0;
+            // A picture's variants are opaque black but for the white
+            // mask's labels, so that nothing drawn under them shows.
+            const bool opaque = cell_height == 0 || (variant != LetterVariant::Blank && ink);
+            const uint8_t level = ink && variant == LetterVariant::WhiteInk ? 255 : 0;
             p[0] = opaque ? 255 : 0;
             p[1] = p[2] = p[3] = level;
         }

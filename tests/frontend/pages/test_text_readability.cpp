@@ -1,6 +1,6 @@
 // The front end's texts read over our own pictures: the real KR.VKX tours
-// its pages three times, with the real fonts, with blank ones and with ink
-// masks (support/TextReadability.h), and every text of the table below
+// its pages four times, with the real fonts, with blank ones and with two
+// ink masks (support/TextReadability.h), and every text of the table below
 // reads at a contrast of at least 3 : 1 inside the frame of its picture.
 // Beside it: the page-button slots that a page leaves unused show no empty
 // tab, and the new-game chooser's highlight bar lies within its panel, whose
@@ -56,7 +56,8 @@ const char* const kFonts[] = {"miscelanea/fuente con sombra.TGA", "miscelanea/fu
 constexpr uint32_t kFontCell = 22;
 
 struct TourCaptures {
-    std::map<uint32_t, CapturedFrame> real, blank, mask;
+    std::map<uint32_t, CapturedFrame> real;
+    std::map<LetterVariant, std::map<uint32_t, CapturedFrame>> variants;
     std::string error;
 };
 
@@ -113,12 +114,11 @@ class FrontEndTextReadability : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         captures_ = new TourCaptures;
-        LetterVariant blank = LetterVariant::Blank, mask = LetterVariant::InkMask;
-        if (!RunTour("real", nullptr, &captures_->real, &captures_->error) ||
-            !RunTour("blank", &blank, &captures_->blank, &captures_->error) ||
-            !RunTour("mask", &mask, &captures_->mask, &captures_->error)) {
-            if (captures_->error.empty()) captures_->error = "can't make a tour's folder";
+        bool ran = RunTour("real", nullptr, &captures_->real, &captures_->error);
+        for (LetterVariant variant : kLetterVariants) {
+            ran = ran && RunTour(VariantName(variant), &variant, &captures_->variants[variant], &captures_->error);
         }
+        if (!ran && captures_->error.empty()) captures_->error = "can't make a tour's folder";
     }
     static void TearDownTestSuite() {
         delete captures_;
@@ -237,12 +237,13 @@ std::vector<ScreenCase> Screens() {
 
 TEST_F(FrontEndTextReadability, EveryTextReadsInsideItsPicture) {
     for (const ScreenCase& screen : Screens()) {
-        const CapturedFrame& real = captures_->real.at(screen.frame);
-        const CapturedFrame& blank = captures_->blank.at(screen.frame);
-        const CapturedFrame& mask = captures_->mask.at(screen.frame);
+        const TextCaptures<CapturedFrame> captures{captures_->real.at(screen.frame),
+                                                   captures_->variants[LetterVariant::Blank].at(screen.frame),
+                                                   captures_->variants[LetterVariant::WhiteInk].at(screen.frame),
+                                                   captures_->variants[LetterVariant::BlackInk].at(screen.frame)};
         double lowest = 21.0;
         for (const TextCase& text : screen.texts) {
-            const TextReading reading = ReadText(real, blank, mask, text.search, text.frame);
+            const TextReading reading = ReadText(captures, text.search, text.frame);
             SCOPED_TRACE(std::string(screen.name) + ", " + text.name);
             EXPECT_GE(reading.glyph_pixels, kLeastGlyphPixels);
             EXPECT_GE(reading.contrast, kLeastContrast);
