@@ -240,8 +240,11 @@ std::vector<SheetCell> SquareSheetCells() {
     // The pointer is drawn as a shape over its cell (DrawPointer), not filled;
     // the row arrows get their triangles after the cells (DrawRowArrows).
     std::vector<SheetCell> cells;
-    cells.push_back({kSlotBoxCell, kSlotBox, Darker(kSlotBox, 1), "", 0, 0});
-    cells.push_back({kSlotBoxSelectedCell, kSlotBoxSelected, Darker(kSlotBoxSelected, 2), "", 0, 0});
+    auto shown = [](const Cell& box) {
+        return Cell{box.left, box.top, box.right, box.top + (box.bottom - box.top) * kSlotBoxShownBottom};
+    };
+    cells.push_back({shown(kSlotBoxCell), kSlotBox, Darker(kSlotBox, 1), "", 0, 0});
+    cells.push_back({shown(kSlotBoxSelectedCell), kSlotBoxSelected, Darker(kSlotBoxSelected, 2), "", 0, 0});
     cells.push_back({kListFrameCell, kListFrame, Darker(kListFrame, 3), "", 0, 0});
     // The sheet's cell lies right under the pointer's: its top texel row is
     // left clear, so that the filtered pointer shows no line of it.

@@ -55,6 +55,12 @@ constexpr Cell kMainButtonOpenCells[8] = {
 // The front end's cells of "cuadrados.tga".
 constexpr Cell kSlotBoxCell{0.0f, 0.0f, 0.25f, 0.25f};
 constexpr Cell kSlotBoxSelectedCell{0.25f, 0.0f, 0.5f, 0.25f};
+// The save slots draw their boxes 0.1646 of the screen high and their
+// thumbnails from 0.0103 to 0.1373 below a box's top, and the slot's score,
+// time and date lines from 0.1453 below it, into the next row's gap. The
+// box shows down to just below its thumbnail and is clear beneath, so that
+// those three lines lie under it on the page rather than across its edge.
+constexpr float kSlotBoxShownBottom = 55.0f / 64;  // of the cell's height
 constexpr Cell kListFrameCell{0.5f, 0.0f, 0.75f, 0.25f};
 constexpr Cell kSheetCellCell{0.75f, 0.25f, 1.0f, 0.5f};
 // The option rows' arrows: left, right, left pressed, right pressed.

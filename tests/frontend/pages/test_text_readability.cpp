@@ -173,18 +173,29 @@ ScreenCase OptionPage(const char* name, uint32_t frame, float labels_top, std::v
     return screen;
 }
 
-// The five lines of a present save slot, over its thumbnail and below it.
+// The five lines of a present save slot: "MISSION" and its number inside
+// the box as it shows, the score, time and date under it, in the page's
+// gap between its row of boxes and the next (or the page's bottom).
 void AddSlot(ScreenCase* screen, uint32_t slot) {
+    const float box_x[4] = {0.2109f, 0.3531f, 0.4953f, 0.6375f}, box_y[4] = {0.1667f, 0.3896f, 0.6167f, 0.8417f};
     const float inner_x[4] = {0.2218f, 0.364f, 0.5062f, 0.6484f}, inner_y[3] = {0.177f, 0.4f, 0.625f};
-    const float x = inner_x[slot % 4], y = inner_y[slot / 4];
+    const uint32_t column = slot % 4, row = slot / 4;
+    const float x = inner_x[column], y = inner_y[row];
+    const float shown_bottom = box_y[row] + 0.1646f * menu_art::kSlotBoxShownBottom;
+    const PixelRect box = Fractions(box_x[column], box_y[row], 0.1578f, shown_bottom - box_y[row]);
+    const PixelRect page = PageFrame();
+    PixelRect gap = Fractions(0.0f, shown_bottom, 1.0f, box_y[row + 1] - shown_bottom);
+    gap.left = page.left;
+    gap.right = page.right;
     const struct {
         const char* name;
         float offset, height;
-    } lines[] = {{"MISSION", 0.02f, 0.0435f}, {"number", 0.0635f, 0.06f}, {"score", 0.135f, 0.0238f},
-                 {"time", 0.1588f, 0.0238f},  {"date", 0.1826f, 0.0273f}};
+        PixelRect frame;
+    } lines[] = {{"MISSION", 0.02f, 0.0435f, box}, {"number", 0.0635f, 0.06f, box}, {"score", 0.135f, 0.0238f, gap},
+                 {"time", 0.1588f, 0.0238f, gap},  {"date", 0.1826f, 0.0273f, gap}};
     for (const auto& line : lines) {
         screen->texts.push_back({"slot " + std::to_string(slot) + " " + line.name,
-                                 Fractions(x, y + line.offset, 0.1265f, line.height), PageFrame()});
+                                 Fractions(x, y + line.offset, 0.1265f, line.height), line.frame});
     }
 }
 
