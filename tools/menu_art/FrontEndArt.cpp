@@ -133,9 +133,15 @@ constexpr PanelPlace kExitPlace{0.2812f, 0.3021f, 0.4422f, 0.2666f};
 bool DrawPageButtonSheet(MenuCanvas* out) {
     *out = MenuCanvas(512, 512, 32, 0);
     // A slot without a button shows no tab: the upper plates are clear, and
-    // the lower ones, which fill the frame's notches, are the frame's own.
-    out->Fill(kPagePlateCells[2], kFrameBottomLeft);
-    out->Fill(kPagePlateCells[3], kFrameBottomRight);
+    // the lower ones, which fill the frame's notches (0.0667 of the screen
+    // high), are the frame's own, its rim along their tops.
+    const uint32_t lower[2] = {kFrameBottomLeft, kFrameBottomRight};
+    for (int k = 0; k < 2; ++k) {
+        const Cell& plate = kPagePlateCells[2 + k];
+        out->Fill(plate, lower[k]);
+        const float rim = (plate.bottom - plate.top) * kFrameRimHeight / 0.0667f;
+        out->Fill({plate.left, plate.top, plate.right, plate.top + rim}, kPieceRim);
+    }
     for (int id = 0; id < kPageButtonCount; ++id) {
         for (bool hover : {false, true}) {
             const Cell cell = PageButtonCell(id, hover);

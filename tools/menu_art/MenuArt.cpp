@@ -55,11 +55,14 @@ bool DrawFramePiece(MenuCanvas* out, uint32_t width, uint32_t height, uint32_t c
 }
 
 // A bottom half with the clear notch of its page button, which the slot's
-// plate of the frame's own colour fills when no button stands there.
+// plate of the frame's own colour fills when no button stands there. The
+// notch is clear in the frame's colour, so that filtering darkens no edge
+// of it.
 bool DrawNotchedBottom(MenuCanvas* out, uint32_t colour, const Cell& notch) {
+    const float rim = kFrameRimHeight / 0.2666f;
     DrawFramePiece(out, 256, 128, colour, {0.0f, kFrameBottomOpaqueTop, 1.0f, 1.0f},
-                   {0.0f, kFrameBottomOpaqueTop, 1.0f, kFrameBottomOpaqueTop + 3.0f / 128});
-    out->Fill(notch, 0);
+                   {0.0f, kFrameBottomOpaqueTop, 1.0f, kFrameBottomOpaqueTop + rim});
+    out->Fill(notch, colour & 0x00FFFFFFu);
     return true;
 }
 

@@ -113,10 +113,14 @@ constexpr float kFrameLeftOpaqueRight = 0.5f;      // "bordeizq": u 0 .. this
 constexpr float kFrameRightOpaqueLeft = 0.5f;      // "bordeder": u this .. 1
 // The notches of the page buttons' slots 2 and 3 (at 0.2156 and 0.5813,
 // 0.2 x 0.0667 of the screen) in "bordeinf1" and "bordeinf2", two texels
-// narrower than the slots on either side, so that the frame covers the
-// soft edges of the plates that fill them.
-constexpr Cell kFrameLeftNotch{0.4312f + 2.0f / 256, kFrameBottomOpaqueTop, 0.8312f - 2.0f / 256, 0.6568f};
-constexpr Cell kFrameRightNotch{0.1626f + 2.0f / 256, kFrameBottomOpaqueTop, 0.5626f - 2.0f / 256, 0.6568f};
+// narrower than the slots on either side and two shorter at the bottom, so
+// that the frame covers the soft edges of the plates that fill them.
+constexpr Cell kFrameLeftNotch{0.4312f + 2.0f / 256, kFrameBottomOpaqueTop, 0.8312f - 2.0f / 256, 0.6568f - 2.0f / 128};
+constexpr Cell kFrameRightNotch{0.1626f + 2.0f / 256, kFrameBottomOpaqueTop, 0.5626f - 2.0f / 256,
+                                0.6568f - 2.0f / 128};
+// The frame's rim along its inner edge: three texels of a piece 0.2666 of
+// the screen high.
+constexpr float kFrameRimHeight = 0.2666f * 3.0f / 128;  // of the screen
 
 // A cell of a sheet: its place, its flat colour, an optional rim and label.
 struct SheetCell {

@@ -269,7 +269,10 @@ TEST_F(FrontEndTextReadability, EveryTextReadsInsideItsPicture) {
 }
 
 // A slot's plate shows as a tab only when a button stands on it: an unused
-// slot looks like what lies beside it.
+// slot looks like what lies beside it, row by row, its edges too. A
+// picture's filtered edge and a rectangle's sharp one may fall a row apart,
+// so a pixel may take any blend of the pixels beside it in its row and the
+// rows above and below.
 TEST_F(FrontEndTextReadability, UnusedButtonSlotsShowNoTab) {
     const PixelRect slots[4] = {Fractions(0.2156f, 0.0938f, 0.2f, 0.0667f), Fractions(0.5813f, 0.0938f, 0.2f, 0.0667f),
                                 Fractions(0.2156f, 0.8417f, 0.2f, 0.0667f), Fractions(0.5813f, 0.8417f, 0.2f, 0.0667f)};
@@ -278,6 +281,7 @@ TEST_F(FrontEndTextReadability, UnusedButtonSlotsShowNoTab) {
         uint32_t frame;
         std::vector<int> unused;
     } pages[] = {{"audio", kAudio, {0, 1}},
+                 {"overview", kOverview, {0, 1, 2}},
                  {"credits", kCreditsEntering, {0, 1, 2}},
                  {"save slots", kSavePage, {0, 1}},
                  {"Top Ten", kTopTen, {0, 1, 2}}};
@@ -285,10 +289,23 @@ TEST_F(FrontEndTextReadability, UnusedButtonSlotsShowNoTab) {
         const CapturedFrame& frame = captures_->real.at(page.frame);
         for (int slot : page.unused) {
             const PixelRect& r = slots[slot];
-            const int y = (r.top + r.bottom) / 2;
-            const uint32_t middle = frame.At(uint32_t((r.left + r.right) / 2), uint32_t(y));
-            const uint32_t beside = frame.At(uint32_t(r.left - 8), uint32_t(y));
-            EXPECT_TRUE(NearColour(middle, beside, 24)) << page.page << ", slot " << slot;
+            auto like_beside = [&](uint32_t x, uint32_t y) {
+                const uint32_t pixel = frame.At(x, y);
+                for (int shift = 0; shift <= 16; shift += 8) {
+                    int least = 255, most = 0;
+                    for (uint32_t row : {y - 1, y, y + 1}) {
+                        const int beside = int((frame.At(uint32_t(r.left - 8), row) >> shift) & 0xFF);
+                        least = std::min(least, beside);
+                        most = std::max(most, beside);
+                    }
+                    const int channel = int((pixel >> shift) & 0xFF);
+                    if (channel < least - 24 || channel > most + 24) return false;
+                }
+                return true;
+            };
+            const int unlike = CountPlaces(frame, r.left - 3, r.top - 3, r.right + 3, r.bottom + 3,
+                                           [&](uint32_t x, uint32_t y) { return !like_beside(x, y); });
+            EXPECT_EQ(unlike, 0) << page.page << ", slot " << slot;
         }
     }
 }
