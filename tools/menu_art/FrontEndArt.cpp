@@ -548,8 +548,11 @@ std::vector<MenuArtFile> FrontEndArtFiles() {
              // A thin line round the eleven rows: the labels begin and the
              // values end three texels inside the picture's sides, and the
              // last row ends above v 0.79. Below it lies the description,
-             // which runs under the picture's lower part.
+             // which runs under the picture's lower part. Inside the line a
+             // dark ground carries the white labels and values over the
+             // light sheet.
              *out = MenuCanvas(128, 256, 32, 0);
+             out->Fill({0.0f, 0.0f, 1.0f, 0.8f}, kSheetRows);
              out->Outline({0.0f, 0.0f, 1.0f, 0.8f}, kSheetFrame, 2);
              return true;
          }},

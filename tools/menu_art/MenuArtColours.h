@@ -64,7 +64,8 @@ constexpr uint32_t kSandBackground = 0xFF887755;  // "fondo_arena.tga"
 constexpr uint32_t kGreenSheet = 0xFFAACC99;      // "ficha verde.tga"
 constexpr uint32_t kGreenSheetBand = 0xFF335522;  // its top, v 0 .. kGreenSheetBandBottom
 constexpr float kGreenSheetBandBottom = 0.1f;
-constexpr uint32_t kSheetFrame = 0xFF887766;      // "recuadro ficha tanques.tga"
+constexpr uint32_t kSheetFrame = 0xFF887766;      // "recuadro ficha tanques.tga": its line
+constexpr uint32_t kSheetRows = 0xFF223318;       // and the ground inside it
 constexpr uint32_t kBlackBox = 0xFF111111;        // "cuadrado negro ficha.tga"
 constexpr uint32_t kScoreBoard = 0xFF446677;      // "scores.tga"
 // The intro backdrop "ini01".."04" and the closing picture "fin01".."04",

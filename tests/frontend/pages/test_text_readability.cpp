@@ -44,13 +44,14 @@ enum TourFrame : uint32_t {
     kSavePage = 720,
     kLoadPage = 780,
     kTopTen = 830,
-    kChooserAlone = 900,
-    kChooserOverCampaign = 920,
+    kVehicleSheet = 990,
+    kChooserAlone = 1144,
+    kChooserOverCampaign = 1164,
 };
 constexpr uint32_t kTourFrames[] = {kBasicVideo, kMouseHelp,      kKeyboardHelp, kOverview,
                                     kAdvancedVideo, kAudio,        kMouseOptions, kGameOptions,
                                     kCreditsEntering, kSavePage,   kLoadPage,     kTopTen,
-                                    kChooserAlone, kChooserOverCampaign};
+                                    kVehicleSheet, kChooserAlone,  kChooserOverCampaign};
 
 const char* const kFonts[] = {"miscelanea/fuente con sombra.TGA", "miscelanea/fuenteB.TGA"};
 constexpr uint32_t kFontCell = 22;
@@ -199,6 +200,25 @@ void AddSlot(ScreenCase* screen, uint32_t slot) {
     }
 }
 
+// The first vehicle's data sheet: its title on the sheet's band, the
+// eleven labels and values inside the frame of their rows, the description
+// below it on the sheet, and the twelfth value in its cell.
+ScreenCase VehicleSheet() {
+    ScreenCase screen{"vehicle sheet",
+                      kVehicleSheet,
+                      {{"title", Fractions(0.17f, 0.17f, 0.66f, 0.05f), SheetFrame()},
+                       {"description", Fractions(0.3187f, 0.6791f, 0.4968f, 0.1437f), SheetFrame()},
+                       {"twelfth value", Fractions(0.2093f, 0.7187f, 0.0953f, 0.0687f),
+                        Fractions(0.2062f, 0.6791f, 0.0984f, 0.1437f)}}};
+    const PixelRect rows = Fractions(0.614f, 0.2479f, 0.2f, 0.5333f * 0.8f);
+    for (int row = 0; row < 11; ++row) {
+        const float y = 0.252f + 0.0375f * float(row);
+        screen.texts.push_back({"label " + std::to_string(row + 1), Fractions(0.6171f, y, 0.1109f, 0.0375f), rows});
+        screen.texts.push_back({"value " + std::to_string(row + 1), Fractions(0.7296f, y, 0.0828f, 0.0375f), rows});
+    }
+    return screen;
+}
+
 std::vector<ScreenCase> Screens() {
     std::vector<ScreenCase> screens = {
         OptionPage("basic video", kBasicVideo, 0.277f, {0.2791f, 0.3228f, 0.3666f, 0.4103f, 0.454f, 0.4978f, 0.5415f}, 7),
@@ -243,6 +263,7 @@ std::vector<ScreenCase> Screens() {
             screens.back().texts.push_back({"score " + place, Fractions(0.4484f, y, 0.126f, 0.0458f), SheetFrame()});
         }
     }
+    screens.push_back(VehicleSheet());
     return screens;
 }
 
