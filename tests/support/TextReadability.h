@@ -13,6 +13,8 @@
 // pixels of them, as the web's contrast formula takes it.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -161,6 +163,16 @@ TextReading ReadText(const TextCaptures<Frame>& captures, const PixelRect& searc
     return reading;
 }
 
+// Whether every folder on the way to `relative` is a real folder of the
+// run's own, not a link into the game folder.
+inline bool LiesInRealFolders(const LinkedGameFolder& folder, const std::string& relative) {
+    for (size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', slash + 1)) {
+        struct ::stat st;
+        if (::lstat(folder.Path(relative.substr(0, slash)).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    }
+    return true;
+}
+
 // The variants of a font's page, or of a picture with painted labels.
 enum class LetterVariant { Blank, WhiteInk, BlackInk };
 constexpr LetterVariant kLetterVariants[] = {LetterVariant::Blank, LetterVariant::WhiteInk, LetterVariant::BlackInk};
@@ -215,7 +227,8 @@ inline bool WriteLetterVariant(const LinkedGameFolder& folder, const std::string
         }
     }
     // The folder's entry is a link to the game folder's file: never write
-    // through it.
+    // through it, nor through a linked folder on the way to it.
+    if (!LiesInRealFolders(folder, relative)) return false;
     const std::string path = folder.Path(relative);
     std::remove(path.c_str());
     return image_writers::WriteFile(path, image_writers::WriteTga(out));
