@@ -108,10 +108,17 @@ void DrawRowArrows(MenuCanvas* canvas) {
         const Cell& cell = kRowArrowCells[k];
         const uint32_t colour = k < 2 ? kRowArrow : kRowArrowPressed;
         const bool left = k % 2 == 0;
-        const int32_t x0 = int32_t(std::ceil(cell.left * canvas->Width()));
-        const int32_t x1 = int32_t(std::floor(cell.right * canvas->Width()));
-        const int32_t y0 = int32_t(std::ceil(cell.top * canvas->Height()));
-        const int32_t y1 = int32_t(std::floor(cell.bottom * canvas->Height()));
+        // The tip stands short of the cell's outer end, the base of its
+        // inner end and the triangle inside its top and bottom, so that the
+        // row's label, which ends just before the left arrow, its value,
+        // which may fill the room between the arrows, and the arrows of the
+        // next rows, whose cells overlap it, keep apart from it.
+        const int32_t tip_gap = int32_t(kRowArrowTipGap), base_gap = int32_t(kRowArrowBaseGap);
+        const int32_t edge_gap = int32_t(kRowArrowEdgeGap);
+        const int32_t x0 = int32_t(std::ceil(cell.left * canvas->Width())) + (left ? tip_gap : base_gap);
+        const int32_t x1 = int32_t(std::floor(cell.right * canvas->Width())) - (left ? base_gap : tip_gap);
+        const int32_t y0 = int32_t(std::ceil(cell.top * canvas->Height())) + edge_gap;
+        const int32_t y1 = int32_t(std::floor(cell.bottom * canvas->Height())) - edge_gap;
         const float half = float(y1 - y0) * 0.5f;
         for (int32_t y = y0; y < y1; ++y) {
             const float reach = 1.0f - std::fabs(float(y - y0) + 0.5f - half) / half;  // 0 at the ends, 1 mid

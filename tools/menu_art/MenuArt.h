@@ -63,7 +63,13 @@ constexpr Cell kSlotBoxSelectedCell{0.25f, 0.0f, 0.5f, 0.25f};
 constexpr float kSlotBoxShownBottom = 55.0f / 64;  // of the cell's height
 constexpr Cell kListFrameCell{0.5f, 0.0f, 0.75f, 0.25f};
 constexpr Cell kSheetCellCell{0.75f, 0.25f, 1.0f, 0.5f};
-// The option rows' arrows: left, right, left pressed, right pressed.
+// The option rows' arrows: left, right, left pressed, right pressed. Each
+// cell of 19 x 24 texels is drawn 0.0296 x 0.05 of the screen; its triangle
+// leaves kRowArrowTipGap texels clear before its tip, kRowArrowBaseGap
+// behind its base and kRowArrowEdgeGap above and below.
+constexpr uint32_t kRowArrowTipGap = 4;
+constexpr uint32_t kRowArrowBaseGap = 2;
+constexpr uint32_t kRowArrowEdgeGap = 2;
 constexpr Cell kRowArrowCells[4] = {
     {0.0f, 0.3007f, 0.0742f, 0.3944f},
     {0.0742f, 0.3007f, 0.1484f, 0.3944f},

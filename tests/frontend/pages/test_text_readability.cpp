@@ -159,16 +159,39 @@ struct ScreenCase {
 // `value_rows` only; the others show a picture or nothing). The labels are
 // the lines of the page's text, one a row; `blank_line` is a line left
 // empty (the game page's, between the rows that are 0.0875 apart).
+// A row's label lies on the page before its left arrow's tip, and its value
+// between the arrows' bases, each a pixel clear of them: the arrows of
+// 0.0296 of the screen from x 0.5187 and 0.6843, their tips and bases
+// kRowArrowTipGap and kRowArrowBaseGap texels of their cells' 19 short of
+// the cells' ends.
+float ArrowTexels(uint32_t texels) {
+    const float cell = (menu_art::kRowArrowCells[0].right - menu_art::kRowArrowCells[0].left) * 256.0f;
+    return 0.0296f * float(texels) / cell;
+}
+PixelRect BeforeTheLeftArrow() {
+    PixelRect frame = PageFrame();
+    frame.right = int(std::floor((0.5187f + ArrowTexels(menu_art::kRowArrowTipGap)) * kWidth)) - 1;
+    return frame;
+}
+PixelRect BetweenTheArrows() {
+    PixelRect frame = PageFrame();
+    const float base_gap = ArrowTexels(menu_art::kRowArrowBaseGap);
+    frame.left = int(std::ceil((0.5187f + 0.0296f - base_gap) * kWidth)) + 1;
+    frame.right = int(std::floor((0.6843f + base_gap) * kWidth)) - 1;
+    return frame;
+}
+
 ScreenCase OptionPage(const char* name, uint32_t frame, float labels_top, std::vector<float> row_tops,
                       size_t value_rows, size_t blank_line = 0) {
     ScreenCase screen{name, frame, {{"title", Fractions(0.15f, 0.2f, 0.7f, 0.05f), PageFrame()}}};
     for (size_t row = 0; row < row_tops.size(); ++row) {
         const size_t line = blank_line != 0 && row >= blank_line ? row + 1 : row;
         const float top = labels_top + 0.0435f * float(line);
-        screen.texts.push_back({"label " + std::to_string(row + 1), Fractions(0.12f, top, 0.3925f, 0.0435f), PageFrame()});
+        screen.texts.push_back(
+            {"label " + std::to_string(row + 1), Fractions(0.12f, top, 0.3925f, 0.0435f), BeforeTheLeftArrow()});
         if (row < value_rows) {
-            screen.texts.push_back(
-                {"value " + std::to_string(row + 1), Fractions(0.5483f, row_tops[row], 0.136f, 0.0435f), PageFrame()});
+            screen.texts.push_back({"value " + std::to_string(row + 1), Fractions(0.5483f, row_tops[row], 0.136f, 0.0435f),
+                                    BetweenTheArrows()});
         }
     }
     return screen;
