@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utime.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -81,11 +82,19 @@ bool RunTour(const char* variant, LetterVariant* letters, std::map<uint32_t, Cap
                   points[k] + "\r\n";
     }
     if (::mkdir(folder.Path("SAVE").c_str(), 0755) != 0 || !folder.WriteFile("conf.ini", scores) ||
-        !folder.WriteFile("SAVE/slot00.sav", "3\n77") || !folder.WriteFile("SAVE/slot05.sav", "2\n12500") ||
-        !folder.WriteFile("SAVE/slot11.sav", "5\n999999999") ||
         ::symlink((BuiltGameFolder() + "/SAVE/screenshot.tga").c_str(), folder.Path("SAVE/screenshot.tga").c_str()) != 0) {
         *error = "can't set up the folder";
         return false;
+    }
+    // Every tour's slots bear the same time, 7 March 2026, 12:34:56 UTC, so
+    // that their time and date lines are the same text in all four tours.
+    const struct ::utimbuf written{1772886896, 1772886896};
+    for (const auto& [slot, contents] : {std::pair{"SAVE/slot00.sav", "3\n77"}, std::pair{"SAVE/slot05.sav", "2\n12500"},
+                                         std::pair{"SAVE/slot11.sav", "5\n999999999"}}) {
+        if (!folder.WriteFile(slot, contents) || ::utime(folder.Path(slot).c_str(), &written) != 0) {
+            *error = std::string("can't write ") + slot;
+            return false;
+        }
     }
     ProgramRunOptions options;
     options.program = "KR.VKX";
