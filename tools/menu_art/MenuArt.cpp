@@ -35,13 +35,23 @@ bool DrawCells(MenuCanvas* canvas, const std::vector<SheetCell>& cells) {
     return true;
 }
 
-// A door, 0.4 x 0.825 of the screen: opaque, with a rim and two braces.
-bool DrawDoor(MenuCanvas* out, uint32_t colour) {
+// A door, 0.4 x 0.825 of the screen from y 0.0875: opaque, with a rim and
+// two braces. Where the door, closed at x `closed_x`, lies under the
+// frame's notch of a lower page-button slot (0.2 x 0.0667 of the screen at
+// `slot_x`, y 0.8417) it takes the frame's own colour and rim, so that the
+// closed doors show no tab through the notch; the patch reaches two texels
+// past the slot on either side and below, under the frame.
+bool DrawDoor(MenuCanvas* out, uint32_t colour, float closed_x, float slot_x, uint32_t frame_colour) {
     *out = MenuCanvas(128, 256, 24, colour);
     const uint32_t brace = Darker(colour, 2);
     out->Fill({0.0f, 0.18f, 1.0f, 0.24f}, brace);
     out->Fill({0.0f, 0.76f, 1.0f, 0.82f}, brace);
     out->Outline({0.0f, 0.0f, 1.0f, 1.0f}, kPieceRim, 3);
+    const float du = 2.0f / float(out->Width()), dv = 2.0f / float(out->Height());
+    const float left = (slot_x - closed_x) / 0.4f - du, right = (slot_x + 0.2f - closed_x) / 0.4f + du;
+    const float top = (0.8417f - 0.0875f) / 0.825f, bottom = (0.8417f + 0.0667f - 0.0875f) / 0.825f + dv;
+    out->Fill({left, top, right, bottom}, frame_colour);
+    out->Fill({left, top, right, top + kFrameRimHeight / 0.825f}, kPieceRim);
     return true;
 }
 
@@ -267,8 +277,9 @@ std::vector<SheetCell> SquareSheetCells() {
 std::vector<MenuArtFile> MenuArtFiles() {
     const std::string menu = kTexMenu;
     std::vector<MenuArtFile> files = {
-        {menu + "puertaizq.tga", [](MenuCanvas* out) { return DrawDoor(out, kLeftDoor); }},
-        {menu + "puertader.tga", [](MenuCanvas* out) { return DrawDoor(out, kRightDoor); }},
+        {menu + "puertaizq.tga", [](MenuCanvas* out) { return DrawDoor(out, kLeftDoor, 0.1f, 0.2156f, kFrameBottomLeft); }},
+        {menu + "puertader.tga",
+         [](MenuCanvas* out) { return DrawDoor(out, kRightDoor, 0.5f, 0.5813f, kFrameBottomRight); }},
         // Left and right borders, 0.2 x 1.0 of the screen; the inner edge is
         // the side towards the screen's centre.
         {menu + "bordeizq.tga",

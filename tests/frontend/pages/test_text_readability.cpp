@@ -337,7 +337,8 @@ TEST_F(FrontEndTextReadability, UnusedButtonSlotsShowNoTab) {
                  {"overview", kOverview, {0, 1, 2}},
                  {"credits", kCreditsEntering, {0, 1, 2}},
                  {"save slots", kSavePage, {0, 1}},
-                 {"Top Ten", kTopTen, {0, 1, 2}}};
+                 {"Top Ten", kTopTen, {0, 1, 2}},
+                 {"the chooser on the closed doors", kChooserAlone, {0, 1, 2, 3}}};
     for (const auto& page : pages) {
         const CapturedFrame& frame = captures_->real.at(page.frame);
         for (int slot : page.unused) {
