@@ -75,9 +75,10 @@ inline PixelRect RectOfFractions(float x, float y, float w, float h, uint32_t wi
 // What a text showed in one screen's three captures.
 struct TextReading {
     int glyph_pixels = 0;
+    int glyphs_outside = 0;  // of them, outside its frame
     double contrast = 0.0;
     int drawn_pixels = 0;    // pixels the text changed
-    int drawn_outside = 0;   // of them, outside its frame
+    int drawn_outside = 0;   // of them, outside its frame and the rim's reach past it
 };
 
 // The runs' captures of one screen.
@@ -106,10 +107,12 @@ constexpr int kLeastInkDifference = 48;
 constexpr int kDrawnTolerance = 24;
 
 // Reads the text whose glyphs lie in `search`, which must lie inside
-// `frame`. The surroundings are taken over the whole screen but never
-// include a glyph pixel of any text.
+// `frame`; its rim may reach `rim_reach` pixels past the frame. The
+// surroundings are taken over the whole screen but never include a glyph
+// pixel of any text.
 template <class Frame>
-TextReading ReadText(const TextCaptures<Frame>& captures, const PixelRect& search, const PixelRect& frame) {
+TextReading ReadText(const TextCaptures<Frame>& captures, const PixelRect& search, const PixelRect& frame,
+                     int rim_reach = 0) {
     TextReading reading;
     const Frame& real = captures.real;
     const int width = int(real.width), height = int(real.height);
@@ -129,6 +132,7 @@ TextReading ReadText(const TextCaptures<Frame>& captures, const PixelRect& searc
         for (int x = std::max(search.left, 0); x < std::min(search.right, width); ++x) {
             if (!glyph(x, y)) continue;
             ++reading.glyph_pixels;
+            if (!frame.Holds(x, y)) ++reading.glyphs_outside;
             glyph_sum += RelativeLuminance(real.At(uint32_t(x), uint32_t(y)));
             for (int dy = -2; dy <= 2; ++dy) {
                 for (int dx = -2; dx <= 2; ++dx) {
@@ -152,12 +156,15 @@ TextReading ReadText(const TextCaptures<Frame>& captures, const PixelRect& searc
         reading.contrast = ContrastRatio(glyph_sum / reading.glyph_pixels, around_sum / around_count);
     }
     // What the text drew: the search area and a margin for its rim.
-    for (int y = std::max(search.top - 4, 0); y < std::min(search.bottom + 4, height); ++y) {
-        for (int x = std::max(search.left - 4, 0); x < std::min(search.right + 4, width); ++x) {
+    const PixelRect reach{frame.left - rim_reach, frame.top - rim_reach, frame.right + rim_reach,
+                          frame.bottom + rim_reach};
+    const int margin = 4 + rim_reach;
+    for (int y = std::max(search.top - margin, 0); y < std::min(search.bottom + margin, height); ++y) {
+        for (int x = std::max(search.left - margin, 0); x < std::min(search.right + margin, width); ++x) {
             const uint32_t drawn = real.At(uint32_t(x), uint32_t(y));
             if (ChannelsNear(drawn, captures.blank.At(uint32_t(x), uint32_t(y)), kDrawnTolerance)) continue;
             ++reading.drawn_pixels;
-            if (!frame.Holds(x, y)) ++reading.drawn_outside;
+            if (!reach.Holds(x, y)) ++reading.drawn_outside;
         }
     }
     return reading;

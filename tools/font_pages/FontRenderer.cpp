@@ -82,13 +82,15 @@ uint8_t Coverage(const FT_Bitmap& bitmap, int32_t x, int32_t y) {
     return row[x];
 }
 
-// The darkest a rim of `rim` pixels makes the texel: the most ink within
-// that distance of it, so that the rim follows the ink's soft edge.
-uint8_t RimCoverage(const FT_Bitmap& bitmap, int32_t x, int32_t y, int32_t rim) {
+// The darkest a rim reaching `across` pixels left and right and `up` pixels
+// up and down makes the texel: the most ink within that ellipse of it, so
+// that the rim follows the ink's soft edge.
+uint8_t RimCoverage(const FT_Bitmap& bitmap, int32_t x, int32_t y, int32_t across, int32_t up) {
     uint8_t most = 0;
-    for (int32_t dy = -rim; dy <= rim; ++dy) {
-        for (int32_t dx = -rim; dx <= rim; ++dx) {
-            if (dx * dx + dy * dy > rim * rim + rim) continue;
+    const double reach_x = across * across + across, reach_y = up * up + up;
+    for (int32_t dy = -up; dy <= up; ++dy) {
+        for (int32_t dx = -across; dx <= across; ++dx) {
+            if (dx * dx / reach_x + dy * dy / reach_y > 1.0) continue;
             most = std::max(most, Coverage(bitmap, x + dx, y + dy));
         }
     }
@@ -113,12 +115,13 @@ GlyphImage RenderOne(const FT_Bitmap& bitmap, int32_t left, int32_t top, float a
     GlyphImage glyph;
     const int32_t shadow = static_cast<int32_t>(options.shadow_offset);
     const int32_t rim = static_cast<int32_t>(options.rim);
+    const int32_t across = rim > 0 ? static_cast<int32_t>(std::max(options.rim_across, options.rim)) : 0;
     const bool has_ink = bitmap.width > 0 && bitmap.rows > 0;
     // The pen starts at the box's left edge; ink left of it, or too close
     // to it for the rim, moves in.
-    const int32_t ink_x = std::max(left, rim);
+    const int32_t ink_x = std::max(left, across);
     const int32_t ink_y = metrics.baseline - top;
-    const int32_t extent = has_ink ? ink_x + static_cast<int32_t>(bitmap.width) + std::max(shadow, rim) : 0;
+    const int32_t extent = has_ink ? ink_x + static_cast<int32_t>(bitmap.width) + std::max(shadow, across) : 0;
     const double spaced = advance / (1.0 + static_cast<double>(options.relative_spacing));
     // A hair below the next integer, so that 6 / 0.6 stays 10.
     const int32_t spaced_width = static_cast<int32_t>(std::ceil(spaced - 1e-4));
@@ -134,7 +137,10 @@ GlyphImage RenderOne(const FT_Bitmap& bitmap, int32_t left, int32_t top, float a
         for (int32_t x = 0; x < extent; ++x) {
             uint8_t ink = Coverage(bitmap, x - ink_x, y - ink_y);
             uint8_t dark = shadow > 0 ? Coverage(bitmap, x - ink_x - shadow, y - ink_y - shadow) : 0;
-            if (rim > 0) dark = std::max(dark, RimCoverage(bitmap, x - ink_x, y - ink_y, rim));
+            // The box's first column stays clear, so that the box before
+            // this one in the page, a space's say, takes none of the rim
+            // into its filtered right edge.
+            if (rim > 0 && x > 0) dark = std::max(dark, RimCoverage(bitmap, x - ink_x, y - ink_y, across, rim));
             glyph.argb[static_cast<size_t>(y) * glyph.width + static_cast<size_t>(x)] = InkOverShadow(ink, dark);
         }
     }
@@ -155,6 +161,9 @@ bool RenderFontGlyphs(const FontRenderOptions& options, std::vector<GlyphImage>*
     glyphs->clear();
     *metrics = FontRenderMetrics{};
     if (!(options.relative_spacing > -1.0f)) return Fail(error, "the relative spacing must be above -1");
+    if (!(options.width_scale > 0.0f && options.width_scale <= 1.0f)) {
+        return Fail(error, "the width scale must be above 0 and at most 1");
+    }
     if (options.cell_height < 2) return Fail(error, "the cell height must be at least 2");
     FaceHolder holder;
     if (FT_Init_FreeType(&holder.library) != 0) return Fail(error, "FreeType cannot start");
@@ -165,6 +174,10 @@ bool RenderFontGlyphs(const FontRenderOptions& options, std::vector<GlyphImage>*
         return Fail(error, "a cell of " + std::to_string(options.cell_height) + " pixels is too small for " +
                                options.face_path);
     }
+    // A narrowed face keeps its height and hinting; its outlines, and with
+    // them the advances, are scaled across.
+    FT_Matrix narrow{static_cast<FT_Fixed>(std::lround(options.width_scale * 65536.0)), 0, 0, 0x10000};
+    FT_Set_Transform(holder.face, &narrow, nullptr);
     for (uint32_t code = options.first_code; code <= 255; ++code) {
         uint32_t character = CodePageCharacter(code);
         FT_UInt index = character != 0 ? FT_Get_Char_Index(holder.face, character) : 0;

@@ -1,7 +1,7 @@
 // Renders the glyphs of a font's single-byte code page with FreeType, as
 // white ink with coverage alpha, an optional black shadow and an optional
-// black rim all round the ink, in boxes wide enough for the spacing the text
-// will be drawn with.
+// black rim all round the ink, optionally narrowed, in boxes wide enough for
+// the spacing the text will be drawn with.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,9 @@ struct FontRenderOptions {
     uint32_t cell_height = 22;    // pixels, with the marker row
     uint32_t first_code = 30;     // the first code given a box; codes run to 255
     uint32_t shadow_offset = 0;   // pixels down and right, 0 for none
-    uint32_t rim = 0;             // pixels of black round the ink, 0 for none
+    uint32_t rim = 0;             // pixels of black round the ink, up and down, 0 for none
+    uint32_t rim_across = 0;      // and left and right, when more than that
+    float width_scale = 1;        // the face's letters and advances narrowed by this, 0..1
     float relative_spacing = 0;   // the spacing the text is drawn with, above -1
 };
 

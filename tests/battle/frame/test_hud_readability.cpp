@@ -38,25 +38,29 @@ using Frames = std::map<uint32_t, CapturedFrame>;
 
 PixelRect Fractions(float x, float y, float w, float h) { return RectOfFractions(x, y, w, h, kWidth, kHeight); }
 
-// The closed doors inside the frame's borders at rest. The briefing's box
-// ends at the doors' right edge, and the rim of a line's last letter may
-// reach two pixels past it.
+// The closed doors inside the frame's borders at rest.
 PixelRect DoorsInsideTheFrame() {
     const float left = 0.2f * menu_art::kFrameLeftOpaqueRight;
     const float right = 0.8f + 0.2f * menu_art::kFrameRightOpaqueLeft;
     const float top = std::max(0.0875f, 0.2666f * menu_art::kFrameTopOpaqueBottom);
     const float bottom = std::min(0.9125f, 0.7333f + 0.2666f * menu_art::kFrameBottomOpaqueTop);
     PixelRect doors = Fractions(left, top, right - left, bottom - top);
-    doors.right += 2;
+    doors.right += 4;
     return doors;
 }
 PixelRect Screen() { return {0, 0, int(kWidth), int(kHeight)}; }
+
+// The briefing's box ends at the doors' right edge: a right-aligned line's
+// letters end there, and the rim of its last letter, three texels at two
+// thirds of the cell's size with its filtered edge, reaches past it.
+constexpr int kBriefingRimReach = 4;
 
 struct TextCase {
     const char* name;
     uint32_t frame;
     PixelRect search;
     PixelRect frame_rect;
+    int rim_reach = 0;
 };
 
 // Where the battle puts its texts: the screen font's at 640 x 480 places
@@ -84,8 +88,10 @@ void PrintTo(const ReadingRun& run, std::ostream* out) { *out << run.name; }
 
 std::vector<TextCase> FirstSeconds() {
     return {
-        {"loading: MISSION #n and the title", kLoadingFrame, Fractions(0.1f, 0.2f, 0.8f, 0.05f), DoorsInsideTheFrame()},
-        {"loading: the briefing", kLoadingFrame, Fractions(0.1f, 0.25f, 0.8f, 0.55f), DoorsInsideTheFrame()},
+        {"loading: MISSION #n and the title", kLoadingFrame, Fractions(0.1f, 0.2f, 0.8f, 0.05f), DoorsInsideTheFrame(),
+         kBriefingRimReach},
+        {"loading: the briefing", kLoadingFrame, Fractions(0.1f, 0.25f, 0.8f, 0.55f), DoorsInsideTheFrame(),
+         kBriefingRimReach},
         {"HUD: Objective n/m", kHudFrame, Fractions(157.0f / 640, 17.0f / 480, 0.2f, 0.045f), Screen()},
         {"HUD: MISSION", kHudFrame, Fractions(0.42f, 0.043f, 0.2f, 0.035f), Screen()},
         {"HUD: SCORE", kHudFrame, Fractions(0.826f, 0.043f, 0.174f, 0.035f), Screen()},
@@ -170,8 +176,9 @@ TEST_P(BattleTextReadability, EveryTextReadsOverItsGround) {
         const TextCaptures<CapturedFrame> captures{real.at(text.frame), variants[LetterVariant::Blank].at(text.frame),
                                                    variants[LetterVariant::WhiteInk].at(text.frame),
                                                    variants[LetterVariant::BlackInk].at(text.frame)};
-        const TextReading reading = ReadText(captures, text.search, text.frame_rect);
+        const TextReading reading = ReadText(captures, text.search, text.frame_rect, text.rim_reach);
         EXPECT_GE(reading.glyph_pixels, kLeastGlyphPixels);
+        EXPECT_EQ(reading.glyphs_outside, 0);
         EXPECT_GE(reading.contrast, kLeastContrast);
         EXPECT_EQ(reading.drawn_outside, 0) << "of " << reading.drawn_pixels << " drawn pixels";
         if (reading.glyph_pixels > 0) lowest = std::min(lowest, reading.contrast);

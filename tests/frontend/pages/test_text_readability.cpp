@@ -310,6 +310,7 @@ TEST_F(FrontEndTextReadability, EveryTextReadsInsideItsPicture) {
             const TextReading reading = ReadText(captures, text.search, text.frame);
             SCOPED_TRACE(std::string(screen.name) + ", " + text.name);
             EXPECT_GE(reading.glyph_pixels, kLeastGlyphPixels);
+            EXPECT_EQ(reading.glyphs_outside, 0);
             EXPECT_GE(reading.contrast, kLeastContrast);
             EXPECT_EQ(reading.drawn_outside, 0) << "of " << reading.drawn_pixels << " drawn pixels";
             if (reading.glyph_pixels > 0) lowest = std::min(lowest, reading.contrast);
