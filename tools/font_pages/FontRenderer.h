@@ -1,6 +1,7 @@
 // Renders the glyphs of a font's single-byte code page with FreeType, as
-// white ink with coverage alpha and an optional black shadow, in boxes wide
-// enough for the spacing the text will be drawn with.
+// white ink with coverage alpha, an optional black shadow and an optional
+// black rim all round the ink, optionally narrowed, in boxes wide enough for
+// the spacing the text will be drawn with.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,9 @@ struct FontRenderOptions {
     uint32_t cell_height = 22;    // pixels, with the marker row
     uint32_t first_code = 30;     // the first code given a box; codes run to 255
     uint32_t shadow_offset = 0;   // pixels down and right, 0 for none
+    uint32_t rim = 0;             // pixels of black round the ink, up and down, 0 for none
+    uint32_t rim_across = 0;      // and left and right, when more than that
+    float width_scale = 1;        // the face's letters and advances narrowed by this, 0..1
     float relative_spacing = 0;   // the spacing the text is drawn with, above -1
 };
 
@@ -24,8 +28,8 @@ uint32_t CodePageCharacter(uint32_t code);
 
 // The pixel size of the face and the row of the baseline within the ink
 // area; set by RenderFontGlyphs. The size leaves room for the ascender and
-// descender, so ink reaching above or below them is cut; cut_glyphs counts
-// such glyphs.
+// descender and the rim above and below them, so ink reaching beyond them
+// is cut; cut_glyphs counts such glyphs.
 struct FontRenderMetrics {
     uint32_t pixel_size = 0;
     int32_t baseline = 0;

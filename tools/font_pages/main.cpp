@@ -1,9 +1,12 @@
-// font_page_builder FACE NAME CELL_HEIGHT FIRST_CODE PAGE_SIZE SHADOW SPACING
+// font_page_builder FACE NAME CELL_HEIGHT FIRST_CODE PAGE_SIZE SHADOW SPACING [RIM [WIDTH]]
 //
 // Renders the face's glyphs for the codes FIRST_CODE..255 into square pages
 // of PAGE_SIZE pixels with cell rows of CELL_HEIGHT, a black shadow SHADOW
-// pixels down and right (0 for none), and boxes wide enough for text drawn
-// with the relative SPACING; writes them as NAME.TGA, or NAME0000.TGA, ...
+// pixels down and right (0 for none), a black rim round the ink (none when
+// left out) of RIM pixels, or of AxR: A left and right, R up and down,
+// letters narrowed to WIDTH of the face's (1 when left out), and boxes wide
+// enough for text drawn with the relative SPACING; writes them as NAME.TGA,
+// or NAME0000.TGA, ...
 // On failure nothing of the font is left behind.
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +28,15 @@ bool ParseUnsigned(const char* text, uint32_t* value) {
     return true;
 }
 
+// "R" or "AxR": the rim's pixels up and down, and left and right.
+bool ParseRim(const char* text, FontRenderOptions* options) {
+    const std::string rim = text;
+    const size_t cross = rim.find('x');
+    if (cross == std::string::npos) return ParseUnsigned(text, &options->rim);
+    return ParseUnsigned(rim.substr(0, cross).c_str(), &options->rim_across) &&
+           ParseUnsigned(rim.substr(cross + 1).c_str(), &options->rim);
+}
+
 int Fail(const std::string& message) {
     std::fprintf(stderr, "font_page_builder: %s\n", message.c_str());
     return 1;
@@ -33,7 +45,9 @@ int Fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 8) return Fail("usage: font_page_builder FACE NAME CELL_HEIGHT FIRST_CODE PAGE_SIZE SHADOW SPACING");
+    if (argc < 8 || argc > 10) {
+        return Fail("usage: font_page_builder FACE NAME CELL_HEIGHT FIRST_CODE PAGE_SIZE SHADOW SPACING [RIM [WIDTH]]");
+    }
     FontRenderOptions options;
     options.face_path = argv[1];
     const std::string name = argv[2];
@@ -42,8 +56,12 @@ int main(int argc, char** argv) {
     options.relative_spacing = std::strtof(argv[7], &end);
     if (!ParseUnsigned(argv[3], &options.cell_height) || !ParseUnsigned(argv[4], &options.first_code) ||
         !ParseUnsigned(argv[5], &page_size) || !ParseUnsigned(argv[6], &options.shadow_offset) || end == argv[7] ||
-        *end != '\0') {
+        *end != '\0' || (argc >= 9 && !ParseRim(argv[8], &options))) {
         return Fail("the sizes, codes and offsets are whole numbers and the spacing a number");
+    }
+    if (argc == 10) {
+        options.width_scale = std::strtof(argv[9], &end);
+        if (end == argv[9] || *end != '\0') return Fail("the width is a number");
     }
 
     std::vector<GlyphImage> glyphs;

@@ -96,14 +96,17 @@ bool DrawTitle(MenuCanvas* out) {
 }
 
 // A drop-down panel, drawn on the screen at `panel` (x, y, width, height):
-// opaque but for the rows of its items, which carry the labels; the title,
-// when given, above the first row.
+// opaque but for the rows of its items, which carry the labels, so that the
+// highlight bar drawn under the panel shows through; the title, when given,
+// above the first row. A panel drawn under its bar keeps its rows opaque.
 struct PanelPlace {
     float x, y, width, height;
 };
 
+enum class PanelRows { Clear, Opaque };
+
 bool DrawPanel(MenuCanvas* out, const PanelPlace& panel, float first_top, float step,
-               const std::vector<std::string>& items, const std::string& title) {
+               const std::vector<std::string>& items, const std::string& title, PanelRows rows = PanelRows::Clear) {
     *out = MenuCanvas(256, 256, 32, kDropDownPanel);
     out->Outline(kWhole, kPieceRim, 3);
     auto row = [&](size_t k) {
@@ -112,7 +115,9 @@ bool DrawPanel(MenuCanvas* out, const PanelPlace& panel, float first_top, float 
         return Cell{std::fmax(left, 0.02f), (top - panel.y) / panel.height, std::fmin(right, 0.98f),
                     (top + step - panel.y) / panel.height};
     };
-    for (size_t k = 0; k < items.size(); ++k) out->Fill(row(k), 0);
+    if (rows == PanelRows::Clear) {
+        for (size_t k = 0; k < items.size(); ++k) out->Fill(row(k), 0);
+    }
     // Bold strokes: the panel fades in and out, and a stroke of one texel
     // fades long before its letter does ("E" would read "I").
     for (size_t k = 0; k < items.size(); ++k) {
@@ -127,9 +132,15 @@ constexpr PanelPlace kExitPlace{0.2812f, 0.3021f, 0.4422f, 0.2666f};
 
 bool DrawPageButtonSheet(MenuCanvas* out) {
     *out = MenuCanvas(512, 512, 32, 0);
-    for (const Cell& plate : kPagePlateCells) {
-        out->Fill(plate, kPagePlate);
-        out->Outline(plate, Shade(kPagePlate, 2), 3);
+    // A slot without a button shows no tab: the upper plates are clear, and
+    // the lower ones, which fill the frame's notches (0.0667 of the screen
+    // high), are the frame's own, its rim along their tops.
+    const uint32_t lower[2] = {kFrameBottomLeft, kFrameBottomRight};
+    for (int k = 0; k < 2; ++k) {
+        const Cell& plate = kPagePlateCells[2 + k];
+        out->Fill(plate, lower[k]);
+        const float rim = (plate.bottom - plate.top) * kFrameRimHeight / 0.0667f;
+        out->Fill({plate.left, plate.top, plate.right, plate.top + rim}, kPieceRim);
     }
     for (int id = 0; id < kPageButtonCount; ++id) {
         for (bool hover : {false, true}) {
@@ -522,14 +533,26 @@ std::vector<MenuArtFile> FrontEndArtFiles() {
     const std::string menu = kTexMenu;
     std::vector<MenuArtFile> files = {
         {menu + "fondo_arena.tga", [](MenuCanvas* out) { return DrawFlat(out, 128, 128, kSandBackground, 0); }},
-        {menu + "ficha verde.tga", [](MenuCanvas* out) { return DrawFlat(out, 256, 256, kGreenSheet, 4); }},
+        {menu + "ficha verde.tga",
+         [](MenuCanvas* out) {
+             // The pages draw the sheet at (0.1656, 0.1583), 0.6671 x 0.6875
+             // of the screen and their titles at y 0.175: the band holds the
+             // title, the texts begin below it at y 0.24.
+             DrawFlat(out, 256, 256, kGreenSheet, 4);
+             out->Fill({0.0f, 0.0f, 1.0f, kGreenSheetBandBottom}, kGreenSheetBand);
+             out->Outline(kWhole, Shade(kGreenSheet, 2), 4);
+             return true;
+         }},
         {menu + "recuadro ficha tanques.tga",
          [](MenuCanvas* out) {
              // A thin line round the eleven rows: the labels begin and the
              // values end three texels inside the picture's sides, and the
              // last row ends above v 0.79. Below it lies the description,
-             // which runs under the picture's lower part.
+             // which runs under the picture's lower part. Inside the line a
+             // dark ground carries the white labels and values over the
+             // light sheet.
              *out = MenuCanvas(128, 256, 32, 0);
+             out->Fill({0.0f, 0.0f, 1.0f, 0.8f}, kSheetRows);
              out->Outline({0.0f, 0.0f, 1.0f, 0.8f}, kSheetFrame, 2);
              return true;
          }},
@@ -567,7 +590,9 @@ std::vector<MenuArtFile> FrontEndArtFiles() {
          }},
         {menu + "menu6_training.tga",
          [](MenuCanvas* out) {
-             return DrawPanel(out, kDropDownPlace, 0.52078f, 0.05416f, {"CAMPAIGN", "TRAINING"}, "NEW GAME");
+             // The chooser draws its bar over the panel, not under it.
+             return DrawPanel(out, kDropDownPlace, 0.52078f, 0.05416f, {"CAMPAIGN", "TRAINING"}, "NEW GAME",
+                              PanelRows::Opaque);
          }},
         {menu + "botones interior alpha.tga", DrawPageButtonSheet},
         {menu + "highlight azul.tga", [](MenuCanvas* out) { return DrawFlat(out, 64, 64, kHighlightGlow, 0); }},

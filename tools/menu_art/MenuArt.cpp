@@ -35,13 +35,23 @@ bool DrawCells(MenuCanvas* canvas, const std::vector<SheetCell>& cells) {
     return true;
 }
 
-// A door, 0.4 x 0.825 of the screen: opaque, with a rim and two braces.
-bool DrawDoor(MenuCanvas* out, uint32_t colour) {
+// A door, 0.4 x 0.825 of the screen from y 0.0875: opaque, with a rim and
+// two braces. Where the door, closed at x `closed_x`, lies under the
+// frame's notch of a lower page-button slot (0.2 x 0.0667 of the screen at
+// `slot_x`, y 0.8417) it takes the frame's own colour and rim, so that the
+// closed doors show no tab through the notch; the patch reaches two texels
+// past the slot on either side and below, under the frame.
+bool DrawDoor(MenuCanvas* out, uint32_t colour, float closed_x, float slot_x, uint32_t frame_colour) {
     *out = MenuCanvas(128, 256, 24, colour);
     const uint32_t brace = Darker(colour, 2);
     out->Fill({0.0f, 0.18f, 1.0f, 0.24f}, brace);
     out->Fill({0.0f, 0.76f, 1.0f, 0.82f}, brace);
     out->Outline({0.0f, 0.0f, 1.0f, 1.0f}, kPieceRim, 3);
+    const float du = 2.0f / float(out->Width()), dv = 2.0f / float(out->Height());
+    const float left = (slot_x - closed_x) / 0.4f - du, right = (slot_x + 0.2f - closed_x) / 0.4f + du;
+    const float top = (0.8417f - 0.0875f) / 0.825f, bottom = (0.8417f + 0.0667f - 0.0875f) / 0.825f + dv;
+    out->Fill({left, top, right, bottom}, frame_colour);
+    out->Fill({left, top, right, top + kFrameRimHeight / 0.825f}, kPieceRim);
     return true;
 }
 
@@ -51,6 +61,18 @@ bool DrawFramePiece(MenuCanvas* out, uint32_t width, uint32_t height, uint32_t c
     *out = MenuCanvas(width, height, 32, 0);
     out->Fill(opaque, colour);
     out->Fill(rim, kPieceRim);
+    return true;
+}
+
+// A bottom half with the clear notch of its page button, which the slot's
+// plate of the frame's own colour fills when no button stands there. The
+// notch is clear in the frame's colour, so that filtering darkens no edge
+// of it.
+bool DrawNotchedBottom(MenuCanvas* out, uint32_t colour, const Cell& notch) {
+    const float rim = kFrameRimHeight / 0.2666f;
+    DrawFramePiece(out, 256, 128, colour, {0.0f, kFrameBottomOpaqueTop, 1.0f, 1.0f},
+                   {0.0f, kFrameBottomOpaqueTop, 1.0f, kFrameBottomOpaqueTop + rim});
+    out->Fill(notch, colour & 0x00FFFFFFu);
     return true;
 }
 
@@ -96,10 +118,17 @@ void DrawRowArrows(MenuCanvas* canvas) {
         const Cell& cell = kRowArrowCells[k];
         const uint32_t colour = k < 2 ? kRowArrow : kRowArrowPressed;
         const bool left = k % 2 == 0;
-        const int32_t x0 = int32_t(std::ceil(cell.left * canvas->Width()));
-        const int32_t x1 = int32_t(std::floor(cell.right * canvas->Width()));
-        const int32_t y0 = int32_t(std::ceil(cell.top * canvas->Height()));
-        const int32_t y1 = int32_t(std::floor(cell.bottom * canvas->Height()));
+        // The tip stands short of the cell's outer end, the base of its
+        // inner end and the triangle inside its top and bottom, so that the
+        // row's label, which ends just before the left arrow, its value,
+        // which may fill the room between the arrows, and the arrows of the
+        // next rows, whose cells overlap it, keep apart from it.
+        const int32_t tip_gap = int32_t(kRowArrowTipGap), base_gap = int32_t(kRowArrowBaseGap);
+        const int32_t edge_gap = int32_t(kRowArrowEdgeGap);
+        const int32_t x0 = int32_t(std::ceil(cell.left * canvas->Width())) + (left ? tip_gap : base_gap);
+        const int32_t x1 = int32_t(std::floor(cell.right * canvas->Width())) - (left ? base_gap : tip_gap);
+        const int32_t y0 = int32_t(std::ceil(cell.top * canvas->Height())) + edge_gap;
+        const int32_t y1 = int32_t(std::floor(cell.bottom * canvas->Height())) - edge_gap;
         const float half = float(y1 - y0) * 0.5f;
         for (int32_t y = y0; y < y1; ++y) {
             const float reach = 1.0f - std::fabs(float(y - y0) + 0.5f - half) / half;  // 0 at the ends, 1 mid
@@ -124,15 +153,17 @@ bool DrawLoadingBar(MenuCanvas* out) {
 
 bool DrawExitMenu(MenuCanvas* out) {
     *out = MenuCanvas(256, 256, 32, kMenuPanel);
+    // The rows are a dark veil, so that the highlight bar drawn under the
+    // picture shows through while a bright battlefield does not drown the
+    // labels.
     const Cell rows{0.0f, ExitMenuRow(0).top, 1.0f, ExitMenuRow(2).bottom};
-    out->Fill(rows, 0);
+    out->Fill(rows, kMenuRowVeil);
     out->Outline({0.0f, 0.0f, 1.0f, 1.0f}, kPieceRim, 3);
     if (!out->Label({0.0f, 0.0f, 1.0f, rows.top}, "MISSION MENU", kMenuLabel, 22)) return false;
     const char* labels[3] = {"CONTINUE", "RESTART MISSION", "QUIT MISSION"};
     for (int row = 0; row < 3; ++row) {
-        // The rows are clear, so that the highlight bar drawn under the
-        // picture shows: a dark rim all round each letter keeps the label
-        // readable over a bright battlefield.
+        // A dark rim all round each letter keeps the label apart from the
+        // bar and the battlefield under the veil.
         const Cell cell = ExitMenuRow(row);
         for (int dy = -2; dy <= 2; ++dy) {
             for (int dx = -2; dx <= 2; ++dx) {
@@ -209,7 +240,10 @@ std::vector<SheetCell> ButtonSheetCells() {
     std::vector<SheetCell> cells;
     cells.push_back({kPlayCell, kPlayButton, Darker(kPlayButton, 3), "PLAY", kButtonLabel, 0});
     cells.push_back({kPlayPressedCell, kPlayButtonPressed, Darker(kPlayButtonPressed, 3), "PLAY", kButtonLabel, 0});
-    cells.push_back({kHighlightBarCell, kHighlightBar, 0, "", 0, 0});
+    const float bar_width = kHighlightBarCell.right - kHighlightBarCell.left;
+    cells.push_back({{kHighlightBarCell.left + kHighlightBarLeft * bar_width, kHighlightBarCell.top,
+                      kHighlightBarCell.left + kHighlightBarRight * bar_width, kHighlightBarCell.bottom},
+                     kHighlightBar, 0, "", 0, 0});
     cells.push_back({kProgressFrameCell, kProgressFrame, Darker(kProgressFrame, 4), "", 0, 0});
     // The front end's main-menu buttons (play's cells are above).
     const char* labels[8] = {"FILE", "OPTIONS", "CREDITS", "HELP", "EXIT", "VEHICLES", "PLAY", "TOP TEN"};
@@ -226,8 +260,11 @@ std::vector<SheetCell> SquareSheetCells() {
     // The pointer is drawn as a shape over its cell (DrawPointer), not filled;
     // the row arrows get their triangles after the cells (DrawRowArrows).
     std::vector<SheetCell> cells;
-    cells.push_back({kSlotBoxCell, kSlotBox, Darker(kSlotBox, 1), "", 0, 0});
-    cells.push_back({kSlotBoxSelectedCell, kSlotBoxSelected, Darker(kSlotBoxSelected, 2), "", 0, 0});
+    auto shown = [](const Cell& box) {
+        return Cell{box.left, box.top, box.right, box.top + (box.bottom - box.top) * kSlotBoxShownBottom};
+    };
+    cells.push_back({shown(kSlotBoxCell), kSlotBox, Darker(kSlotBox, 1), "", 0, 0});
+    cells.push_back({shown(kSlotBoxSelectedCell), kSlotBoxSelected, Darker(kSlotBoxSelected, 2), "", 0, 0});
     cells.push_back({kListFrameCell, kListFrame, Darker(kListFrame, 3), "", 0, 0});
     // The sheet's cell lies right under the pointer's: its top texel row is
     // left clear, so that the filtered pointer shows no line of it.
@@ -240,8 +277,9 @@ std::vector<SheetCell> SquareSheetCells() {
 std::vector<MenuArtFile> MenuArtFiles() {
     const std::string menu = kTexMenu;
     std::vector<MenuArtFile> files = {
-        {menu + "puertaizq.tga", [](MenuCanvas* out) { return DrawDoor(out, kLeftDoor); }},
-        {menu + "puertader.tga", [](MenuCanvas* out) { return DrawDoor(out, kRightDoor); }},
+        {menu + "puertaizq.tga", [](MenuCanvas* out) { return DrawDoor(out, kLeftDoor, 0.1f, 0.2156f, kFrameBottomLeft); }},
+        {menu + "puertader.tga",
+         [](MenuCanvas* out) { return DrawDoor(out, kRightDoor, 0.5f, 0.5813f, kFrameBottomRight); }},
         // Left and right borders, 0.2 x 1.0 of the screen; the inner edge is
         // the side towards the screen's centre.
         {menu + "bordeizq.tga",
@@ -266,15 +304,9 @@ std::vector<MenuArtFile> MenuArtFiles() {
                                    {0.0f, kFrameTopOpaqueBottom - 3.0f / 128, 1.0f, kFrameTopOpaqueBottom});
          }},
         {menu + "bordeinf1.tga",
-         [](MenuCanvas* out) {
-             return DrawFramePiece(out, 256, 128, kFrameBottomLeft, {0.0f, kFrameBottomOpaqueTop, 1.0f, 1.0f},
-                                   {0.0f, kFrameBottomOpaqueTop, 1.0f, kFrameBottomOpaqueTop + 3.0f / 128});
-         }},
+         [](MenuCanvas* out) { return DrawNotchedBottom(out, kFrameBottomLeft, kFrameLeftNotch); }},
         {menu + "bordeinf2.tga",
-         [](MenuCanvas* out) {
-             return DrawFramePiece(out, 256, 128, kFrameBottomRight, {0.0f, kFrameBottomOpaqueTop, 1.0f, 1.0f},
-                                   {0.0f, kFrameBottomOpaqueTop, 1.0f, kFrameBottomOpaqueTop + 3.0f / 128});
-         }},
+         [](MenuCanvas* out) { return DrawNotchedBottom(out, kFrameBottomRight, kFrameRightNotch); }},
         {menu + "botones.tga", DrawButtonSheet},
         {menu + "barra loading.tga", DrawLoadingBar},
         {menu + "cuadrados.tga", DrawSquareSheet},

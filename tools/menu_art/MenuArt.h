@@ -20,6 +20,13 @@ namespace menu_art {
 constexpr Cell kPlayCell{0.5546f, 0.1015f, 0.8125f, 0.2031f};  // the loading screen's button
 constexpr Cell kPlayPressedCell{0.5546f, 0.4062f, 0.8125f, 0.5078f};
 constexpr Cell kHighlightBarCell{0.0f, 0.6093f, 1.0f, 0.7304f};  // the menus' highlight bar
+// The menus draw the bar 0.4515 of the screen wide from x 0.2718, over
+// panels 0.4 wide from x 0.2953 (the in-game menu's 0.4422 from 0.2747): the
+// bar's picture is clear at both ends, so that it lies within every panel
+// (two pixels inside the panels' edges at 640 x 480, where filtering does
+// not reach past them).
+constexpr float kHighlightBarLeft = 0.058f;   // of the cell's width
+constexpr float kHighlightBarRight = 0.932f;
 constexpr Cell kProgressFrameCell{0.0f, 0.7343f, 1.0f, 0.871f};  // the loading bar's frame
 // Where, inside the progress frame's cell, the bar runs: the frame is drawn
 // at (0.3109, 0.0125, 0.4 x 0.0729) of the screen and the bar at
@@ -48,9 +55,21 @@ constexpr Cell kMainButtonOpenCells[8] = {
 // The front end's cells of "cuadrados.tga".
 constexpr Cell kSlotBoxCell{0.0f, 0.0f, 0.25f, 0.25f};
 constexpr Cell kSlotBoxSelectedCell{0.25f, 0.0f, 0.5f, 0.25f};
+// The save slots draw their boxes 0.1646 of the screen high and their
+// thumbnails from 0.0103 to 0.1373 below a box's top, and the slot's score,
+// time and date lines from 0.1453 below it, into the next row's gap. The
+// box shows down to just below its thumbnail and is clear beneath, so that
+// those three lines lie under it on the page rather than across its edge.
+constexpr float kSlotBoxShownBottom = 55.0f / 64;  // of the cell's height
 constexpr Cell kListFrameCell{0.5f, 0.0f, 0.75f, 0.25f};
 constexpr Cell kSheetCellCell{0.75f, 0.25f, 1.0f, 0.5f};
-// The option rows' arrows: left, right, left pressed, right pressed.
+// The option rows' arrows: left, right, left pressed, right pressed. Each
+// cell of 19 x 24 texels is drawn 0.0296 x 0.05 of the screen; its triangle
+// leaves kRowArrowTipGap texels clear before its tip, kRowArrowBaseGap
+// behind its base and kRowArrowEdgeGap above and below.
+constexpr uint32_t kRowArrowTipGap = 4;
+constexpr uint32_t kRowArrowBaseGap = 2;
+constexpr uint32_t kRowArrowEdgeGap = 2;
 constexpr Cell kRowArrowCells[4] = {
     {0.0f, 0.3007f, 0.0742f, 0.3944f},
     {0.0742f, 0.3007f, 0.1484f, 0.3944f},
@@ -88,11 +107,26 @@ Cell ExitMenuRow(int row);
 
 // The opaque part of each frame piece, in its own texture coordinates. The
 // frame at rest (slid in by 0.2) with the closed doors covers the whole
-// screen; slid out (0) it leaves nothing on the screen.
+// screen; slid out (0) it leaves nothing on the screen. At rest its sides
+// end where the closed doors begin (x 0.1 and 0.9 of the screen), so that a
+// text over the doors lies on them, and its bottom rises to the top of the
+// page buttons' lower row (y 0.8417), so that a page's text goes out of
+// sight along one straight edge; the two buttons of that row stand in
+// notches of it.
 constexpr float kFrameTopOpaqueBottom = 0.375f;    // "bordesup1/2": v 0 .. this
-constexpr float kFrameBottomOpaqueTop = 0.625f;    // "bordeinf1/2": v this .. 1
-constexpr float kFrameLeftOpaqueRight = 0.5625f;   // "bordeizq": u 0 .. this
-constexpr float kFrameRightOpaqueLeft = 0.4375f;   // "bordeder": u this .. 1
+constexpr float kFrameBottomOpaqueTop = 0.4066f;   // "bordeinf1/2": v this .. 1
+constexpr float kFrameLeftOpaqueRight = 0.5f;      // "bordeizq": u 0 .. this
+constexpr float kFrameRightOpaqueLeft = 0.5f;      // "bordeder": u this .. 1
+// The notches of the page buttons' slots 2 and 3 (at 0.2156 and 0.5813,
+// 0.2 x 0.0667 of the screen) in "bordeinf1" and "bordeinf2", two texels
+// narrower than the slots on either side and two shorter at the bottom, so
+// that the frame covers the soft edges of the plates that fill them.
+constexpr Cell kFrameLeftNotch{0.4312f + 2.0f / 256, kFrameBottomOpaqueTop, 0.8312f - 2.0f / 256, 0.6568f - 2.0f / 128};
+constexpr Cell kFrameRightNotch{0.1626f + 2.0f / 256, kFrameBottomOpaqueTop, 0.5626f - 2.0f / 256,
+                                0.6568f - 2.0f / 128};
+// The frame's rim along its inner edge: three texels of a piece 0.2666 of
+// the screen high.
+constexpr float kFrameRimHeight = 0.2666f * 3.0f / 128;  // of the screen
 
 // A cell of a sheet: its place, its flat colour, an optional rim and label.
 struct SheetCell {

@@ -35,8 +35,13 @@ constexpr uint32_t kPointer = 0xFFFFEE00;
 constexpr uint32_t kPointerEdge = 0xFF000000;
 
 // "menu5 exit game.tga": its panel (top and bottom) and the row labels; the
-// rows between are transparent, so the highlight bar under them shows.
+// rows between are a veil of the panel's colour, translucent, so that the
+// highlight bar drawn under the picture shows through it. The veil is dark
+// enough for the labels to read at 3 : 1 over a white battlefield, and clear
+// enough for the bar to stand apart from the rows beside it, by some 30 in
+// one channel at least, over a white or a black one.
 constexpr uint32_t kMenuPanel = 0xFF332211;
+constexpr uint32_t kMenuRowVeil = 0xB0332211;
 constexpr uint32_t kMenuLabel = 0xFFEEDDBB;
 constexpr uint32_t kMenuLabelShadow = 0xFF110000;
 
@@ -52,9 +57,15 @@ constexpr uint32_t kCrosshairAim = 0xFFEE4422;
 // --- The front end's pictures ---
 
 // "Fichas/TEXMENU/": backgrounds and sheets.
-constexpr uint32_t kSandBackground = 0xFFCCBB99;  // "fondo_arena.tga"
-constexpr uint32_t kGreenSheet = 0xFF669955;      // "ficha verde.tga"
-constexpr uint32_t kSheetFrame = 0xFF887766;      // "recuadro ficha tanques.tga"
+// The page's sand is dark enough for the white texts drawn on it; the green
+// sheet light enough for the dark texts of the help pages, whose light
+// titles lie on its dark band at the top.
+constexpr uint32_t kSandBackground = 0xFF887755;  // "fondo_arena.tga"
+constexpr uint32_t kGreenSheet = 0xFFAACC99;      // "ficha verde.tga"
+constexpr uint32_t kGreenSheetBand = 0xFF335522;  // its top, v 0 .. kGreenSheetBandBottom
+constexpr float kGreenSheetBandBottom = 0.1f;
+constexpr uint32_t kSheetFrame = 0xFF887766;      // "recuadro ficha tanques.tga": its line
+constexpr uint32_t kSheetRows = 0xFF223318;       // and the ground inside it
 constexpr uint32_t kBlackBox = 0xFF111111;        // "cuadrado negro ficha.tga"
 constexpr uint32_t kScoreBoard = 0xFF446677;      // "scores.tga"
 // The intro backdrop "ini01".."04" and the closing picture "fin01".."04",
@@ -75,8 +86,8 @@ constexpr uint32_t kMenuButtonOpen = 0xFF99AABB;
 constexpr uint32_t kDropDownPanel = 0xFF224455;
 constexpr uint32_t kDropDownLabel = 0xFFEEEECC;
 
-// "botones interior alpha.tga": the four plates and the page buttons.
-constexpr uint32_t kPagePlate = 0xFF554466;
+// "botones interior alpha.tga": the page buttons (the plates of the lower
+// slots are kFrameBottomLeft and kFrameBottomRight, the upper ones clear).
 constexpr uint32_t kPageButton = 0xFF667788;
 constexpr uint32_t kPageButtonHover = 0xFFAABBCC;
 constexpr uint32_t kPageButtonLabel = 0xFFFFFFFF;

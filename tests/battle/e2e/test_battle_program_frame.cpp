@@ -55,7 +55,7 @@ TEST(BattleProgramFrame, WonByTheCountdownThenTheCampaignIsCompleteAndTheSameInp
     // "Objective 0/0" at (157, 17), "MISSION: 1" and the score line at the top.
     EXPECT_GT(DarkPixels(frame, 240, 211, 430, 231), 80);
     EXPECT_LT(DarkPixels(frame, 20, 211, 230, 231), 10);
-    EXPECT_LT(DarkPixels(frame, 440, 211, 630, 231), 10);
+    EXPECT_LT(DarkPixels(frame, 480, 211, 630, 231), 10);  // the bold, rimmed letters end near 470
     EXPECT_LT(DarkPixels(frame, 240, 240, 430, 260), 10);
     EXPECT_GT(DarkPixels(frame, 157, 17, 260, 36), 60);
     EXPECT_LT(DarkPixels(frame, 157, 45, 260, 64), 10);

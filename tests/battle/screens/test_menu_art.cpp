@@ -132,7 +132,7 @@ TEST_F(MenuArtSheets, ClosedDoorsAndFrameCoverTheScreenAndSlidOutFrameLeavesNoth
     EXPECT_EQ(pictures["bordeinf2.tga"].At(0.5f, 0.9f), kFrameBottomRight);
 }
 
-TEST_F(MenuArtSheets, ExitMenuRowsAreLabelledOverTransparency) {
+TEST_F(MenuArtSheets, ExitMenuRowsAreLabelledOverATranslucentVeil) {
     Picture menu = Load("Fichas/TEXMENU/menu5 exit game.tga");
     EXPECT_EQ(menu.At(0.5f, 0.005f), kPieceRim);
     EXPECT_EQ(menu.At(0.1f, 0.03f), kMenuPanel);
@@ -140,13 +140,17 @@ TEST_F(MenuArtSheets, ExitMenuRowsAreLabelledOverTransparency) {
     for (int row = 0; row < 3; ++row) {
         const Cell cell = ExitMenuRow(row);
         const float v = (cell.top + cell.bottom) * 0.5f;
-        EXPECT_EQ(menu.Alpha(0.03f, v), 0) << row;
+        // Neither clear nor opaque: the highlight bar under the row shows
+        // through its veil.
+        EXPECT_EQ(menu.At(0.03f, v), kMenuRowVeil) << row;
+        EXPECT_GT(menu.Alpha(0.03f, v), 0) << row;
+        EXPECT_LT(menu.Alpha(0.03f, v), 255) << row;
         int ink = 0;
         for (float u = 0; u < 1; u += 1.0f / 256) ink += menu.At(u, v) == kMenuLabel;
         EXPECT_GT(ink, 4) << row;
     }
-    // The rows are clear, so every texel of a label's letters has its dark
-    // rim round it: no clear texel touches it, and it reads over any ground.
+    // Every texel of a label's letters has its dark rim round it: no texel
+    // of the translucent veil touches it, and it reads over any ground.
     auto alpha = [&](int32_t x, int32_t y) { return menu.Alpha((x + 0.5f) / menu.width, (y + 0.5f) / menu.height); };
     int letters = 0;
     for (int row = 0; row < 3; ++row) {
@@ -156,7 +160,7 @@ TEST_F(MenuArtSheets, ExitMenuRowsAreLabelledOverTransparency) {
                 if (menu.At((x + 0.5f) / menu.width, (y + 0.5f) / menu.height) != kMenuLabel) continue;
                 ++letters;
                 for (int32_t dy = -1; dy <= 1; ++dy) {
-                    for (int32_t dx = -1; dx <= 1; ++dx) ASSERT_GT(alpha(x + dx, y + dy), 0) << x << ", " << y;
+                    for (int32_t dx = -1; dx <= 1; ++dx) ASSERT_EQ(alpha(x + dx, y + dy), 255) << x << ", " << y;
                 }
             }
         }

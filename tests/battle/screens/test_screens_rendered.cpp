@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "MenuArt.h"
 #include "MenuArtColours.h"
 #include "battle/mission/main/BattleMain.h"
 #include "battle/mission/screens/InGameMenu.h"
@@ -32,6 +33,7 @@
 #include "support/FrameReadBack.h"
 #include "support/HeadlessWindow.h"
 #include "support/ProgramRun.h"
+#include "support/TextReadability.h"
 
 namespace {
 
@@ -141,6 +143,8 @@ TEST_F(BattleScreensRendered, LoadingScreenShowsTheClosedDoorsTheFullBarAndTheBu
 
 TEST_F(BattleScreensRendered, OpenDoorsAndSlidFrameLeaveTheSceneShowing) {
     OverlayScreen& overlay = *TheBattle.overlay;
+    // At rest the left border's opaque part ends at x 0.1 of the screen.
+    const float left_border = 0.2f * menu_art::kFrameLeftOpaqueRight;
     overlay.AdvanceFade(1300);  // doors open, the frame still in
     ClearFrame();
     BeginScene();
@@ -149,7 +153,7 @@ TEST_F(BattleScreensRendered, OpenDoorsAndSlidFrameLeaveTheSceneShowing) {
     FramePixels frame = ReadBack();
     EXPECT_TRUE(Near(frame.AtFraction(0.5f, 0.5f), 0x000000));
     EXPECT_TRUE(Near(frame.AtFraction(0.05f, 0.5f), menu_art::kFrameLeft));
-    EXPECT_TRUE(Near(frame.AtFraction(0.1f, 0.5f), menu_art::kFrameLeft));
+    EXPECT_TRUE(Near(frame.AtFraction(left_border - 0.01f, 0.5f), menu_art::kFrameLeft));
     overlay.AdvanceFade(100);  // the frame 0.04 out
     ClearFrame();
     BeginScene();
@@ -157,31 +161,53 @@ TEST_F(BattleScreensRendered, OpenDoorsAndSlidFrameLeaveTheSceneShowing) {
     EndScene();
     frame = ReadBack();
     EXPECT_TRUE(Near(frame.AtFraction(0.03f, 0.5f), menu_art::kFrameLeft));
-    EXPECT_TRUE(Near(frame.AtFraction(0.1f, 0.5f), 0x000000));
+    EXPECT_TRUE(Near(frame.AtFraction(left_border - 0.01f, 0.5f), 0x000000));
 }
 
+// The bar of the row under the pointer is drawn under the menu's picture,
+// whose rows are a veil: over a black and over a white battlefield the bar
+// shows through it, apart from the rows beside it, and the rows' light
+// labels read over every row's ground, even leaving their dark rims aside.
 TEST_F(BattleScreensRendered, MenuShowsItsPictureAndTheHighlightBarOfTheRowUnderThePointer) {
     using namespace menu_art;
+    using test_support::SourceOver;
     TheTypeModels.menuExit = LoadTexture("Fichas/TEXMENU/", "menu5 exit game.tga", nullptr, 0);
     ASSERT_NE(TheTypeModels.menuExit, nullptr);
-    const float row1 = 0.3584f + 0.05416f * 1.5f;
-    MovePointer(320, int32_t(row1 * kHeight));
-    ClearFrame();
-    EXPECT_EQ(TheBattle.overlay->RunMenu(), MenuNothing);
-    EXPECT_EQ(TheMenuState.selection, 1);
-    FramePixels frame = ReadBack();
-    // The bar's colour has alpha 0: it shows by the texture's alpha, half
-    // over the black cleared frame.
-    const uint32_t half_bar = 0x887722;
-    EXPECT_TRUE(Near(frame.AtFraction(0.285f, row1), half_bar, 14));
-    EXPECT_TRUE(Near(frame.AtFraction(0.285f, 0.3584f + 0.05416f * 0.5f), 0x000000));
-    EXPECT_TRUE(Near(frame.AtFraction(0.3f, 0.3121f + 0.012f), kMenuPanel));
-    // The rows' labels.
-    int label = 0;
-    for (float x = 0.28f; x < 0.71f; x += 1.0f / kWidth) {
-        label += Near(frame.AtFraction(x, row1), kMenuLabel, 30) ? 1 : 0;
+    auto row_top = [](int row) { return 0.3584f + 0.05416f * float(row); };
+    // Below the capitals and their rims, inside the row (the bar reaches
+    // a little into the next row).
+    auto ground_of = [&](const FramePixels& frame, int row) { return frame.AtFraction(0.5f, row_top(row) + 0.046f); };
+    const double label = test_support::RelativeLuminance(kMenuLabel & 0xFFFFFF);
+    for (const uint32_t battlefield : {0x000000u, 0xFFFFFFu}) {
+        SCOPED_TRACE(battlefield == 0 ? "over black" : "over white");
+        SetClearColor(uint8_t(battlefield >> 16), uint8_t(battlefield >> 8), uint8_t(battlefield), 255);
+        MovePointer(320, int32_t((row_top(1) + 0.027f) * kHeight));
+        ClearFrame();
+        EXPECT_EQ(TheBattle.overlay->RunMenu(), MenuNothing);
+        EXPECT_EQ(TheMenuState.selection, 1);
+        FramePixels frame = ReadBack();
+        // The bar's quad colour has alpha 0: it shows by its texture's
+        // alpha, under the veil.
+        const uint32_t veiled = SourceOver(kMenuRowVeil, battlefield);
+        const uint32_t veiled_bar = SourceOver(kMenuRowVeil, SourceOver(kHighlightBar, battlefield));
+        EXPECT_TRUE(Near(ground_of(frame, 1), veiled_bar, 14));
+        EXPECT_TRUE(Near(frame.AtFraction(0.3f, 0.3121f + 0.012f), kMenuPanel));
+        for (int row : {0, 2}) {
+            EXPECT_TRUE(Near(ground_of(frame, row), veiled, 10)) << "row " << row;
+            EXPECT_GE(test_support::LargestChannelDifference(ground_of(frame, 1), ground_of(frame, row)), 24)
+                << "the bar hardly shows beside row " << row;
+        }
+        for (int row = 0; row < 3; ++row) {
+            const double ground = test_support::RelativeLuminance(ground_of(frame, row));
+            EXPECT_GE(test_support::ContrastRatio(label, ground), 3.0) << "row " << row;
+        }
+        // The rows' labels.
+        int letters = 0;
+        for (float x = 0.28f; x < 0.71f; x += 1.0f / kWidth) {
+            letters += Near(frame.AtFraction(x, row_top(1) + 0.027f), kMenuLabel, 30) ? 1 : 0;
+        }
+        EXPECT_GT(letters, 5);
     }
-    EXPECT_GT(label, 5);
 }
 
 // Escape in the open menu asks to continue, but only once it is let go: the

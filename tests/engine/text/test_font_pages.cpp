@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -322,5 +323,146 @@ TEST(FontRenderer, BothSampleFacesFillOneSquarePageForEveryCode) {
         font.cell_height = 22;
         EXPECT_EQ(Scan(font, pages, 30), 256u) << face;
         for (unsigned code = 30; code < 256; ++code) EXPECT_GT(font.glyphs[code].width, 0.0f) << code;
+    }
+}
+
+namespace {
+
+std::vector<GlyphImage> RenderBold(uint32_t rim_across, uint32_t rim, float width_scale) {
+    FontRenderOptions options;
+    options.face_path = KORVALE_TEST_FONT_SANS_BOLD;
+    options.cell_height = 22;
+    options.first_code = 30;
+    options.relative_spacing = -0.4f;
+    options.rim = rim;
+    options.rim_across = rim_across;
+    options.width_scale = width_scale;
+    std::vector<GlyphImage> glyphs;
+    FontRenderMetrics metrics;
+    std::string error;
+    EXPECT_TRUE(RenderFontGlyphs(options, &glyphs, &metrics, &error)) << error;
+    // A rimmed face is sized by its ASCII letters, and the tops of its
+    // accented capitals are cut.
+    if (rim == 0) EXPECT_EQ(metrics.cut_glyphs, 0u);
+    EXPECT_EQ(glyphs.size(), 226u);
+    return glyphs;
+}
+
+uint32_t Alpha(const GlyphImage& glyph, int32_t x, int32_t y) {
+    if (x < 0 || y < 0 || x >= static_cast<int32_t>(glyph.width) || y >= static_cast<int32_t>(glyph.height)) return 0;
+    return glyph.argb[static_cast<size_t>(y) * glyph.width + static_cast<size_t>(x)] >> 24;
+}
+
+// The white ink's share of a texel, 0..255.
+uint32_t Ink(const GlyphImage& glyph, int32_t x, int32_t y) {
+    if (Alpha(glyph, x, y) == 0) return 0;
+    const uint32_t pixel = glyph.argb[static_cast<size_t>(y) * glyph.width + static_cast<size_t>(x)];
+    return ((pixel >> 24) * ((pixel >> 16) & 0xFFu) + 127) / 255;
+}
+
+struct InkSpan {
+    int32_t first = -1, last = -1;        // any ink
+    int32_t solid_first = -1, solid_last = -1;  // full ink
+};
+
+InkSpan RowInk(const GlyphImage& glyph, int32_t y) {
+    InkSpan span;
+    for (int32_t x = 0; x < static_cast<int32_t>(glyph.width); ++x) {
+        const uint32_t ink = Ink(glyph, x, y);
+        if (ink > 0 && span.first < 0) span.first = x;
+        if (ink > 0) span.last = x;
+        if (ink >= 250 && span.solid_first < 0) span.solid_first = x;
+        if (ink >= 250) span.solid_last = x;
+    }
+    return span;
+}
+
+InkSpan ColumnInk(const GlyphImage& glyph, int32_t x) {
+    InkSpan span;
+    for (int32_t y = 0; y < static_cast<int32_t>(glyph.height); ++y) {
+        const uint32_t ink = Ink(glyph, x, y);
+        if (ink > 0 && span.first < 0) span.first = y;
+        if (ink > 0) span.last = y;
+        if (ink >= 250 && span.solid_first < 0) span.solid_first = y;
+        if (ink >= 250) span.solid_last = y;
+    }
+    return span;
+}
+
+}  // namespace
+
+TEST(FontRenderer, TheRimReachesItsOwnWayAcrossAndUpAndDown) {
+    // An 'l' is one upright stroke: beside its middle the rim is black
+    // `across` texels out from the full ink and clear one further out from
+    // any ink; above and below its middle column likewise `up` texels.
+    const std::vector<GlyphImage> glyphs = RenderBold(3, 2, 1.0f);
+    const GlyphImage& l = glyphs['l' - 30];
+    const int32_t stroke_x = [&] {
+        for (int32_t x = 0; x < static_cast<int32_t>(l.width); ++x) {
+            if (ColumnInk(l, x).solid_first >= 0) return x + 1;
+        }
+        return -1;
+    }();
+    ASSERT_GT(stroke_x, 0);
+    const InkSpan column = ColumnInk(l, stroke_x);
+    ASSERT_GE(column.solid_first, 0);
+    const int32_t middle = (column.solid_first + column.solid_last) / 2;
+    const InkSpan row = RowInk(l, middle);
+    ASSERT_GE(row.solid_first, 0);
+    EXPECT_GE(Alpha(l, row.solid_first - 3, middle), 250u);
+    EXPECT_GE(Alpha(l, row.solid_last + 3, middle), 250u);
+    EXPECT_EQ(Alpha(l, row.first - 4, middle), 0u);
+    EXPECT_EQ(Alpha(l, row.last + 4, middle), 0u);
+    EXPECT_GE(Alpha(l, stroke_x, column.solid_first - 2), 250u);
+    EXPECT_GE(Alpha(l, stroke_x, column.solid_last + 2), 250u);
+    EXPECT_EQ(Alpha(l, stroke_x, column.first - 3), 0u);
+    EXPECT_EQ(Alpha(l, stroke_x, column.last + 3), 0u);
+    // The box's first column is clear in every box, so that the box before
+    // it in the page takes none of the rim into its filtered edge.
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        for (int32_t y = 0; y < static_cast<int32_t>(glyphs[i].height); ++y) {
+            ASSERT_EQ(Alpha(glyphs[i], 0, y), 0u) << "code " << i + 30 << " row " << y;
+        }
+    }
+}
+
+TEST(FontRenderer, ANarrowedFaceKeepsItsHeightAndNarrowsItsLettersAndAdvances) {
+    const std::vector<GlyphImage> full = RenderBold(0, 0, 1.0f);
+    const std::vector<GlyphImage> narrowed = RenderBold(0, 0, 0.9f);
+    uint32_t full_boxes = 0, narrowed_boxes = 0;
+    int32_t full_ink = 0, narrowed_ink = 0;
+    for (uint32_t code = 'A'; code <= 'Z'; ++code) {
+        full_boxes += full[code - 30].box_width;
+        narrowed_boxes += narrowed[code - 30].box_width;
+        const GlyphImage& wide = full[code - 30];
+        const GlyphImage& narrow = narrowed[code - 30];
+        int32_t wide_ink = 0, narrow_ink = 0;
+        for (int32_t y = 0; y < static_cast<int32_t>(wide.height); ++y) {
+            const InkSpan a = RowInk(wide, y), b = RowInk(narrow, y);
+            if (a.first >= 0) wide_ink = std::max(wide_ink, a.last - a.first + 1);
+            if (b.first >= 0) narrow_ink = std::max(narrow_ink, b.last - b.first + 1);
+            // The rows the ink takes are the same.
+            EXPECT_EQ(a.first >= 0, b.first >= 0) << static_cast<char>(code) << " row " << y;
+        }
+        EXPECT_LE(narrow_ink, wide_ink) << static_cast<char>(code);
+        EXPECT_LE(narrow.box_width, wide.box_width) << static_cast<char>(code);
+        full_ink += wide_ink;
+        narrowed_ink += narrow_ink;
+    }
+    // The capitals' ink and boxes take about nine tenths of their room.
+    EXPECT_GE(narrowed_ink, full_ink * 85 / 100);
+    EXPECT_LE(narrowed_ink, full_ink * 95 / 100);
+    EXPECT_GE(narrowed_boxes, full_boxes * 85 / 100);
+    EXPECT_LE(narrowed_boxes, full_boxes * 95 / 100);
+    // Nothing is widened, and nothing is narrowed to nothing.
+    FontRenderOptions options;
+    options.face_path = KORVALE_TEST_FONT_SANS_BOLD;
+    std::vector<GlyphImage> glyphs;
+    FontRenderMetrics metrics;
+    std::string error;
+    for (float width : {0.0f, -0.5f, 1.1f}) {
+        options.width_scale = width;
+        EXPECT_FALSE(RenderFontGlyphs(options, &glyphs, &metrics, &error)) << width;
+        EXPECT_NE(error.find("width"), std::string::npos) << error;
     }
 }

@@ -509,8 +509,8 @@ TEST_F(MainMenuDrawn, TheHighlightBarLiesOverTheHoveredItem) {
     EXPECT_TRUE(Near(drawn.AtFraction(x, first + 2 * step + 0.03f), bar, 24));
     EXPECT_TRUE(Near(drawn.AtFraction(x, first + step + 0.02f), menu_art::kLeftDoor));
     EXPECT_TRUE(Near(drawn.AtFraction(x, first + 3 * step + 0.04f), menu_art::kLeftDoor));
-    // Left of the panel the bar lies on the door.
-    EXPECT_TRUE(Near(drawn.AtFraction(0.28f, first + 2 * step + 0.03f), bar, 24));
+    // The bar lies within the panel: left of it the door shows.
+    EXPECT_TRUE(Near(drawn.AtFraction(0.28f, first + 2 * step + 0.03f), menu_art::kLeftDoor));
 }
 
 TEST_F(MainMenuDrawn, AfterTheConfirmTheExitPanelGoesAndTheTopButtonsLeaveWithTheFrame) {
@@ -626,11 +626,12 @@ TEST_F(MainMenuDrawn, PassiveScreensShowNothingOfTheOpenDropDown) {
         {"vehicle list", ScreenVehicleList, kFileButton, nullptr, Shows({{0.5f, 0.45f}}, menu_art::kThumbnailGround)},
         {"vehicle file", ScreenVehicleFile, kFileButton, nullptr, Shows({{0.4f, 0.7f}}, kGreenSheet)},
         {"Top Ten", ScreenTopTen, kFileButton, nullptr, Shows({{0.36f, 0.3f}, {0.65f, 0.45f}}, menu_art::kScoreBoard)},
-        // Its two rows show the doors beside its own labels.
+        // Its two rows show its own ground beside their labels, not the
+        // doors behind it.
         {"new-game chooser", ScreenNewGame, kFileButton, nullptr,
          [](const Frame& frame) {
-             EXPECT_TRUE(Near(frame.AtFraction(0.33f, 0.545f), menu_art::kLeftDoor));
-             EXPECT_TRUE(Near(frame.AtFraction(0.66f, 0.6f), menu_art::kRightDoor));
+             EXPECT_TRUE(Near(frame.AtFraction(0.33f, 0.545f), menu_art::kDropDownPanel));
+             EXPECT_TRUE(Near(frame.AtFraction(0.66f, 0.6f), menu_art::kDropDownPanel));
          }},
     };
     At(places::kNowhere);
@@ -684,7 +685,7 @@ TEST_F(MainMenuDrawn, PassiveScreensShowNothingOfTheOpenDropDown) {
     EXPECT_EQ(MainMenuButtons.HoveredItem[kOptionsButton], 1);
     EXPECT_TRUE(Near(shown.AtFraction(0.45f, 0.3f), menu_art::kDropDownPanel));
     const float bar_top = 0.4125f + 0.0542f;
-    EXPECT_TRUE(Near(shown.AtFraction(0.28f, bar_top + 0.03f),
+    EXPECT_TRUE(Near(shown.AtFraction(0.31f, bar_top + 0.03f),
                      Blend(menu_art::kLeftDoor, menu_art::kHighlightBar, 0x88 / 255.0f), 24));
     for (uint32_t b = 0; b < kMainMenuButtonCount; ++b) MainMenuButtons.Visible[b] = 0;
     const Frame bare = StepDrawn();

@@ -71,14 +71,15 @@ TEST_F(PageButtons, OnlyAPointerStrictlyInsideHoversOrActs) {
     EXPECT_EQ(session->DoorState, DoorsStill);
     EXPECT_EQ(PlayingChannels(), 0);
     EXPECT_TRUE(Near(frame.AtFraction(slot.x + 0.02f, slot.y + 0.03f), menu_art::kPageButton));
-    // An empty slot shows only its plate and does nothing.
+    // An empty slot shows no tab (an upper slot's plate is clear) and does
+    // nothing.
     ReleaseLeft();
     Bar(ids);
     auto [x, y] = InSlot(0);
     MoveTo(x, y);
     PressLeft();
     const Frame empty = Bar(ids);
-    EXPECT_TRUE(Near(empty.AtFraction(x, y), menu_art::kPagePlate));
+    EXPECT_TRUE(IsBlack(empty.AtFraction(x, y)));
     EXPECT_EQ(PlayingChannels(), 0);
 }
 

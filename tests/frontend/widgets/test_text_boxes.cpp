@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "MenuArtColours.h"
 #include "engine/images/Image.h"
 #include "engine/shell/AppShell.h"
 #include "frontend/menu/MenuMachineFixture.h"
@@ -176,10 +177,14 @@ TEST_F(TextBoxes, TheSheetsLabelsAndValuesStayClearOfItsFrame) {
     ASSERT_EQ(frame->GetBitsPerPixel(), 32);
     uint32_t width = 0, height = 0;
     frame->GetSize(&width, &height);
-    auto opaque = [&](uint32_t x) { return frame->GetPixels()[(static_cast<size_t>(height / 2) * width + x) * 4] != 0; };
+    // The line is the frame's colour; inside it lies the rows' ground.
+    auto line = [&](uint32_t x) {
+        const uint8_t* p = frame->GetPixels() + (static_cast<size_t>(height / 2) * width + x) * 4;
+        return p[0] != 0 && (uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]) == (menu_art::kSheetFrame & 0xFFFFFF);
+    };
     uint32_t left_line = 0, right_line = 0;
-    while (left_line < width && opaque(left_line)) ++left_line;
-    while (right_line < width && opaque(width - 1 - right_line)) ++right_line;
+    while (left_line < width && line(left_line)) ++left_line;
+    while (right_line < width && line(width - 1 - right_line)) ++right_line;
     ASSERT_GT(left_line, 0u);
     ASSERT_LT(left_line, width / 2);
     constexpr float kPixel = 1.0f / 640.0f;
