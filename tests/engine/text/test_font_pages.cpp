@@ -343,7 +343,9 @@ std::vector<GlyphImage> RenderBold(uint32_t rim_across, uint32_t rim, float widt
     EXPECT_TRUE(RenderFontGlyphs(options, &glyphs, &metrics, &error)) << error;
     // A rimmed face is sized by its ASCII letters, and the tops of its
     // accented capitals are cut.
-    if (rim == 0) EXPECT_EQ(metrics.cut_glyphs, 0u);
+    if (rim == 0) {
+        EXPECT_EQ(metrics.cut_glyphs, 0u);
+    }
     EXPECT_EQ(glyphs.size(), 226u);
     return glyphs;
 }
