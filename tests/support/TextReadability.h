@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -239,6 +240,32 @@ inline bool WriteLetterVariant(const LinkedGameFolder& folder, const std::string
     const std::string path = folder.Path(relative);
     std::remove(path.c_str());
     return image_writers::WriteFile(path, image_writers::WriteTga(out));
+}
+
+// Runs the program in the folder with these options, capturing the frames
+// numbered, and keeps them by number. False, with what went wrong in
+// *error, when the run did not end well or a frame of the size is missing.
+inline bool CaptureReadingFrames(const LinkedGameFolder& folder, ProgramRunOptions options,
+                                 const std::vector<uint32_t>& numbers, uint32_t width, uint32_t height,
+                                 std::map<uint32_t, CapturedFrame>* frames, std::string* error) {
+    options.capture_frames.clear();
+    for (uint32_t number : numbers) {
+        options.capture_frames += (options.capture_frames.empty() ? "" : ",") + std::to_string(number);
+    }
+    const ProgramRunResult run = RunProgram(folder, options);
+    if (!run.ended || run.sanitizer_report) {
+        *error = "the run did not end well: " + run.error_output;
+        return false;
+    }
+    for (uint32_t number : numbers) {
+        CapturedFrame frame = run.Frame(number);
+        if (!frame.Ok() || frame.width != width || frame.height != height) {
+            *error = "no frame " + std::to_string(number);
+            return false;
+        }
+        (*frames)[number] = std::move(frame);
+    }
+    return true;
 }
 
 }  // namespace test_support

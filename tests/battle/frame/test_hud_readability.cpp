@@ -140,23 +140,11 @@ bool RunMission(const ReadingRun& plan, const LetterVariant* letters, Frames* fr
     options.program = "KRMAP.vkx";
     options.frame_ms = plan.frame_ms;
     options.input_script = std::string(KORVALE_FRAME_SCRIPTS) + "/" + plan.script;
-    for (uint32_t number : numbers) {
-        options.capture_frames += (options.capture_frames.empty() ? "" : ",") + std::to_string(number);
+    if (CaptureReadingFrames(folder, options, {numbers.begin(), numbers.end()}, kWidth, kHeight, frames, error)) {
+        return true;
     }
-    const ProgramRunResult run = RunProgram(folder, options);
-    if (!run.ended || run.sanitizer_report) {
-        *error = plan.name + " did not end well: " + run.error_output;
-        return false;
-    }
-    for (uint32_t number : numbers) {
-        CapturedFrame frame = run.Frame(number);
-        if (!frame.Ok() || frame.width != kWidth) {
-            *error = "no frame " + std::to_string(number);
-            return false;
-        }
-        (*frames)[number] = std::move(frame);
-    }
-    return true;
+    *error = plan.name + ": " + *error;
+    return false;
 }
 
 class BattleTextReadability : public ::testing::TestWithParam<ReadingRun> {};

@@ -101,23 +101,10 @@ bool RunTour(const char* variant, LetterVariant* letters, std::map<uint32_t, Cap
     options.frame_ms = 41;
     options.input_script = std::string(KORVALE_PAGE_SCRIPTS) + "/reading_tour.txt";
     options.environment = {"TZ=UTC"};
-    for (uint32_t number : kTourFrames) {
-        options.capture_frames += (options.capture_frames.empty() ? "" : ",") + std::to_string(number);
-    }
-    const ProgramRunResult run = RunProgram(folder, options);
-    if (!run.ended || run.sanitizer_report) {
-        *error = std::string("the ") + variant + " tour did not end well: " + run.error_output;
-        return false;
-    }
-    for (uint32_t number : kTourFrames) {
-        CapturedFrame frame = run.Frame(number);
-        if (!frame.Ok() || frame.width != kWidth || frame.height != kHeight) {
-            *error = std::string("the ") + variant + " tour has no frame " + std::to_string(number);
-            return false;
-        }
-        (*frames)[number] = std::move(frame);
-    }
-    return true;
+    const std::vector<uint32_t> numbers(std::begin(kTourFrames), std::end(kTourFrames));
+    if (CaptureReadingFrames(folder, options, numbers, kWidth, kHeight, frames, error)) return true;
+    *error = std::string("the ") + variant + " tour: " + *error;
+    return false;
 }
 
 class FrontEndTextReadability : public ::testing::Test {
