@@ -309,6 +309,28 @@ TEST_F(FrontEndTextReadability, EveryTextReadsInsideItsPicture) {
     }
 }
 
+// The rimmed letters read over any ground, but their rims are all that the
+// reading above sees round them: the page's sand under the white texts
+// reads with white on its own too, so that the pages do not hang on the
+// rims alone. Each place is bare sand beside a page's texts.
+TEST_F(FrontEndTextReadability, ThePagesSandReadsWithWhiteOnItsOwn) {
+    const double white = RelativeLuminance(0xFFFFFF);
+    const struct {
+        const char* page;
+        uint32_t frame;
+        float x, y;
+    } places[] = {{"basic video", kBasicVideo, 0.5f, 0.75f},
+                  {"audio", kAudio, 0.5f, 0.75f},
+                  {"credits", kCreditsEntering, 0.5f, 0.3f},
+                  {"save slots", kSavePage, 0.15f, 0.5f},
+                  {"load slots", kLoadPage, 0.15f, 0.5f}};
+    for (const auto& place : places) {
+        const uint32_t ground = captures_->real.at(place.frame).AtFraction(place.x, place.y);
+        EXPECT_GE(ContrastRatio(white, RelativeLuminance(ground)), kLeastContrast)
+            << place.page << ": the sand is " << std::hex << ground;
+    }
+}
+
 // A slot's plate shows as a tab only when a button stands on it: an unused
 // slot looks like what lies beside it, row by row, its edges too. A
 // picture's filtered edge and a rectangle's sharp one may fall a row apart,
