@@ -2,9 +2,10 @@
 // its pages four times, with the real fonts, with blank ones and with two
 // ink masks (support/TextReadability.h), and every text of the table below
 // reads at a contrast of at least 3 : 1 inside the frame of its picture.
-// Beside it: the page-button slots that a page leaves unused show no empty
-// tab, and the new-game chooser's highlight bar lies within its panel, whose
-// rows hide the doors behind it.
+// Beside it: the page's sand reads with white on its own, a saved slot's
+// score line lies on the page below its box, the page-button slots that a
+// page leaves unused show no empty tab, and the new-game chooser's
+// highlight bar lies within its panel, whose rows hide the doors behind it.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
