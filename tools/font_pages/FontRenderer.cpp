@@ -117,12 +117,23 @@ GlyphImage RenderOne(const FT_Bitmap& bitmap, int32_t left, int32_t top, float a
     const int32_t rim = static_cast<int32_t>(options.rim);
     const int32_t across = rim > 0 ? static_cast<int32_t>(std::max(options.rim_across, options.rim)) : 0;
     const bool has_ink = bitmap.width > 0 && bitmap.rows > 0;
-    // The pen starts at the box's left edge; ink left of it, or too close
-    // to it for the rim, moves in.
-    const int32_t ink_x = std::max(left, across);
+    // The pen starts at the box's left edge; ink left of it moves in, and a
+    // rimmed glyph's ink keeps off the box's first column. The ink keeps
+    // its place from the pen otherwise, so that the rim left of it is what
+    // the face's own bearing leaves: text is drawn a glyph at a time, each
+    // over the one before, and a rim reaching further left than the gap
+    // between two letters would cover the right stroke of the letter before
+    // ("Score" would read "Sccre"). Within a word the gap is dark anyway,
+    // under the rim the letter before reaches across to its right.
+    const int32_t ink_x = std::max(left, rim > 0 ? 1 : 0);
     const int32_t ink_y = metrics.baseline - top;
     const int32_t extent = has_ink ? ink_x + static_cast<int32_t>(bitmap.width) + std::max(shadow, across) : 0;
-    const double spaced = advance / (1.0 + static_cast<double>(options.relative_spacing));
+    // A rimmed glyph whose ink reaches past its advance (the feet of an A, the
+    // arms of a V) advances to where the next box's rim, which starts after
+    // that box's clear first column, leaves the ink whole.
+    const double drawn = rim > 0 && has_ink ? std::max<double>(advance, ink_x + static_cast<int32_t>(bitmap.width) - 1)
+                                            : advance;
+    const double spaced = drawn / (1.0 + static_cast<double>(options.relative_spacing));
     // A hair below the next integer, so that 6 / 0.6 stays 10.
     const int32_t spaced_width = static_cast<int32_t>(std::ceil(spaced - 1e-4));
     glyph.box_width = static_cast<uint32_t>(std::max({spaced_width, extent, 1}));

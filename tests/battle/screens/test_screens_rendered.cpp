@@ -143,8 +143,11 @@ TEST_F(BattleScreensRendered, LoadingScreenShowsTheClosedDoorsTheFullBarAndTheBu
 
 TEST_F(BattleScreensRendered, OpenDoorsAndSlidFrameLeaveTheSceneShowing) {
     OverlayScreen& overlay = *TheBattle.overlay;
-    // At rest the left border's opaque part ends at x 0.1 of the screen.
+    // At rest the borders' opaque parts end at x 0.1 and 0.9 of the screen,
+    // where the closed doors begin, so that the texts over the doors lie
+    // clear of them: with the doors open the scene shows right up to them.
     const float left_border = 0.2f * menu_art::kFrameLeftOpaqueRight;
+    const float right_border = 0.8f + 0.2f * menu_art::kFrameRightOpaqueLeft;
     overlay.AdvanceFade(1300);  // doors open, the frame still in
     ClearFrame();
     BeginScene();
@@ -154,6 +157,10 @@ TEST_F(BattleScreensRendered, OpenDoorsAndSlidFrameLeaveTheSceneShowing) {
     EXPECT_TRUE(Near(frame.AtFraction(0.5f, 0.5f), 0x000000));
     EXPECT_TRUE(Near(frame.AtFraction(0.05f, 0.5f), menu_art::kFrameLeft));
     EXPECT_TRUE(Near(frame.AtFraction(left_border - 0.01f, 0.5f), menu_art::kFrameLeft));
+    EXPECT_TRUE(Near(frame.AtFraction(right_border + 0.02f, 0.5f), menu_art::kFrameRight));
+    for (const float x : {left_border + 0.005f, right_border - 0.005f}) {
+        EXPECT_TRUE(Near(frame.AtFraction(x, 0.5f), 0x000000)) << "x " << x;
+    }
     overlay.AdvanceFade(100);  // the frame 0.04 out
     ClearFrame();
     BeginScene();

@@ -19,6 +19,9 @@
 #include "battle/simulation/infantry/Infantry.h"
 #include "battle/simulation/objects/DelayedDamage.h"
 #include "battle/simulation/objects/MapObjectTypes.h"
+#include "battle/simulation/vehicles/PhysicsSet.h"
+#include "battle/simulation/vehicles/Vehicle.h"
+#include "engine/display/DisplayDevice.h"
 #include "motion_fixtures.h"
 
 namespace {
@@ -166,6 +169,50 @@ TEST_F(HullContacts, ACrushedSampleFuelBarrelStartsItsFiveSystemsAndBlastsWithin
         }
     }
     TheLevelSoldiers.DeleteAll();
+    ClearDelayedDamage();
+    EXPECT_EQ(chdir(previous), 0);
+    std::free(previous);
+}
+
+// The sample fuel barrels give way to the player's Sherman driven into them
+// at its cruising speed: the first contact crushes one at every frame
+// length from 60 frames a second to the longest frame, so that a player who
+// drives over a barrel sees it burst there and then, not after seconds of
+// pushing against it.
+TEST_F(HullContacts, ASampleFuelBarrelGivesWayToTheShermanAtItsCruisingSpeed) {
+    char* previous = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(KORVALE_GAME_FOLDER), 0);
+    LoadEffectDefinitions("Textures/");
+    LoadVehiclePhysicsFrom("miscelanea/fisica.kfg", "miscelanea/fisica2.kfg");
+    ASSERT_GT(Physics().VelCrucero, 0.0f) << "no sample physics for the Sherman";
+    // Without mass the speed stays as it is given.
+    Physics().Masa = 0.0f;
+    const uint32_t frameTime = TheDisplay.frame_time;
+    for (const char* name : {"barril rojo", "barril verde", "barril blanco"}) {
+        const ObjectId barrel = ObjectIdNamed(name);
+        InstallObjectModel(barrel, {-20, 0, -20}, {20, 60, 20});
+        for (uint32_t ms : {16u, 33u, 50u, 100u}) {
+            SCOPED_TRACE(testing::Message() << name << ", frames of " << ms << " ms");
+            TheDisplay.frame_time = ms;
+            world_->Clear();
+            RemoveAllActiveEffects();
+            ClearDelayedDamage();
+            MapObject& object = PlaceObject(barrel, 0.0f, -250.0f);
+            Vehicle& v = MakeVehicle();
+            MakePlayer(v);
+            v.speed = Physics().VelCrucero * kSpeedUnitsPerMs;
+            const float reserve = object.collisionResistance;
+            // Up to the first contact, which either crushes the barrel or
+            // leaves it standing with less reserve.
+            for (uint32_t t = 0; t < 2000 && !object.IsDestroyed() && object.collisionResistance == reserve; t += ms) {
+                Frame(v);
+            }
+            EXPECT_TRUE(object.IsDestroyed()) << "its reserve " << object.collisionResistance << " of " << reserve
+                                              << " is left";
+        }
+    }
+    TheDisplay.frame_time = frameTime;
+    RemoveAllActiveEffects();
     ClearDelayedDamage();
     EXPECT_EQ(chdir(previous), 0);
     std::free(previous);

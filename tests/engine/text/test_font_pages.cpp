@@ -394,9 +394,11 @@ InkSpan ColumnInk(const GlyphImage& glyph, int32_t x) {
 }  // namespace
 
 TEST(FontRenderer, TheRimReachesItsOwnWayAcrossAndUpAndDown) {
-    // An 'l' is one upright stroke: beside its middle the rim is black
+    // An 'l' is one upright stroke: right of its middle the rim is black
     // `across` texels out from the full ink and clear one further out from
-    // any ink; above and below its middle column likewise `up` texels.
+    // any ink; above and below its middle column likewise `up` texels. Left
+    // of it the rim reaches as far, or to the box's first column where the
+    // face's own bearing leaves less room.
     const std::vector<GlyphImage> glyphs = RenderBold(3, 2, 1.0f);
     const GlyphImage& l = glyphs['l' - 30];
     const int32_t stroke_x = [&] {
@@ -411,7 +413,9 @@ TEST(FontRenderer, TheRimReachesItsOwnWayAcrossAndUpAndDown) {
     const int32_t middle = (column.solid_first + column.solid_last) / 2;
     const InkSpan row = RowInk(l, middle);
     ASSERT_GE(row.solid_first, 0);
-    EXPECT_GE(Alpha(l, row.solid_first - 3, middle), 250u);
+    for (int32_t x = std::max(1, row.solid_first - 3); x < row.solid_first; ++x) {
+        EXPECT_GE(Alpha(l, x, middle), 250u) << "column " << x;
+    }
     EXPECT_GE(Alpha(l, row.solid_last + 3, middle), 250u);
     EXPECT_EQ(Alpha(l, row.first - 4, middle), 0u);
     EXPECT_EQ(Alpha(l, row.last + 4, middle), 0u);
@@ -466,5 +470,34 @@ TEST(FontRenderer, ANarrowedFaceKeepsItsHeightAndNarrowsItsLettersAndAdvances) {
         options.width_scale = width;
         EXPECT_FALSE(RenderFontGlyphs(options, &glyphs, &metrics, &error)) << width;
         EXPECT_NE(error.find("width"), std::string::npos) << error;
+    }
+}
+
+TEST(FontRenderer, TheNextLettersRimLeavesTheInkBeforeItWhole) {
+    // Text draws a glyph at a time, each box at the pen the one before it
+    // moved on (six tenths of its box at spacing -0.4), so a letter's rim
+    // lies over whatever of the letter before it reaches under it: "Score"
+    // would read "Sccre" when the r's rim covered the o's right stroke.
+    const std::vector<GlyphImage> glyphs = RenderBold(3, 2, 0.9f);
+    int32_t first_rim = INT32_MAX;
+    for (uint32_t code = 33; code <= 126; ++code) {
+        const GlyphImage& next = glyphs[code - 30];
+        for (int32_t x = 0; x < static_cast<int32_t>(next.width) && x < first_rim; ++x) {
+            for (int32_t y = 0; y < static_cast<int32_t>(next.height); ++y) {
+                if (Alpha(next, x, y) > 0) first_rim = std::min(first_rim, x);
+            }
+        }
+    }
+    ASSERT_LT(first_rim, INT32_MAX);
+    for (uint32_t code = 33; code <= 126; ++code) {
+        const GlyphImage& glyph = glyphs[code - 30];
+        int32_t ink_end = 0;
+        for (int32_t y = 0; y < static_cast<int32_t>(glyph.height); ++y) {
+            const InkSpan row = RowInk(glyph, y);
+            if (row.last >= 0) ink_end = std::max(ink_end, row.last + 1);
+        }
+        const double pen = 0.6 * glyph.box_width;
+        EXPECT_LE(ink_end, pen + first_rim) << static_cast<char>(code) << ": ink to " << ink_end << ", next box at "
+                                            << pen << ", its rim from " << first_rim;
     }
 }

@@ -2,9 +2,10 @@
 // its pages four times, with the real fonts, with blank ones and with two
 // ink masks (support/TextReadability.h), and every text of the table below
 // reads at a contrast of at least 3 : 1 inside the frame of its picture.
-// Beside it: the page-button slots that a page leaves unused show no empty
-// tab, and the new-game chooser's highlight bar lies within its panel, whose
-// rows hide the doors behind it.
+// Beside it: the page's sand reads with white on its own, a saved slot's
+// score line lies on the page below its box, the page-button slots that a
+// page leaves unused show no empty tab, and the new-game chooser's
+// highlight bar lies within its panel, whose rows hide the doors behind it.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -196,11 +197,23 @@ ScreenCase OptionPage(const char* name, uint32_t frame, float labels_top, std::v
 // The five lines of a present save slot: "MISSION" and its number inside
 // the box as it shows, the score, time and date under it, in the page's
 // gap between its row of boxes and the next (or the page's bottom).
+struct SlotLines {
+    float x, y;
+};
+SlotLines SlotLinesAt(uint32_t slot) {
+    const float inner_x[4] = {0.2218f, 0.364f, 0.5062f, 0.6484f}, inner_y[3] = {0.177f, 0.4f, 0.625f};
+    return {inner_x[slot % 4], inner_y[slot / 4]};
+}
+// The slot's score line, its first line below the box.
+PixelRect SlotScoreLine(uint32_t slot) {
+    const SlotLines at = SlotLinesAt(slot);
+    return Fractions(at.x, at.y + 0.135f, 0.1265f, 0.0238f);
+}
+
 void AddSlot(ScreenCase* screen, uint32_t slot) {
     const float box_x[4] = {0.2109f, 0.3531f, 0.4953f, 0.6375f}, box_y[4] = {0.1667f, 0.3896f, 0.6167f, 0.8417f};
-    const float inner_x[4] = {0.2218f, 0.364f, 0.5062f, 0.6484f}, inner_y[3] = {0.177f, 0.4f, 0.625f};
     const uint32_t column = slot % 4, row = slot / 4;
-    const float x = inner_x[column], y = inner_y[row];
+    const float x = SlotLinesAt(slot).x, y = SlotLinesAt(slot).y;
     const float shown_bottom = box_y[row] + 0.1646f * menu_art::kSlotBoxShownBottom;
     const PixelRect box = Fractions(box_x[column], box_y[row], 0.1578f, shown_bottom - box_y[row]);
     const PixelRect page = PageFrame();
@@ -306,6 +319,44 @@ TEST_F(FrontEndTextReadability, EveryTextReadsInsideItsPicture) {
                         reading.drawn_pixels);
         }
         std::printf("lowest contrast %-16s %5.2f\n", screen.name, lowest);
+    }
+}
+
+// The rimmed letters read over any ground, but their rims are all that the
+// reading above sees round them: the page's sand under the white texts
+// reads with white on its own too, so that the pages do not hang on the
+// rims alone. Each place is bare sand beside a page's texts.
+TEST_F(FrontEndTextReadability, ThePagesSandReadsWithWhiteOnItsOwn) {
+    const double white = RelativeLuminance(0xFFFFFF);
+    const struct {
+        const char* page;
+        uint32_t frame;
+        float x, y;
+    } places[] = {{"basic video", kBasicVideo, 0.5f, 0.75f},
+                  {"audio", kAudio, 0.5f, 0.75f},
+                  {"credits", kCreditsEntering, 0.5f, 0.3f},
+                  {"save slots", kSavePage, 0.15f, 0.5f},
+                  {"load slots", kLoadPage, 0.15f, 0.5f}};
+    for (const auto& place : places) {
+        const uint32_t ground = captures_->real.at(place.frame).AtFraction(place.x, place.y);
+        EXPECT_GE(ContrastRatio(white, RelativeLuminance(ground)), kLeastContrast)
+            << place.page << ": the sand is " << std::hex << ground;
+    }
+}
+
+// A saved slot's score line lies on the page under its box, not across the
+// box's lower edge: without its letters (the blank tour) its place is bare
+// sand, like the page beside the boxes.
+TEST_F(FrontEndTextReadability, ASavedSlotsScoreLineLiesOnThePageBelowItsBox) {
+    for (const uint32_t frame_number : {uint32_t(kSavePage), uint32_t(kLoadPage)}) {
+        const CapturedFrame& bare = captures_->variants[LetterVariant::Blank].at(frame_number);
+        const uint32_t sand = bare.AtFraction(0.15f, 0.5f);
+        for (uint32_t slot : {0u, 5u, 11u}) {
+            const PixelRect line = SlotScoreLine(slot);
+            const int not_sand = CountPlaces(bare, line.left, line.top, line.right, line.bottom,
+                                             [&](uint32_t x, uint32_t y) { return !ChannelsNear(bare.At(x, y), sand, 16); });
+            EXPECT_EQ(not_sand, 0) << "frame " << frame_number << ", slot " << slot;
+        }
     }
 }
 
