@@ -54,6 +54,27 @@ OrientedRect Parallelogram(Vector2 c0, Vector2 edgeU, Vector2 edgeV) {
             1};
 }
 
+// Each pqr of the table against abc: touching or not, and where.
+struct TriangleCase {
+    const char* name;
+    Vector3 p, q, r;
+    uint32_t touching;
+    Vector3 contact;
+};
+
+template <size_t N>
+void ExpectTriangleContacts(const Vector3& a, const Vector3& b, const Vector3& c, const TriangleCase (&cases)[N]) {
+    for (const TriangleCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        Vector3 contact = {9, 9, 9};
+        ASSERT_EQ(TestTriangleContact(k.p, k.q, k.r, a, b, c, &contact), k.touching);
+        if (!k.touching) continue;
+        EXPECT_EQ(contact.x, k.contact.x);
+        EXPECT_EQ(contact.y, k.contact.y);
+        EXPECT_EQ(contact.z, k.contact.z);
+    }
+}
+
 }  // namespace
 
 TEST(Collision, Vector3CrossAndScale) {
@@ -320,15 +341,9 @@ TEST(Collision, CrossingTrianglesTouchInsideBoth) {
 
 TEST(Collision, TriangleContactCases) {
     const Vector3 a = {0, 0, 0}, b = {4, 0, 0}, c = {0, 0, 4};
-    struct Case {
-        const char* name;
-        Vector3 p, q, r;
-        uint32_t touching;
-        Vector3 contact;
-    };
     // The crossing segment runs from X1 (on the lone vertex's edge to the next
     // vertex in cyclic order) to X2 (on its edge to the one after).
-    const Case cases[] = {
+    const TriangleCase cases[] = {
         {"lone p: X1 on p->q", {1, -1, 1}, {1, 1, 1}, {3, 1, 1}, 1, {1, 0, 1}},
         {"lone q: X1 on q->r", {3, 1, 1}, {1, -1, 1}, {1, 1, 1}, 1, {1, 0, 1}},
         {"lone r: X1 on r->p", {1, 1, 1}, {3, 1, 1}, {1, -1, 1}, 1, {1, 0, 1}},
@@ -340,44 +355,22 @@ TEST(Collision, TriangleContactCases) {
         {"parallel planes", {0, 1, 0}, {4, 1, 0}, {0, 1, 4}, 0, {}},
         {"wholly below", {1, -1, 1}, {1, -2, 1}, {2, -1, 1}, 0, {}},
     };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.name);
-        Vector3 contact = {9, 9, 9};
-        ASSERT_EQ(TestTriangleContact(k.p, k.q, k.r, a, b, c, &contact), k.touching);
-        if (!k.touching) continue;
-        EXPECT_EQ(contact.x, k.contact.x);
-        EXPECT_EQ(contact.y, k.contact.y);
-        EXPECT_EQ(contact.z, k.contact.z);
-    }
+    ExpectTriangleContacts(a, b, c, cases);
 }
 
 TEST(Collision, TriangleContactWithAWallFacingAlongX) {
     // A wall in the plane x = 0, as a hull side or a building wall stands:
     // its normal has no y and no z, so the inside tests work in (y, z).
     const Vector3 a = {0, 0, 0}, b = {0, 0, 4}, c = {0, 4, 0};
-    struct Case {
-        const char* name;
-        Vector3 p, q, r;
-        uint32_t touching;
-        Vector3 contact;
-    };
     // p is alone on the -x side; the crossings are the midpoints of p->q
     // (X1) and p->r (X2), on the wall's plane.
-    const Case cases[] = {
+    const TriangleCase cases[] = {
         {"crossing inside", {-1, 1, 1}, {1, 1, 1}, {1, 2, 1}, 1, {0, 1, 1}},
         {"X1 beyond the slanted edge, X2 inside", {-1, 1, 1}, {1, 1, 7}, {1, 1, 1}, 1, {0, 1, 2.5f}},
         {"crossing x = 0 far along z", {-1, 1, 100}, {1, 1, 100}, {1, 2, 100}, 0, {}},
         {"crossing x = 0 below the wall", {-1, -3, 1}, {1, -3, 1}, {1, -2, 2}, 0, {}},
     };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.name);
-        Vector3 contact = {9, 9, 9};
-        ASSERT_EQ(TestTriangleContact(k.p, k.q, k.r, a, b, c, &contact), k.touching);
-        if (!k.touching) continue;
-        EXPECT_EQ(contact.x, k.contact.x);
-        EXPECT_EQ(contact.y, k.contact.y);
-        EXPECT_EQ(contact.z, k.contact.z);
-    }
+    ExpectTriangleContacts(a, b, c, cases);
 }
 
 TEST(Collision, TriangleContactSignBitAndDegenerateCases) {

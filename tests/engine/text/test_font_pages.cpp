@@ -367,28 +367,26 @@ struct InkSpan {
     int32_t solid_first = -1, solid_last = -1;  // full ink
 };
 
-InkSpan RowInk(const GlyphImage& glyph, int32_t y) {
+// The ink along `count` texels, the i-th of them at ink_at(i).
+template <typename InkAt>
+InkSpan InkAlong(int32_t count, InkAt ink_at) {
     InkSpan span;
-    for (int32_t x = 0; x < static_cast<int32_t>(glyph.width); ++x) {
-        const uint32_t ink = Ink(glyph, x, y);
-        if (ink > 0 && span.first < 0) span.first = x;
-        if (ink > 0) span.last = x;
-        if (ink >= 250 && span.solid_first < 0) span.solid_first = x;
-        if (ink >= 250) span.solid_last = x;
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t ink = ink_at(i);
+        if (ink > 0 && span.first < 0) span.first = i;
+        if (ink > 0) span.last = i;
+        if (ink >= 250 && span.solid_first < 0) span.solid_first = i;
+        if (ink >= 250) span.solid_last = i;
     }
     return span;
 }
 
+InkSpan RowInk(const GlyphImage& glyph, int32_t y) {
+    return InkAlong(static_cast<int32_t>(glyph.width), [&](int32_t x) { return Ink(glyph, x, y); });
+}
+
 InkSpan ColumnInk(const GlyphImage& glyph, int32_t x) {
-    InkSpan span;
-    for (int32_t y = 0; y < static_cast<int32_t>(glyph.height); ++y) {
-        const uint32_t ink = Ink(glyph, x, y);
-        if (ink > 0 && span.first < 0) span.first = y;
-        if (ink > 0) span.last = y;
-        if (ink >= 250 && span.solid_first < 0) span.solid_first = y;
-        if (ink >= 250) span.solid_last = y;
-    }
-    return span;
+    return InkAlong(static_cast<int32_t>(glyph.height), [&](int32_t y) { return Ink(glyph, x, y); });
 }
 
 }  // namespace
