@@ -25,10 +25,17 @@ TEST(Subject, FailsAndEndsEarlyWithZero) {
 
 TEST(Subject, IsKilled) { std::raise(SIGTERM); }
 
+// Passes, and the process fails after the summary, as it does when the leak
+// checker finds a leak at exit.
+TEST(Subject, PassesAndFailsAtExit) {
+    std::atexit([] { _exit(3); });
+}
+
 TEST(Subject, DISABLED_PassesWhenAskedFor) { SUCCEED(); }
 
-// Passes and leaves a process behind that holds the output open: it writes
-// its process id into the file named by SUBJECT_PID_FILE and sleeps.
+// Passes and leaves a process behind that holds the output open: its
+// process id is written into the file named by SUBJECT_PID_FILE, and after
+// a minute it writes that file's name with ".ended" and ends.
 TEST(Subject, PassesLeavingAProcessRunning) {
     const char* file = std::getenv("SUBJECT_PID_FILE");
     ASSERT_NE(file, nullptr);
@@ -36,6 +43,7 @@ TEST(Subject, PassesLeavingAProcessRunning) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         sleep(60);
+        if (FILE* ended = std::fopen((std::string(file) + ".ended").c_str(), "w")) std::fclose(ended);
         _exit(0);
     }
     FILE* out = std::fopen(file, "w");

@@ -98,6 +98,7 @@ TEST(GtestRunCheck, PassesOnlyATestThatEndsWithAPassingSummary) {
         {"Fails", {"--gtest_color=yes"}, false},
         {"EndsEarlyWithZero", {}, false},
         {"FailsAndEndsEarlyWithZero", {}, false},
+        {"PassesAndFailsAtExit", {}, false},
         // A filter that names no test runs nothing: never a pass.
         {"NoSuchTest", {}, false},
         {"DISABLED_PassesWhenAskedFor", {}, false},
@@ -125,6 +126,9 @@ TEST(GtestRunCheck, PassesTheOutputExitCodeAndSignalOn) {
     run = LaunchTest("Skips");
     EXPECT_NE(run.output.find("[  SKIPPED ] Subject.Skips"), std::string::npos) << Shown(run);
     EXPECT_TRUE(ExitedWith(LaunchTest("Fails"), 1));
+    run = LaunchTest("PassesAndFailsAtExit");
+    EXPECT_TRUE(ExitedWith(run, 3)) << Shown(run);
+    EXPECT_NE(run.output.find("[  PASSED  ] 1 test."), std::string::npos) << Shown(run);
     run = LaunchTest("IsKilled");
     EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGTERM) << Shown(run);
     // The discovery's listing is the program's own.
@@ -145,6 +149,8 @@ TEST(GtestRunCheck, AProcessLeftRunningDoesNotHoldTheVerdict) {
     std::ifstream(pid_file) >> left;
     std::remove(pid_file.c_str());
     ASSERT_GT(left, 0);
-    EXPECT_EQ(kill(left, 0), 0);  // still running when the verdict came
+    std::ifstream ended(pid_file + ".ended");
+    EXPECT_FALSE(ended.good()) << "the verdict waited for the process left running";
     kill(left, SIGKILL);
+    std::remove((pid_file + ".ended").c_str());
 }
