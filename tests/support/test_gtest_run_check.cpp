@@ -154,3 +154,16 @@ TEST(GtestRunCheck, AProcessLeftRunningDoesNotHoldTheVerdict) {
     kill(left, SIGKILL);
     std::remove((pid_file + ".ended").c_str());
 }
+
+// CTest runs every test program through the launcher (cmake/Korvale.cmake
+// sets it for gtest_discover_tests): this one too, so that a CMake that
+// stops taking the launcher, or a helper that loses it, turns this red.
+// Run by hand, outside CTest, this test fails.
+TEST(GtestRunCheck, CTestRunsTheTestsThroughIt) {
+    char parent[4096] = {};
+    const std::string link = "/proc/" + std::to_string(getppid()) + "/exe";
+    const ssize_t length = readlink(link.c_str(), parent, sizeof parent - 1);
+    ASSERT_GT(length, 0);
+    const std::string path(parent, static_cast<size_t>(length));
+    EXPECT_EQ(path.substr(path.rfind('/') + 1), "gtest_run_check") << "started by " << path;
+}
