@@ -486,8 +486,9 @@ void Mixer::ApplyExtendedRowEffect(uint32_t index, uint8_t mask) {
 // row ends, y times, so the body plays y + 1 times; then the loop disarms.
 // The loop is the module's, not a channel's: modules give the command on
 // several channels of one row, and only the row's first E6y counts. A second
-// one would find the loop armed by the first and, on the last pass, armed
-// again after the first disarmed it.
+// one would take the loop the first has just armed and used for a loop at
+// its end, and disarm it; or, on the pass where the first disarms it, arm it
+// anew.
 void Mixer::LoopPattern(uint8_t repeats) {
     MusicModule& module = *current_module;
     if (repeats == 0) {
