@@ -20,11 +20,23 @@ set(KORVALE_TEST_TIMEOUT 300)
 
 # korvale_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT ...] [PREFIX <text>])
 # PREFIX goes in front of every discovered test's name (for `ctest -R '^<text>'`).
+#
+# Every discovered test runs through tests/support's gtest_run_check, which
+# passes it only when the program exits with 0 and its output ends with
+# GoogleTest's summary of no failure: an exit code alone also passes a
+# process that the code under test ended early with 0, and a pass
+# expression alone passes a failed test, whose summary still has a
+# "[  PASSED  ]" line. gtest_discover_tests takes its launcher from the
+# CROSSCOMPILING_EMULATOR property (CMake 3.29 and later: TEST_LAUNCHER).
 function(korvale_add_test name)
   cmake_parse_arguments(ARG "" "PREFIX" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+  set_target_properties(${name} PROPERTIES
+    CROSSCOMPILING_EMULATOR "$<TARGET_FILE:gtest_run_check>"
+    TEST_LAUNCHER "$<TARGET_FILE:gtest_run_check>")
+  add_dependencies(${name} gtest_run_check)
   set(environment ${KORVALE_TEST_ENVIRONMENT} ${ARG_ENVIRONMENT})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 TEST_LIST ${name}_TESTS TEST_PREFIX "${ARG_PREFIX}")
   # List-valued properties do not survive gtest_discover_tests' PROPERTIES, so
@@ -42,18 +54,30 @@ function(korvale_add_test name)
 endfunction()
 
 # korvale_add_test_labels(<name> TESTS <Suite.Test>... LABELS <label>...): these GoogleTest tests of
-# korvale_add_test's program <name> carry these labels besides the program's own.
+# korvale_add_test's program <name> carry these labels besides the program's own. A program may have
+# several of these calls, and a test may be named in more than one: it carries all their labels.
 function(korvale_add_test_labels name)
   cmake_parse_arguments(ARG "" "" "TESTS;LABELS" ${ARGN})
   get_property(labels GLOBAL PROPERTY KORVALE_TEST_LABELS_${name})
-  list(APPEND labels ${ARG_LABELS})
+  get_property(calls GLOBAL PROPERTY KORVALE_TEST_LABEL_CALLS_${name})
+  if(NOT calls)
+    set(calls 0)
+  endif()
+  math(EXPR calls "${calls} + 1")
+  set_property(GLOBAL PROPERTY KORVALE_TEST_LABEL_CALLS_${name} ${calls})
   list(TRANSFORM ARG_TESTS REPLACE "\\." "\\\\.")
   list(JOIN ARG_TESTS "|" tests)
-  set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_more_labels.cmake")
+  # Each call has a script of its own; the labels a test gathers from them
+  # are kept in a variable named after it, since each call sets them whole.
+  set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_more_labels_${calls}.cmake")
   file(WRITE "${script}"
     "foreach(test IN LISTS ${name}_TESTS)\n"
     "  if(test MATCHES [==[^(.*\\.)?(${tests})$]==])\n"
-    "    set_tests_properties(\${test} PROPERTIES LABELS [==[${labels}]==])\n"
+    "    string(MAKE_C_IDENTIFIER \"korvale_labels_\${test}\" gathered)\n"
+    "    list(APPEND \${gathered} [==[${ARG_LABELS}]==])\n"
+    "    set(labels [==[${labels}]==])\n"
+    "    list(APPEND labels \${\${gathered}})\n"
+    "    set_tests_properties(\${test} PROPERTIES LABELS \"\${labels}\")\n"
     "  endif()\n"
     "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")

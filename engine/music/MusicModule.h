@@ -44,6 +44,7 @@ constexpr uint8_t kModuleGlissando = 1;    // E3y
 constexpr uint8_t kModuleLoopArmed = 2;    // E6y
 constexpr uint8_t kModuleLinear = 4;       // the linear frequency table
 constexpr uint8_t kModuleLoopBack = 8;     // E6y asks to go back to the loop row when the row ends
+constexpr uint8_t kModuleLoopTaken = 16;   // this row's first E6y (y > 0) has acted
 
 // Pending tempo bits.
 constexpr uint8_t kPendingSpeed = 1;

@@ -173,6 +173,7 @@ void Mixer::ReadModuleRow() {
     AdvanceModuleRow();
     MusicModule& module = *current_module;
     module.global_slide_on = 0;
+    module.module_flags &= ~kModuleLoopTaken;
     for (uint32_t i = 0; i < module.channel_count; ++i) {
         ModuleChannel& channel = module.channels[i];
         if (channel.effect == 0) SetChannelNotePeriod(channel, 0);  // the arpeggio ends
@@ -483,12 +484,19 @@ void Mixer::ApplyExtendedRowEffect(uint32_t index, uint8_t mask) {
 
 // E60 marks the row holding it as the loop row. E6y goes back to it when the
 // row ends, y times, so the body plays y + 1 times; then the loop disarms.
+// The loop is the module's, not a channel's: modules give the command on
+// several channels of one row, and only the row's first E6y counts. A second
+// one would take the loop the first has just armed and used for a loop at
+// its end, and disarm it; or, on the pass where the first disarms it, arm it
+// anew.
 void Mixer::LoopPattern(uint8_t repeats) {
     MusicModule& module = *current_module;
     if (repeats == 0) {
         module.pattern_loop_row = static_cast<uint8_t>(module.row);
         return;
     }
+    if (module.module_flags & kModuleLoopTaken) return;
+    module.module_flags |= kModuleLoopTaken;
     if (!(module.module_flags & kModuleLoopArmed)) {
         module.module_flags |= kModuleLoopArmed;
         module.pattern_loop_count = repeats;

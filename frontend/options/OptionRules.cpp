@@ -1,5 +1,6 @@
 #include "frontend/options/OptionRules.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "frontend/options/OptionValues.h"
@@ -163,7 +164,11 @@ std::string OptionCaption(OptionRow row, const OptionValues& values) {
     const RowRule rule = RuleOf(row);
     if (!rule.value) return std::string();
     const int32_t value = values.*rule.value;
-    if (!rule.captions) return Number(value);
+    // A hand-edited number out of its row's range is shown as the range's
+    // nearer end, where either arrow of the row brings it: "%u" of -1 would
+    // be ten digits, wider than the box. The value itself stays as the file
+    // holds it until the row is changed.
+    if (!rule.captions) return Number(std::clamp(value, rule.minimum, rule.maximum));
     if (value < rule.minimum || value > rule.maximum) return std::string();
     return rule.captions[value - rule.minimum];
 }

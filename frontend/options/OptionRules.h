@@ -19,7 +19,8 @@ using DisplayModeAvailability = uint8_t[kMenuResolutionCount][kMenuDepthCount];
 void ChangeOptionValue(OptionValues& values, OptionRow row, int32_t direction, const DisplayModeAvailability& modes);
 
 // The text a row's value box shows; empty for a value outside its caption
-// table, and for the crosshair, which the page shows as its pictures.
+// table, and for the crosshair, which the page shows as its pictures. A
+// number outside its row's range shows as the range's nearer end.
 std::string OptionCaption(OptionRow row, const OptionValues& values);
 
 // The basic page pushes its presets into the detailed values ("CUSTOM", or a

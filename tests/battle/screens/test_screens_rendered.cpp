@@ -141,34 +141,64 @@ TEST_F(BattleScreensRendered, LoadingScreenShowsTheClosedDoorsTheFullBarAndTheBu
     EXPECT_TRUE(Near(frame.AtFraction(0.3127f + 0.1885f + 0.004f, bar_y), kProgressTrack));
 }
 
+// The columns, on one row of the frame, where the scene shows (its colour
+// within 10): the first and the last, and whether all between them do.
+struct SceneSpan {
+    int first = -1, last = -1;
+    bool whole = false;
+};
+SceneSpan SceneShowing(const FramePixels& frame, float fy, uint32_t scene) {
+    SceneSpan span;
+    const uint32_t y = uint32_t(fy * float(frame.height));
+    for (uint32_t x = 0; x < frame.width; ++x) {
+        if (!Near(frame.At(x, y), scene)) continue;
+        if (span.first < 0) span.first = int(x);
+        span.last = int(x);
+    }
+    span.whole = span.first >= 0;
+    for (int x = span.first; span.whole && x <= span.last; ++x) span.whole = Near(frame.At(uint32_t(x), y), scene);
+    return span;
+}
+
 TEST_F(BattleScreensRendered, OpenDoorsAndSlidFrameLeaveTheSceneShowing) {
     OverlayScreen& overlay = *TheBattle.overlay;
+    // A white scene, which no part of the frame is near.
+    constexpr uint32_t kScene = 0xFFFFFF;
+    SetClearColor(255, 255, 255, 255);
     // At rest the borders' opaque parts end at x 0.1 and 0.9 of the screen,
-    // where the closed doors begin, so that the texts over the doors lie
-    // clear of them: with the doors open the scene shows right up to them.
-    const float left_border = 0.2f * menu_art::kFrameLeftOpaqueRight;
-    const float right_border = 0.8f + 0.2f * menu_art::kFrameRightOpaqueLeft;
+    // where the closed doors (0.4 wide, meeting in the middle) begin, so that
+    // the texts over the doors lie clear of them: with the doors open the
+    // scene shows right up to them, and between them all of it. Read from
+    // the picture on rows across the screen: within a pixel and a half of
+    // the magnified texture's filtered edge.
+    constexpr float kEdge = 1.5f;
     overlay.AdvanceFade(1300);  // doors open, the frame still in
     ClearFrame();
     BeginScene();
     overlay.Draw();
     EndScene();
     FramePixels frame = ReadBack();
-    EXPECT_TRUE(Near(frame.AtFraction(0.5f, 0.5f), 0x000000));
-    EXPECT_TRUE(Near(frame.AtFraction(0.05f, 0.5f), menu_art::kFrameLeft));
-    EXPECT_TRUE(Near(frame.AtFraction(left_border - 0.01f, 0.5f), menu_art::kFrameLeft));
-    EXPECT_TRUE(Near(frame.AtFraction(right_border + 0.02f, 0.5f), menu_art::kFrameRight));
-    for (const float x : {left_border + 0.005f, right_border - 0.005f}) {
-        EXPECT_TRUE(Near(frame.AtFraction(x, 0.5f), 0x000000)) << "x " << x;
+    for (const float y : {0.3f, 0.5f, 0.7f}) {
+        SCOPED_TRACE("at rest, row " + std::to_string(y));
+        const SceneSpan span = SceneShowing(frame, y, kScene);
+        EXPECT_TRUE(span.whole);
+        EXPECT_NEAR(span.first, 0.1f * kWidth, kEdge);
+        EXPECT_NEAR(span.last + 1, 0.9f * kWidth, kEdge);
     }
-    overlay.AdvanceFade(100);  // the frame 0.04 out
+    EXPECT_TRUE(Near(frame.AtFraction(0.05f, 0.5f), menu_art::kFrameLeft));
+    EXPECT_TRUE(Near(frame.AtFraction(0.95f, 0.5f), menu_art::kFrameRight));
+    // Slid out by 0.04, the borders end 0.04 nearer the screen's sides.
+    overlay.AdvanceFade(100);
     ClearFrame();
     BeginScene();
     overlay.Draw();
     EndScene();
     frame = ReadBack();
+    const SceneSpan span = SceneShowing(frame, 0.5f, kScene);
+    EXPECT_TRUE(span.whole);
+    EXPECT_NEAR(span.first, 0.06f * kWidth, kEdge);
+    EXPECT_NEAR(span.last + 1, 0.94f * kWidth, kEdge);
     EXPECT_TRUE(Near(frame.AtFraction(0.03f, 0.5f), menu_art::kFrameLeft));
-    EXPECT_TRUE(Near(frame.AtFraction(left_border - 0.01f, 0.5f), 0x000000));
 }
 
 // The bar of the row under the pointer is drawn under the menu's picture,

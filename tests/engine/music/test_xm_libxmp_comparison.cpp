@@ -26,7 +26,8 @@
 //   from -40 dB;
 // - effects: the arpeggio (its phase carries across rows); vibrato and
 //   tremolo (4xy, 6xy, 7xy, the volume column's 0xA0-0xBF and auto-vibrato);
-//   9xx (no memory; beyond the length it stops); E6y; E9y (once); EDy (the
+//   9xx (no memory; beyond the length it stops); E6y (but for one loop
+//   given on two channels, compared on its own below); E9y (once); EDy (the
 //   old note silenced from tick 0); Kxx (at once); Lxx, Rxy, Txy, X1y, X2y
 //   and XFA; A with both nibbles, and H00; Pxy, which libxmp 4.5 slides the
 //   other way (here x slides right and y left, as trackers do);
@@ -167,6 +168,73 @@ TEST(XmLibxmpComparison, EveryPartPlaysAlikeInBothPlayers) {
         }
         EXPECT_GT(compared, 10);
     }
+}
+
+namespace {
+
+// A pattern looped once by the command on both its channels, as trackers
+// write it: E60 on row 0 and E61 on row 63 in channels 0 and 1, a short
+// note on its row 8; then a second pattern whose row 0 has another note. At
+// speed 2 and 125 BPM, ticks of 882 frames.
+std::vector<uint8_t> TwoChannelLoopModule() {
+    XmSample sample;
+    for (int i = 0; i < 60 * 32; ++i) {
+        sample.values.push_back(static_cast<int16_t>(std::lround(80.0 * std::sin(2 * M_PI * i / 32))));
+    }
+    XmInstrument instrument;
+    instrument.samples.push_back(sample);
+    XmModule module;
+    module.channels = 2;
+    module.speed = 2;
+    module.patterns = {XmPattern(64, 2), XmPattern(64, 2)};
+    for (uint32_t channel : {0u, 1u}) {
+        module.patterns[0].At(0, channel) = XmCell{{}, {}, {}, 0x0E, 0x60};
+        module.patterns[0].At(63, channel) = XmCell{{}, {}, {}, 0x0E, 0x61};
+    }
+    module.patterns[0].At(8, 0) = XmCell{49, 1, {}, {}, {}};
+    module.patterns[1].At(0, 1) = XmCell{49, 1, {}, {}, {}};
+    module.orders = {0, 1};
+    module.instruments = {instrument};
+    return WriteXm(module).bytes;
+}
+
+// The ticks of 882 frames where sound starts after a silent tick.
+std::vector<size_t> SoundStarts(const std::vector<int16_t>& samples) {
+    std::vector<size_t> starts;
+    bool silent_before = true;
+    for (size_t tick = 0; (tick + 1) * 882 * 2 <= samples.size(); ++tick) {
+        bool sounds = false;
+        for (size_t i = tick * 882 * 2; i < (tick + 1) * 882 * 2; ++i) sounds = sounds || std::abs(samples[i]) > 64;
+        if (sounds && silent_before) starts.push_back(tick);
+        silent_before = !sounds;
+    }
+    return starts;
+}
+
+}  // namespace
+
+// Both players walk the looped pattern twice, row by row, and then the next
+// one: the notes of the looped pattern sound on both passes, and the next
+// pattern's at the same tick, after 128 rows of 2 ticks.
+TEST(XmLibxmpComparison, ALoopGivenOnTwoChannelsPlaysThePatternTwiceInBoth) {
+    const std::vector<uint8_t> bytes = TwoChannelLoopModule();
+    const Render reference = RenderLibxmp(bytes, 2000);
+    std::vector<Render::Position> walk;
+    for (const Render::Position& p : reference.tick_positions) {
+        if (walk.empty() || !(walk.back() == p)) walk.push_back(p);
+    }
+    std::vector<Render::Position> expected;
+    for (int pass : {0, 0, 1}) {
+        for (int row = 0; row < 64; ++row) expected.push_back({pass, row});
+    }
+    EXPECT_EQ(walk, expected);
+    ASSERT_EQ(reference.tick_frames.size(), 3u * 64 * 2);
+    for (uint32_t frames : reference.tick_frames) ASSERT_EQ(frames, 882u);
+
+    const Render ours = RenderOurs(bytes, reference.samples.size() / 2);
+    const std::vector<size_t> starts = SoundStarts(reference.samples);
+    EXPECT_EQ(starts, (std::vector<size_t>{8 * 2, (64 + 8) * 2, 128 * 2}));
+    EXPECT_EQ(SoundStarts(ours.samples), starts);
 }
 
 TEST(XmLibxmpComparison, TheWholeModuleLoadsInBoth) {

@@ -222,6 +222,55 @@ TEST(XmSongPosition, PatternLoopPlaysItsBodyOneTimeMoreThanAsked) {
     }
 }
 
+// Modules give the loop command on several channels of one row (a victory
+// tune with E60 and E61 in every channel, for one): the loop is the
+// module's, and the row's later E6y change nothing, so the body plays as
+// often as with the command on one channel, and the song then goes on.
+TEST(XmSongPosition, ALoopCommandOnSeveralChannelsOfARowIsOneLoop) {
+    struct Loop {
+        uint32_t row, channel;
+        uint8_t y;  // E6y
+    };
+    struct Case {
+        const char* name;
+        uint32_t rows, channels;
+        std::vector<Loop> loops;
+        std::vector<uint32_t> walk;  // rows read in order 0; then order 1's row 0
+    };
+    auto rows = [](std::initializer_list<std::pair<uint32_t, uint32_t>> runs) {
+        std::vector<uint32_t> walk;
+        for (auto [from, to] : runs) {
+            for (uint32_t r = from; r <= to; ++r) walk.push_back(r);
+        }
+        return walk;
+    };
+    const Case cases[] = {
+        {"E60 on row 0 and E61 on row 63, both on two channels", 64, 2,
+         {{0, 0, 0}, {0, 1, 0}, {63, 0, 1}, {63, 1, 1}}, rows({{0, 63}, {0, 63}})},
+        {"E62 on two channels, E60 on one", 8, 2, {{2, 1, 0}, {5, 0, 2}, {5, 1, 2}},
+         rows({{0, 5}, {2, 5}, {2, 5}, {6, 7}})},
+        {"E61 on channels 1 and 3 of four, E60 on channel 3", 8, 4, {{0, 3, 0}, {7, 1, 1}, {7, 3, 1}},
+         rows({{0, 7}, {0, 7}})},
+        {"a later channel's larger count changes nothing", 6, 2, {{1, 0, 0}, {3, 0, 1}, {3, 1, 3}},
+         rows({{0, 3}, {1, 3}, {4, 5}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XmModule module = Blank(2, c.rows, c.channels);
+        module.speed = 2;
+        for (const Loop& l : c.loops) module.patterns[0].At(l.row, l.channel) = Effect(0x0E, uint8_t(0x60 | l.y));
+        ModulePlayer player;
+        player.Play(module);
+        // The walk takes its rows' ticks exactly: the row after it, order
+        // 1's first, is read on the next tick.
+        std::vector<Position> expected;
+        for (uint32_t r : c.walk) expected.emplace_back(0, r);
+        expected.emplace_back(1, 0);
+        EXPECT_EQ(RowsRead(player, static_cast<int>(c.walk.size()) * 2 + 1), expected);
+        EXPECT_EQ(player.module.module_flags & (kModuleLoopArmed | kModuleLoopBack), 0);
+    }
+}
+
 namespace {
 
 // Three patterns of 8 empty rows on one channel, at speed 2. The first

@@ -68,6 +68,7 @@ Render RenderLibxmp(const std::vector<uint8_t>& bytes, size_t max_ticks) {
             size_t count = static_cast<size_t>(info.buffer_size) / sizeof(int16_t);
             render.samples.insert(render.samples.end(), samples, samples + count);
             render.tick_frames.push_back(static_cast<uint32_t>(count / 2));
+            render.tick_positions.push_back({info.pos, info.row});
         }
         xmp_end_player(context);
     }

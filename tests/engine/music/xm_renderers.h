@@ -10,6 +10,11 @@
 struct Render {
     std::vector<int16_t> samples;      // interleaved
     std::vector<uint32_t> tick_frames;  // libxmp: the frames of each tick, in order
+    struct Position {
+        int order, row;
+        bool operator==(const Position&) const = default;
+    };
+    std::vector<Position> tick_positions;  // libxmp: the order position and row of each tick
 };
 
 // `frames` frames from sample 0; empty when the module does not load.

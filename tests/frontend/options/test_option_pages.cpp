@@ -3,8 +3,14 @@
 // defaults buttons, and hand-edited values out of range drawn headless.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <ostream>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -297,6 +303,147 @@ TEST_F(OptionPages, ValuesOutOfRangeAreDrawnWithoutCaptions) {
     EXPECT_EQ(session->Options.Difficulty, 2);
     session->ChangeOption(RowFiltering, -1);
     EXPECT_EQ(session->Options.TextureFiltering, 2);
+}
+
+namespace {
+
+// A rectangle of screen fractions, with the margin a text's ink takes
+// beyond the box it is laid out in: the letters' dark rim (three pixels
+// across and two up and down at these sizes) and a last letter's reach past
+// its advance, which the font's negative spacing shortens. The pixels of a
+// wrapped line lie a whole line (21 pixels) below.
+struct Area {
+    float x, y, width, height;
+    bool Holds(float fx, float fy) const {
+        constexpr float kAcross = 6.0f / 640.0f, kDown = 3.0f / 480.0f;
+        return fx >= x - kAcross && fx < x + width + kAcross && fy >= y - kDown && fy < y + height + kDown;
+    }
+};
+
+// The option screens' text places, as the pages lay them out: the labels
+// right-aligned in x 0.17, 0.3425 wide, from the page's label top down;
+// the title across the screen from y 0.2; each value on one line (the
+// screens' 0.05 text height at an interline of 0.87) of its row's box
+// between the arrows.
+constexpr float kTitleTop = 0.2f, kTitleHeight = 0.1f;
+constexpr float kLabelsLeft = 0.17f, kLabelsWidth = 0.3425f;
+constexpr float kValueLine = 0.05f * 0.87f;
+
+// The thirty keys of section "KQ".
+constexpr const char* kAllKeys[] = {
+    "Crosshair", "Difficulty", "VirtualGun", "AutomaticShellChange", "FreeTurretRotation", "MusicVolume",
+    "FxVolume", "EnvironmentSound", "InvertMouse", "MouseSensitivityX", "MouseSensitivityY", "XRes",
+    "BitDepth", "TextureBitDepth", "TextureDetail", "Detail3D", "Shadows", "Atmospheric",
+    "GenericTextureDetail", "TerrainTextureDetail", "TreeTextureDetail", "OtherTextures", "TerrainDetail3D",
+    "VehiclesDetail3D", "Other3D", "ShadowVisibility", "ShadowVisibility2", "HWTnL", "TextureFiltering",
+    "MipMapping"};
+static_assert(sizeof kAllKeys / sizeof kAllKeys[0] == kSettingsKeyCount);
+
+}  // namespace
+
+namespace {
+
+// The pixels where a text drawn over a frame changed it (by more than a
+// 16-bit target's rounding), and those of them outside every place.
+struct TextPixels {
+    int text = 0, astray = 0;
+    float left = 1, top = 1, right = 0, bottom = 0;  // of the astray ones
+};
+std::ostream& operator<<(std::ostream& out, const TextPixels& t) {
+    return out << t.astray << " of " << t.text << " text pixels astray, from (" << t.left << ", " << t.top
+               << ") to (" << t.right << ", " << t.bottom << ")";
+}
+TextPixels FindTextPixels(const Frame& with_text, const Frame& without, const std::vector<Area>& places) {
+    TextPixels found;
+    for (uint32_t y = 0; y < with_text.height; ++y) {
+        for (uint32_t x = 0; x < with_text.width; ++x) {
+            const Rgb a = with_text.At(x, y), b = without.At(x, y);
+            if (std::abs(a.r - b.r) <= 8 && std::abs(a.g - b.g) <= 8 && std::abs(a.b - b.b) <= 8) continue;
+            ++found.text;
+            const float fx = (float(x) + 0.5f) / float(with_text.width), fy = (float(y) + 0.5f) / float(with_text.height);
+            if (std::any_of(places.begin(), places.end(), [&](const Area& a) { return a.Holds(fx, fy); })) continue;
+            ++found.astray;
+            found.left = std::min(found.left, fx), found.top = std::min(found.top, fy);
+            found.right = std::max(found.right, fx), found.bottom = std::max(found.bottom, fy);
+        }
+    }
+    return found;
+}
+
+// A row's value: on its own line of the box between its arrows.
+Area ValuePlace(const OptionRowPlace& row) {
+    const MenuTextBox box = OptionValueBox(row.top);
+    return {box.x, box.y, box.width, kValueLine};
+}
+
+}  // namespace
+
+// Every key of "conf.ini" at -1, and again at 2147483647: every option page
+// drawn with its texts and without them, and every pixel that its texts
+// change lies in a place for text: no value spills out of its box (-1
+// shown with "%u" was ten digits, wider than the box, its last one on a
+// line below). The rows are drawn once more in two sets of every other row,
+// so that a value's second line, which would lie on the next row's, shows
+// as astray too.
+TEST_F(OptionPages, NoTextLeavesItsPlaceWithEveryKeyAtAnExtreme) {
+    struct PageCase {
+        const char* what;
+        uint32_t advanced;
+        void (MenuSession::*page)();
+        const OptionRowPlace* rows;
+        uint32_t count;
+        float label_top;
+    };
+    const PageCase pages[] = {
+        {"basic video", 0, &MenuSession::RunBasicVideoPage, BasicVideoRows, kBasicVideoRowCount, 0.277f},
+        {"advanced video", 1, &MenuSession::RunAdvancedVideoPage, AdvancedVideoRows, kAdvancedVideoRowCount, 0.257f},
+        {"audio", 0, &MenuSession::RunAudioPage, AudioRows, kAudioRowCount, 0.3028f},
+        {"mouse", 0, &MenuSession::RunMousePage, MouseRows, kMouseRowCount, 0.3028f},
+        {"game", 0, &MenuSession::RunGamePage, GameRows, kGameRowCount, 0.3028f},
+    };
+    // The frame with the session's font and the frame without.
+    auto with_and_without_text = [&](const std::function<void()>& draw) {
+        const Frame shown = RunFrame(draw);
+        Font* const font = session->ShadowFont;
+        session->ShadowFont = nullptr;
+        const Frame bare = RunFrame(draw);
+        session->ShadowFont = font;
+        return std::pair{shown, bare};
+    };
+    for (const char* extreme : {"-1", "2147483647"}) {
+        SCOPED_TRACE(std::string("every key at ") + extreme);
+        std::string settings = "[KQ]\r\n";
+        for (const char* key : kAllKeys) settings += std::string(key) + "=" + extreme + "\r\n";
+        session.reset();
+        Start(settings);
+        MoveTo(0.02f, 0.95f);  // over no arrow
+        for (const PageCase& p : pages) {
+            SCOPED_TRACE(p.what);
+            session->AdvancedVideo = p.advanced;
+            session->ControlsPage = 0;
+            const auto [shown, bare] = with_and_without_text([&] { ((*session).*p.page)(); });
+            ASSERT_FALSE(shown.Empty());
+            std::vector<Area> places = {{0.0f, kTitleTop, 1.0f, kTitleHeight},
+                                        {kLabelsLeft, p.label_top, kLabelsWidth, 1.0f - p.label_top}};
+            for (uint32_t k = 0; k < p.count; ++k) places.push_back(ValuePlace(p.rows[k]));
+            const TextPixels page = FindTextPixels(shown, bare, places);
+            EXPECT_GT(page.text, 500);  // the title and the labels at least
+            EXPECT_EQ(page.astray, 0) << page;
+            for (uint32_t parity : {0u, 1u}) {
+                SCOPED_TRACE(parity ? "odd rows" : "even rows");
+                std::vector<OptionRowPlace> rows;
+                places.clear();
+                for (uint32_t k = parity; k < p.count; k += 2) {
+                    rows.push_back(p.rows[k]);
+                    places.push_back(ValuePlace(p.rows[k]));
+                }
+                const auto [values, arrows] = with_and_without_text(
+                    [&] { session->RunOptionRows(rows.data(), static_cast<uint32_t>(rows.size())); });
+                const TextPixels set = FindTextPixels(values, arrows, places);
+                EXPECT_EQ(set.astray, 0) << set;
+            }
+        }
+    }
 }
 
 TEST_F(OptionPages, AFailedSettingsWriteIsOneLineOnStandardError) {

@@ -2,8 +2,10 @@
 // values made by the tests.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frontend/options/OptionRules.h"
@@ -380,9 +382,28 @@ TEST(OptionCaptions, ValuesOutsideTheirTablesHaveNoCaption) {
         values.*c.value = c.start;
         EXPECT_EQ(OptionCaption(c.row, values), "") << c.row << " " << c.start;
     }
-    // A number is still the number, as the value box prints it.
     OptionValues values = DefaultOptionValues();
-    values.MusicVolume = 12;
-    EXPECT_EQ(OptionCaption(RowMusicVolume, values), "12");
     EXPECT_EQ(OptionCaption(OptionRowCount, values), "");
+}
+
+// A hand-edited number beyond its row's 0..10 shows as the nearer end, so
+// that no value is wider than the two digits the box was made for (-1 as
+// "%u" would be "4294967295").
+TEST(OptionCaptions, NumbersOutsideTheirRangeShowTheNearerEnd) {
+    const std::pair<OptionRow, int32_t OptionValues::*> rows[] = {
+        {RowMusicVolume, &OptionValues::MusicVolume},
+        {RowEffectsVolume, &OptionValues::FxVolume},
+        {RowAmbientVolume, &OptionValues::EnvironmentSound},
+        {RowHorizontalSensitivity, &OptionValues::MouseSensitivityX},
+        {RowVerticalSensitivity, &OptionValues::MouseSensitivityY},
+    };
+    const std::pair<int32_t, const char*> numbers[] = {
+        {-1, "0"}, {INT32_MIN, "0"}, {11, "10"}, {12, "10"}, {INT32_MAX, "10"}, {0, "0"}, {10, "10"}};
+    for (auto [row, value] : rows) {
+        for (auto [number, caption] : numbers) {
+            OptionValues values = DefaultOptionValues();
+            values.*value = number;
+            EXPECT_EQ(OptionCaption(row, values), caption) << row << " " << number;
+        }
+    }
 }
