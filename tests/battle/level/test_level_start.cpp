@@ -121,9 +121,10 @@ TEST_F(LevelStart, TheWeatherStartsUnlessAtmosphericIsOff) {
     FreeEffectDefinitions();
 }
 
-// A level objects file of two vehicles, the player's (id 0) first, and its
-// bytes cut inside the second vehicle's record.
-std::string TwoVehicles(bool cut) {
+// A level objects file of two vehicles, the player's (id 0) first; when
+// damaged, the second's type lies outside the table, which stops the reading
+// there.
+std::string TwoVehicles(bool damaged) {
     ObjectsFileDescription d;
     for (int32_t id : {0, 1}) {
         VehicleEntryDescription entry;
@@ -132,8 +133,8 @@ std::string TwoVehicles(bool cut) {
         entry.vehicle.x = 1000.0f * static_cast<float>(id);
         d.vehicles.push_back(entry);
     }
-    std::vector<uint8_t> bytes = WriteObjectsFile(d).bytes;
-    if (cut) bytes.resize(bytes.size() - 20);
+    if (damaged) d.vehicles[1].entryType = 250;
+    const std::vector<uint8_t> bytes = WriteObjectsFile(d).bytes;
     return std::string(bytes.begin(), bytes.end());
 }
 
