@@ -17,10 +17,8 @@
 #include <vector>
 
 #include "BattleRun.h"
-#include "FloatingTypes.h"
-#include "LevelObjectsSource.h"
 #include "ObjectsFileWriter.h"
-#include "engine/terrain/TerrainCore.h"
+#include "SampleLevelObjects.h"
 #include "support/ProgramRun.h"
 
 namespace {
@@ -32,20 +30,10 @@ using test_support::ProgramRunResult;
 constexpr const char* kHandOver = "3\r\n0\r\n0";
 constexpr const char* kObjectsFile = "./data/nivel03.dat";
 
-// Mission 3's objects file as the build writes it (on the sample terrain,
-// the level's sea at the default 200), with the name and offset of every
-// field.
+// Mission 3's objects file as the build writes it, with the name and offset
+// of every field.
 ObjectsFileBytes MissionThreeImage() {
-    const std::string sources = KORVALE_SAMPLE_SOURCES;
-    TerrainCore terrain;
-    EXPECT_TRUE(level_objects::BuildSampleTerrain(terrain));
-    level_objects::LevelGround ground;
-    ground.terrain = &terrain;
-    std::string error;
-    EXPECT_TRUE(level_objects::ReadFloatingTypes(sources, &ground.floatingTypes, &error)) << error;
-    ObjectsFileDescription level;
-    EXPECT_TRUE(level_objects::ReadLevelSource(sources + "/levels/nivel03.kfg", ground, &level, &error)) << error;
-    return WriteObjectsFile(level);
+    return WriteObjectsFile(sample_level_objects::Describe(KORVALE_SAMPLE_SOURCES, "nivel03"));
 }
 
 uint32_t WordAt(const ObjectsFileBytes& image, size_t offset) {
@@ -150,10 +138,10 @@ TEST_P(DamagedLevel, IsRefusedWithMinusOneAndTheHandOverUnchanged) {
     LinkedGameFolder folder;
     ASSERT_TRUE(folder.Ok());
     // The table breaks the very file the build wrote.
-    ASSERT_TRUE(folder.ReadFile("data/nivel03.dat") == std::string(image.bytes.begin(), image.bytes.end()));
+    ASSERT_TRUE(folder.ReadFile("data/nivel03.dat") == sample_level_objects::Bytes(image));
     c.damage(image);
     ASSERT_TRUE(folder.MakeRealFolder("data"));
-    ASSERT_TRUE(folder.WriteFile("data/nivel03.dat", std::string(image.bytes.begin(), image.bytes.end())));
+    ASSERT_TRUE(folder.WriteFile("data/nivel03.dat", sample_level_objects::Bytes(image)));
     ASSERT_TRUE(folder.WriteFile("leveldata.txt", kHandOver));
     // The script would quit through the battle's menu.
     const ProgramRunResult run = RunBattle(folder, "menu_quit.txt", "10");
@@ -207,7 +195,7 @@ TEST(DamagedLevelFiles, AFileThatEndsAfterItsVehiclesIsPlayed) {
     image.bytes.resize(image.Offset("editor.unused"));
     LinkedGameFolder folder;
     ASSERT_TRUE(folder.MakeRealFolder("data"));
-    ASSERT_TRUE(folder.WriteFile("data/nivel03.dat", std::string(image.bytes.begin(), image.bytes.end())));
+    ASSERT_TRUE(folder.WriteFile("data/nivel03.dat", sample_level_objects::Bytes(image)));
     ASSERT_TRUE(folder.WriteFile("leveldata.txt", kHandOver));
     const ProgramRunResult run = RunBattle(folder, "click_only.txt", "10");
     EXPECT_EQ(run.exit_code, 1) << run.error_output;
