@@ -47,7 +47,7 @@ public:
     void CentreCursor() override {
         SetCursorPos(static_cast<int>(TheDisplay.width / 2), static_cast<int>(TheDisplay.height / 2));
     }
-    void RestartLevel() override { StartLevel(); }
+    void RestartLevel() override { RestartLevelOrEnd(); }
 };
 
 }  // namespace

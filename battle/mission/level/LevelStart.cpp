@@ -108,7 +108,13 @@ bool StartLevel() {
     state.timeLimit =
         static_cast<int32_t>(GetPrivateProfileIntA(kLevelSection, "Time", -1, TheLevel.levelPath.c_str()));
     state.timePool = 1000;
-    if (TheObjectWorld) TheObjectWorld->Load(TheLevel.objectsPath.c_str(), TheLevel.baseObjectsPath.c_str());
+    const bool whole =
+        TheObjectWorld && TheObjectWorld->Load(TheLevel.objectsPath.c_str(), TheLevel.baseObjectsPath.c_str()) == 1;
+    // Nothing of a file whose reading broke off is played, not even what
+    // came before the break: without its objectives such a level would be
+    // won in its first frame, and a count too large may have taken the next
+    // block's bytes for a record.
+    if (TheObjectWorld && !whole) TheObjectWorld->Clear();
     ClearBazookaMen();
     CountObjectiveGroups(
         state, [](int32_t group) { return TheObjectives.CountOpen(group); },
@@ -119,5 +125,12 @@ bool StartLevel() {
     if (TheObjectWorld) TheObjectWorld->ResetVehicleAI();
     RestartSoldierPaths();
     StartMusic();
-    return PlayerVehicleEntry && PlayerVehicleEntry->vehicle;
+    return whole && PlayerVehicleEntry && PlayerVehicleEntry->vehicle;
+}
+
+void RestartLevelOrEnd() {
+    if (StartLevel()) return;
+    MissionState& state = TheMissionState;
+    state.levelRefused = 1;
+    state.quit = 1;
 }

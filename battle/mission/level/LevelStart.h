@@ -14,10 +14,16 @@ constexpr const char* kBattleMusic = "Sfx/musica_juego.xm";
 // The training mission keeps no score.
 constexpr int32_t kTrainingMission = 9;
 
-// True when the level has its player's vehicle (the vehicle entry of id 0):
-// a level without one, whose objects file is missing, unreadable or holds
-// no such vehicle, cannot be played.
+// True when the level's objects files were read whole and hold its player's
+// vehicle (the vehicle entry of id 0): a level whose objects file is
+// missing, breaks off or holds no such vehicle cannot be played, and
+// nothing of it is kept.
 bool StartLevel();
+
+// A restart in the running battle (Ctrl+R, the menu's restart, Space after a
+// failure): when the level no longer loads (its file changed since the
+// start), the frame loop ends and the run is refused (`levelRefused`).
+void RestartLevelOrEnd();
 
 // The objective groups of a level: the leading groups 0, 1, 2, ... that have
 // an open objective (at most 32), their kinds (group 0's always), and a

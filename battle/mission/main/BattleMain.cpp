@@ -206,8 +206,16 @@ void BeginPlay() {
     TheFrameSink->CentreCursor();
 }
 
+int RefuseLevel() {
+    const std::string* file = &TheLevel.objectsPath;
+    if (TheObjectWorld && !TheObjectWorld->lastLoad.stoppedFile.empty()) file = &TheObjectWorld->lastLoad.stoppedFile;
+    ShowBox(("Can't load level " + *file).c_str(), kErrorCaption);
+    return BattleExitFailure;
+}
+
 int WriteOutcome() {
     const MissionState& state = TheMissionState;
+    if (state.levelRefused) return RefuseLevel();
     // Leaving through the menu keeps the score of the mission's start.
     const uint32_t score = state.outcome == OutcomeLeft ? state.scoreAtStart : state.score;
     const bool written = WriteHandOverFile(state.missionNumber, score, static_cast<uint32_t>(state.outcome));
@@ -220,7 +228,7 @@ int WriteOutcome() {
 void ReadBattleSettings() {
     BattleSettings& s = TheBattleSettings;
     s.screenWidth = ReadSetting("XRes", 640);
-    s.screenHeight = s.screenWidth * 3u / 4u;
+    s.screenHeight = ScreenHeightFor(s.screenWidth);
     s.bitDepth = ReadSetting("BitDepth", 16);
     s.textureBitDepth = ReadSetting("TextureBitDepth", 16);
     s.hardwareTnL = ReadSetting("HWTnL", 1) == 1 ? 1 : 0;
@@ -334,12 +342,7 @@ int BattleMain() {
     }
     CreateScreenFont(640, 480, 30, kGameFontName, 22, 0xFFFFFF00u);
     TheObjectWorld = new ObjectWorld(TheLevel.terrainGrid);
-    if (!StartLevel()) {
-        // Without the player's vehicle nothing could be won or lost: the
-        // start fails and the campaign stays where it was.
-        ShowBox(("Can't load level " + TheLevel.objectsPath).c_str(), kErrorCaption);
-        return ReleaseAndReturn(BattleExitFailure);
-    }
+    if (!StartLevel()) return ReleaseAndReturn(RefuseLevel());
     battle.screenCentreX = static_cast<float>(TheDisplay.width) * 0.5f;
     battle.screenCentreY = static_cast<float>(TheDisplay.height) * 0.5f;
     TheNavGrid.Build(TheLevel.terrain.Scale, TheLevel.road.c_str(), TheLevel.terrainGrid);

@@ -49,10 +49,16 @@ std::string CheckDefinitions();
 // middle of the screen.
 void BeginPlay();
 
+// A level that cannot be played (no player's vehicle, or an objects file
+// whose reading broke off): the box names the file (the one that broke off),
+// and the result is -1. Nothing is written: the campaign stays where it was.
+int RefuseLevel();
+
 // After the frame loop: the mission number, the score (the score at start
 // when the player left through the menu) and the outcome into the hand-over
 // file; the exit code, 1 only for an accomplished mission whose hand-over
-// was written. A write that fails is reported.
+// was written. A write that fails is reported. A run whose restart could
+// not load the level writes nothing and is refused.
 int WriteOutcome();
 
 // Every battle record back to its process-start values (tests start from it).

@@ -71,5 +71,10 @@ constexpr const char* kSettingsFile = "./conf.ini";
 uint32_t TextureReductionFlag(uint32_t setting);
 // value * 0.16666667 + 0.1.
 float MouseSensitivity(uint32_t setting);
-// value * 64 / 10 in unsigned arithmetic.
+// The sound system's volumes run from 0 to 64.
+constexpr uint32_t kSettingVolumeMax = 64;
+// value * 64 / 10, exact for every 32-bit value, at most 64 (a setting
+// above 10 is full volume).
 uint32_t VolumeFromSetting(uint32_t setting);
+// The screen height of "XRes": width * 3 / 4, exact for every width.
+uint32_t ScreenHeightFor(uint32_t width);

@@ -38,6 +38,9 @@ struct MissionState {
     int32_t outcome = OutcomeLeft;
     int32_t accomplished = 0;
     int32_t quit = 0;
+    // A restart found the level's objects file no longer readable whole: the
+    // run ends as a start that cannot load the level does, writing nothing.
+    int32_t levelRefused = 0;
     int32_t menuOpen = 0;
     int32_t menuCooldown = 0;  // ms; the mouse buttons read as released while above 0
     int32_t paused = 0;

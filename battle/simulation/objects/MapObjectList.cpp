@@ -23,10 +23,7 @@ constexpr float kPickStart = 1.001f;
 bool MapObjectList::Read(ObjectsFileCursor& file, ObjectsFileSource& source) {
     DeleteAll();
     const uint32_t total = file.ReadU32();
-    if (file.Failed()) {
-        source.Stop("the map objects' count");
-        return false;
-    }
+    if (!source.CountFits(file, total, kMapObjectRecordSize, "the map objects' count", "map objects")) return false;
     for (uint32_t i = 0; i < total; ++i) {
         const std::string record = RecordName("map object", i, total);
         if (!source.Fits(file, kMapObjectRecordSize, record)) return false;

@@ -30,6 +30,7 @@ struct ObjectGridCell {
 struct ObjectsFileLoadReport {
     uint32_t skipped = 0;   // records left out (invalid ids, values that are not finite)
     std::string stop;       // why reading stopped early; empty when it did not
+    std::string stoppedFile;  // the name of the file whose reading stopped
 };
 
 class ObjectWorld {
@@ -44,7 +45,8 @@ public:
     // 1 when the objects file was read whole, 0 when it could not be opened
     // (the lists stay as they were), -1 when reading stopped early (what was
     // whole before the stop is kept). The second file, when named, fills
-    // the alternate lists.
+    // the alternate lists; one that opens but whose reading stops also
+    // gives -1 (a missing one leaves them empty).
     int32_t Load(const char* objectsFile, const char* secondFile);
     // The same on open streams (either may be null: not opened); names for
     // the messages.
@@ -110,7 +112,7 @@ public:
 private:
     void ResolveIdLinks();
     bool ReadObjectsFile(const std::vector<uint8_t>& bytes, const char* name);
-    void ReadSecondFile(const std::vector<uint8_t>& bytes, const char* name);
+    bool ReadSecondFile(const std::vector<uint8_t>& bytes, const char* name);
     bool CellRangeOfPoints(const Vector2* points, uint32_t count, GridCellRange& out) const;
     MapObjectList& ListInUse();
     SpriteList& SpritesInUse();

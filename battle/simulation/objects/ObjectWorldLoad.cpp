@@ -26,9 +26,14 @@ std::vector<uint8_t> ReadWholeStream(FILE* file) {
     return bytes;
 }
 
-void ReportStop(const ObjectsFileSource& source, const ObjectsFileCursor& file, std::string& stop) {
-    stop = source.stoppedAt.empty() ? file.Reason() : source.stoppedAt + ": " + file.Reason();
+// The first stop of a load is the one reported back (the level start names
+// its file); every stop is said on standard error.
+void ReportStop(const ObjectsFileSource& source, const ObjectsFileCursor& file, ObjectsFileLoadReport& report) {
+    const std::string stop = source.stoppedAt.empty() ? file.Reason() : source.stoppedAt + ": " + file.Reason();
     std::fprintf(stderr, "%s: reading stopped at %s\n", source.name.c_str(), stop.c_str());
+    if (!report.stop.empty()) return;
+    report.stop = stop;
+    report.stoppedFile = source.name;
 }
 
 }  // namespace
@@ -47,7 +52,7 @@ int32_t ObjectWorld::LoadStreams(FILE* objects, const char* objectsName, FILE* s
     lastLoad = ObjectsFileLoadReport{};
     int32_t result = 0;
     if (objects) result = ReadObjectsFile(ReadWholeStream(objects), objectsName) ? 1 : -1;
-    if (second) ReadSecondFile(ReadWholeStream(second), secondName);
+    if (second && !ReadSecondFile(ReadWholeStream(second), secondName) && result == 1) result = -1;
     ResolveIdLinks();
     NormaliseIds();
     BuildGrid();
@@ -80,20 +85,18 @@ bool ObjectWorld::ReadObjectsFile(const std::vector<uint8_t>& bytes, const char*
         }
     }
     lastLoad.skipped += source.skipped;
-    if (!whole) ReportStop(source, file, lastLoad.stop);
+    if (!whole) ReportStop(source, file, lastLoad);
     return whole;
 }
 
-void ObjectWorld::ReadSecondFile(const std::vector<uint8_t>& bytes, const char* name) {
+bool ObjectWorld::ReadSecondFile(const std::vector<uint8_t>& bytes, const char* name) {
     ObjectsFileCursor file(bytes.data(), bytes.size());
     ObjectsFileSource source;
     if (name) source.name = name;
     const bool whole = alternateMapObjects.Read(file, source) && alternateSprites.Read(file, source);
     lastLoad.skipped += source.skipped;
-    if (!whole) {
-        std::string stop;
-        ReportStop(source, file, stop);
-    }
+    if (!whole) ReportStop(source, file, lastLoad);
+    return whole;
 }
 
 void ObjectWorld::ResolveIdLinks() {

@@ -21,6 +21,13 @@ bool ObjectsFileSource::Fits(ObjectsFileCursor& file, uint32_t size, const std::
     return false;
 }
 
+bool ObjectsFileSource::CountFits(ObjectsFileCursor& file, uint32_t count, uint32_t size, const char* what,
+                                  const char* records) {
+    if (file.CanHold(count, size, "a count", records)) return true;
+    Stop(what);
+    return false;
+}
+
 void ObjectsFileSource::Stop(const std::string& record) {
     if (stoppedAt.empty()) stoppedAt = record;
 }

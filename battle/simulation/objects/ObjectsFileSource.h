@@ -19,6 +19,12 @@ struct ObjectsFileSource {
     // cursor fails (a count the file cannot hold ends there, before anything
     // is made for the record) and the record is remembered.
     bool Fits(ObjectsFileCursor& file, uint32_t size, const std::string& record);
+    // True when the block's count (just read) was there and the bytes left
+    // can hold that many records of at least `size` bytes: a count the
+    // file cannot hold stops the reading before its first record, so that
+    // no byte of the blocks after it is ever taken for one of its records.
+    // Otherwise the cursor fails and `what` is remembered.
+    bool CountFits(ObjectsFileCursor& file, uint32_t count, uint32_t size, const char* what, const char* records);
     // The cursor failed within the record.
     void Stop(const std::string& record);
 };

@@ -144,10 +144,7 @@ void SpriteObject::DrawSelectionBox() const { DrawOrientedBoxWireframe(Box(), (f
 bool SpriteList::Read(ObjectsFileCursor& file, ObjectsFileSource& source) {
     DeleteAll();
     const uint32_t total = file.ReadU32();
-    if (file.Failed()) {
-        source.Stop("the sprites' count");
-        return false;
-    }
+    if (!source.CountFits(file, total, kSpriteRecordSize, "the sprites' count", "sprites")) return false;
     for (uint32_t i = 0; i < total; ++i) {
         const std::string record = RecordName("sprite", i, total);
         if (!source.Fits(file, kSpriteRecordSize, record)) return false;

@@ -28,8 +28,7 @@ std::vector<VehicleCell>* CellsOf(const VehicleEntryList* list) {
 bool VehicleEntryList::Read(ObjectsFileCursor& file, ObjectsFileSource& source) {
     DeleteAll();
     const uint32_t total = file.ReadU32();
-    if (file.Failed()) {
-        source.Stop("the vehicle entries' count");
+    if (!source.CountFits(file, total, kVehicleEntryMinimumSize, "the vehicle entries' count", "vehicle entries")) {
         return false;
     }
     for (uint32_t i = 0; i < total; ++i) {

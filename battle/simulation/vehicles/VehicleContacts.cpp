@@ -47,11 +47,20 @@ constexpr const char* kPickupEffects[] = {
 constexpr uint32_t kPickupKinds = sizeof kPickupEffects / sizeof kPickupEffects[0];
 constexpr uint32_t kHealthPickup = 4;
 
-template <class T>
-void AddCapped(T& count, T amount, T cap) {
-    count += amount;
-    if (count > cap) count = cap;
+// A supply added to a count: the amounts come from "conf.ini", which a user
+// may fill with anything, so the sum is taken in a wider type (no amount can
+// overflow it), a count that passes the cap becomes the cap, and a negative
+// amount never takes the count below 0.
+template <class T, class Wide>
+void AddCappedAs(T& count, T amount, T cap) {
+    Wide sum = static_cast<Wide>(count) + static_cast<Wide>(amount);
+    if (sum > static_cast<Wide>(cap)) sum = static_cast<Wide>(cap);
+    if (sum < Wide{0}) sum = Wide{0};
+    count = static_cast<T>(sum);
 }
+
+void AddCapped(int32_t& count, int32_t amount, int32_t cap) { AddCappedAs<int32_t, int64_t>(count, amount, cap); }
+void AddCapped(float& count, float amount, float cap) { AddCappedAs<float, double>(count, amount, cap); }
 
 // The unit direction from the point to the object; zero when they coincide.
 Vector3 DirectionTo(const Vector3& from, const Vector3& to) {

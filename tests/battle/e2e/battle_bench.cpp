@@ -31,8 +31,10 @@
 // gun straight ahead, for the first F seconds, standing, and drives only
 // after them; --aim points the turret and the gun, in rad from the hull's
 // heading and the level; --watch adds the health and the position of the
-// vehicle placed with that id; --plan replaces the drive, the fire and the
-// aim above by timed steps, each from its time in ms on: "aim YAW PITCH",
+// vehicle placed with that id; each second also gives the player's rounds
+// (AP, HE, PH, HVAP), air strikes and fuel, and the pick-ups not yet taken
+// (for timing a script over them); --plan replaces the drive, the fire and
+// the aim above by timed steps, each from its time in ms on: "aim YAW PITCH",
 // "fire" and "hold" (the fire key down and up), "drive" and "stop" (the
 // forward key), "left MS" and "right MS" (a turn of the hull), "shell K"
 // (0 AP, 1 HE, 2 phosphorus, 3 HVAP, as the number keys choose).)
@@ -54,6 +56,8 @@
 #include "SampleBattle.h"
 #include "battle/mission/play/PlayerControls.h"
 #include "battle/simulation/common/MissionState.h"
+#include "battle/simulation/objects/MapObject.h"
+#include "battle/simulation/objects/MapObjectTypes.h"
 #include "battle/simulation/objects/ObjectWorld.h"
 #include "battle/simulation/objects/VehicleEntry.h"
 #include "battle/simulation/vehicles/Vehicle.h"
@@ -89,6 +93,15 @@ uint32_t LargestMission(const std::vector<std::string>& names) {
     }
     sample_battle::EndMission();
     return best;
+}
+
+// The pick-ups on the map not yet taken.
+uint32_t PickupsLeft() {
+    uint32_t left = 0;
+    if (!TheObjectWorld) return 0;
+    for (const MapObject* object = TheObjectWorld->mapObjects.head; object; object = object->next)
+        left += object->ObjectClass() == MapObjectClassItem && !object->IsDestroyed();
+    return left;
 }
 
 // One timed step of a --plan.
@@ -185,6 +198,11 @@ int Trace(uint32_t mission, int seconds, int driveSeconds, const TraceOptions& o
                     state.currentGroup, state.groupCount, state.score, state.outcome,
                     sample_battle::Counts().soldiers, player ? player->turretAngle : 0.0f,
                     player ? player->gunElevation : 0.0f, player ? int(player->shellKind) : -1);
+        if (player) {
+            std::printf("    rounds=%d,%d,%d,%d air_strikes=%d fuel=%.1f pickups_left=%u\n", player->roundsAP,
+                        player->roundsHE, player->roundsPH, player->roundsHVAP, player->airStrikes, player->fuel,
+                        PickupsLeft());
+        }
         for (const int id : options.watched) {
             const VehicleEntry* entry = TheObjectWorld ? TheObjectWorld->FindVehicleEntry(PlacementId(id)) : nullptr;
             const Vehicle* watched = entry ? entry->vehicle : nullptr;

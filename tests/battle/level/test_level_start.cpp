@@ -1,11 +1,16 @@
 // Starting and restarting the level: the mission's progress, the weather,
 // the objective groups and the player's supplies.
+#include <functional>
 #include <map>
 #include <ostream>
 
+#include "ObjectsFileWriter.h"
 #include "battle/main/battle_folder_test.h"
+#include "battle/mission/frame/FrameSink.h"
 #include "battle/mission/level/LevelSetup.h"
 #include "battle/mission/level/LevelStart.h"
+#include "battle/mission/main/FrameLoop.h"
+#include "battle/mission/screens/InGameMenu.h"
 #include "battle/simulation/common/MissionState.h"
 #include "battle/simulation/effects/EffectDefinitions.h"
 #include "battle/simulation/effects/ParticleEmitter.h"
@@ -114,6 +119,67 @@ TEST_F(LevelStart, TheWeatherStartsUnlessAtmosphericIsOff) {
         }
     }
     FreeEffectDefinitions();
+}
+
+// A level objects file of two vehicles, the player's (id 0) first; when
+// damaged, the second's type lies outside the table, which stops the reading
+// there.
+std::string TwoVehicles(bool damaged) {
+    ObjectsFileDescription d;
+    for (int32_t id : {0, 1}) {
+        VehicleEntryDescription entry;
+        entry.vehicle.type = 0;
+        entry.vehicle.placementId = id;
+        entry.vehicle.x = 1000.0f * static_cast<float>(id);
+        d.vehicles.push_back(entry);
+    }
+    if (damaged) d.vehicles[1].entryType = 250;
+    const std::vector<uint8_t> bytes = WriteObjectsFile(d).bytes;
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// A start whose objects file breaks off keeps nothing of it; a restart of
+// the running battle (Space after a failure and Ctrl+R through the frame's
+// restart, or the menu's) that finds the file changed so ends the frame
+// loop, and the run writes nothing and ends with -1.
+TEST_F(LevelStart, ALevelWhoseFileBreaksOffIsNotPlayedAtTheStartOrAtARestart) {
+    WriteFile("leveldata.txt", "1\r\n250\r\n1");
+    ASSERT_EQ(ReadLevelSetup(), "");
+    TheObjectWorld = new ObjectWorld(nullptr);
+    testing::internal::CaptureStderr();
+    WriteFile("data/uno.dat", TwoVehicles(true));
+    EXPECT_FALSE(StartLevel());
+    EXPECT_EQ(TheObjectWorld->vehicleEntries.count, 0u) << "the player's vehicle, read before the break";
+    EXPECT_EQ(PlayerVehicleEntry, nullptr);
+
+    const std::pair<const char*, std::function<void()>> restarts[] = {
+        {"the frame's restart", [] { TheFrameSink->RestartLevel(); }},
+        {"the menu's restart", [] { ApplyMenuChoice(MenuRestart); }},
+    };
+    for (const auto& [name, restart] : restarts) {
+        SCOPED_TRACE(name);
+        MissionState& state = TheMissionState;
+        state.quit = state.levelRefused = 0;
+        WriteFile("data/uno.dat", TwoVehicles(false));
+        ASSERT_TRUE(StartLevel());
+        ASSERT_EQ(TheObjectWorld->vehicleEntries.count, 2u);
+        // The whole file restarts and plays on.
+        restart();
+        EXPECT_EQ(state.quit, 0);
+        EXPECT_EQ(state.levelRefused, 0);
+        EXPECT_NE(PlayerVehicleEntry, nullptr);
+        WriteFile("data/uno.dat", TwoVehicles(true));
+        restart();
+        EXPECT_EQ(state.quit, 1);
+        EXPECT_EQ(state.levelRefused, 1);
+        EXPECT_EQ(TheObjectWorld->vehicleEntries.count, 0u);
+        EXPECT_EQ(PlayerVehicleEntry, nullptr);
+        state.outcome = OutcomeFailed;
+        EXPECT_EQ(WriteOutcome(), -1);
+        EXPECT_EQ(ReadFile("leveldata.txt"), "1\r\n250\r\n1");
+    }
+    const std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_NE(messages.find("Can't load level ./data/uno.dat"), std::string::npos) << messages;
 }
 
 // Stand-in objective queries: open objectives and kinds by group.

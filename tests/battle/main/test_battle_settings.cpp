@@ -97,8 +97,8 @@ const SettingsCase kCases[] = {
          EXPECT_EQ(S().effectsVolume, 64u);
          EXPECT_EQ(S().environmentVolume, 0u);
      }},
-    // -1 reads as 4294967295: far above 64, which the sound calls clamp.
-    {"NegativeVolume", "[KQ]\nMusicVolume=-1\n", [] { EXPECT_GT(S().musicVolume, 64u); }},
+    // -1 reads as 4294967295: full volume, as every value above 10 is.
+    {"NegativeVolume", "[KQ]\nMusicVolume=-1\n", [] { EXPECT_EQ(S().musicVolume, 64u); }},
     {"Reductions", "[KQ]\nObjectTextureDetail=0\nTerrainTextureDetail=1\nDestructionTextures=7\n",
      [] {
          EXPECT_EQ(S().objectTextureReduction, static_cast<uint32_t>(TextureReduce4));
@@ -137,6 +137,30 @@ const SettingsCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, BattleSettingsRead, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<SettingsCase>& info) { return info.param.name; });
+
+// A user's "conf.ini" may hold any 32-bit value: the products the settings
+// are made from are exact for all of them. 67108864 times 64 is 2^32, which
+// a 32-bit product made silent; "XRes=-1" reads as 4294967295.
+TEST_F(BattleFolderTest, SettingsAtTheEndsOfTheRangeOverflowNothing) {
+    struct Case {
+        const char* conf;
+        uint32_t height, music, effects, environment;
+    } const cases[] = {
+        {"[KQ]\nXRes=2147483647\nMusicVolume=67108864\nFxVolume=2147483647\nEnvironmentSound=11\n", 1610612735u, 64,
+         64, 64},
+        {"[KQ]\nXRes=-1\nMusicVolume=-2147483648\nFxVolume=-1\nEnvironmentSound=9\n", 3221225471u, 64, 64, 57},
+        {"[KQ]\nXRes=1431655766\nMusicVolume=1\nFxVolume=0\nEnvironmentSound=4294967295\n", 1073741824u, 6, 0, 64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.conf);
+        WriteFile("conf.ini", c.conf);
+        ReadBattleSettings();
+        EXPECT_EQ(S().screenHeight, c.height);
+        EXPECT_EQ(S().musicVolume, c.music);
+        EXPECT_EQ(S().effectsVolume, c.effects);
+        EXPECT_EQ(S().environmentVolume, c.environment);
+    }
+}
 
 TEST_F(BattleFolderTest, DetailValuesOutOfRangeKeepTheEarlierValue) {
     WriteFile("conf.ini", "[KQ]\nTerrainDetail3D=0\nOther3D=2\n");

@@ -105,6 +105,14 @@ size_t CountEndingBy(const std::vector<size_t>& ends, size_t cut) {
     return n;
 }
 
+// The records of a block that a file cut at `cut` keeps: none when the cut
+// comes before the block's count or leaves too few bytes after it for the
+// count's records at their smallest, else the whole ones before the cut.
+size_t KeptOfBlock(const std::vector<size_t>& ends, size_t countOffset, size_t smallest, size_t cut) {
+    if (cut < countOffset + 4 || cut - countOffset - 4 < ends.size() * smallest) return 0;
+    return CountEndingBy(ends, cut);
+}
+
 class ObjectWorldLoad : public ObjectsTest {};
 
 TEST_F(ObjectWorldLoad, ListsKeepTheFilesOrderRules) {
@@ -294,6 +302,8 @@ TEST_F(ObjectWorldLoad, AnOddControllerStateLosesNothingOfTheLevel) {
 
 class ObjectsFileHostile : public ObjectsTest {};
 
+// A cut keeps the whole records before it, but of a block whose count the
+// bytes after it can no longer hold: its reading stops at the count.
 TEST_F(ObjectsFileHostile, ACutAtEveryByteKeepsExactlyTheWholeRecordsBeforeIt) {
     const ObjectsFileBytes image = WriteObjectsFile(EveryRecordKind());
     const auto objectEnds = RecordEnds(image, "mapObject");
@@ -307,9 +317,11 @@ TEST_F(ObjectsFileHostile, ACutAtEveryByteKeepsExactlyTheWholeRecordsBeforeIt) {
         const int32_t result = LoadBytes(World(), bytes);
         const bool complete = cut >= itemThreeEnd && cut < itemThreeEnd + 4;
         ASSERT_EQ(result, complete ? 1 : -1) << "cut at " << cut;
-        const size_t objects = cut >= 4 ? CountEndingBy(objectEnds, cut) : 0;
-        const size_t sprites = cut >= spritesCount + 4 ? CountEndingBy(spriteEnds, cut) : 0;
-        const size_t entries = cut >= vehiclesCount + 4 ? CountEndingBy(entryEnds, cut) : 0;
+        // Map objects of 28 bytes, sprites of 28 or 36, vehicle entries of
+        // 120 bytes at least (two words and the vehicle record's first words).
+        const size_t objects = KeptOfBlock(objectEnds, 0, 28, cut);
+        const size_t sprites = KeptOfBlock(spriteEnds, spritesCount, 28, cut);
+        const size_t entries = KeptOfBlock(entryEnds, vehiclesCount, 120, cut);
         ASSERT_EQ(World().mapObjects.count, objects) << "cut at " << cut;
         ASSERT_EQ(World().sprites.count, sprites) << "cut at " << cut;
         ASSERT_EQ(World().vehicleEntries.count, entries) << "cut at " << cut;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
+#include <string>
 
 #include "battle/simulation/effects/ActiveEffects.h"
 #include "battle/simulation/infantry/Infantry.h"
@@ -180,6 +182,46 @@ TEST_F(VehicleContacts, PickUpsGiveTheirSupplyUpToTheCap) {
         // The next case starts from a clean world.
         world_->Clear();
         for (uint32_t ch = 0; ch < kEffectChannels; ++ch) StopSample(static_cast<int32_t>(ch));
+    }
+}
+
+// The amounts of "VALOR_ITEMS" are a user's to set: at the ends of the
+// 32-bit range a pick-up still gives at most its cap, and takes a count no
+// lower than 0.
+TEST_F(VehicleContacts, PickUpsOfExtremeAmountsStopAtTheCapOrAtZero) {
+    TheBattleSettings.difficulty = DifficultyHard;
+    ThePlayerSupplies.health = 8000.0f;  // the mission's maximum health
+    struct Case {
+        int32_t amount;
+        float after[7];  // AP, fuel, HE, PH, health, HVAP, air strikes
+    } const cases[] = {
+        {std::numeric_limits<int32_t>::max(), {99, 200, 99, 99, 8000, 9, 9}},
+        {std::numeric_limits<int32_t>::min(), {0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        PickupValues& amounts = ThePickupValues[DifficultyHard];
+        amounts.ap = amounts.he = amounts.ph = amounts.hvap = amounts.airStrikes = c.amount;
+        amounts.health = amounts.fuel = static_cast<float>(c.amount);
+        for (uint32_t index = 0; index < 7; ++index) {
+            SCOPED_TRACE(std::to_string(c.amount) + ", pick-up " + std::to_string(index));
+            const ObjectId id = MakeObjectId(MapObjectClassItem, index);
+            InstallObjectModel(id, {-20, 0, -20}, {20, 40, 20});
+            PlaceObject(id, 0.0f, -250.0f);
+            Vehicle& v = MakeVehicle();
+            MakePlayer(v);
+            v.roundsAP = v.roundsHE = v.roundsPH = v.roundsHVAP = v.airStrikes = 5;
+            v.fuel = 100.0f;
+            v.health = 4000.0f;
+            std::fill(v.leftDustState.begin(), v.leftDustState.end(), 0);
+            std::fill(v.rightDustState.begin(), v.rightDustState.end(), 0);
+            v.forward = 1;
+            Frame(v);
+            const float counts[7] = {float(v.roundsAP), v.fuel,   float(v.roundsHE),  float(v.roundsPH),
+                                     v.health,          float(v.roundsHVAP), float(v.airStrikes)};
+            EXPECT_EQ(counts[index], c.after[index]);
+            world_->Clear();
+            for (uint32_t ch = 0; ch < kEffectChannels; ++ch) StopSample(static_cast<int32_t>(ch));
+        }
     }
 }
 
