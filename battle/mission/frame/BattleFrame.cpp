@@ -123,9 +123,12 @@ void DrawSky(MissionState& state, Vehicle* player, float ms) {
     if (frame.skyScroll >= 1.0f) frame.skyScroll -= 1.0f;
     SetDepthFunc(CompareAlways);
     SetDepthMode(DepthModeWBufferIfSupported);
-    PlaceSkyAtCamera();
-    if (models.skyInstance) models.skyInstance->DrawTree(NodeWalkChildren);
-    LoadIdentityMatrix(MatrixSlotWorld);
+    if (models.skyInstance) {
+        PlaceSkyAtCamera();
+        models.skyInstance->DrawTree(NodeWalkChildren);
+        // The ground is drawn at the identity, as before.
+        LoadIdentityMatrix(MatrixSlotWorld);
+    }
     SetDepthFunc(CompareLessEqual);
     // A sky without the cloud layer or its material skips their motion. The
     // layer spins about its own z axis, which stands vertical: a turn about
