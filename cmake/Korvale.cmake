@@ -49,7 +49,15 @@ function(korvale_add_test_labels name)
   list(APPEND labels ${ARG_LABELS})
   list(TRANSFORM ARG_TESTS REPLACE "\\." "\\\\.")
   list(JOIN ARG_TESTS "|" tests)
-  set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_more_labels.cmake")
+  # A script of its own for each call, so that a second call for the same
+  # program adds to the first rather than replacing it.
+  get_property(calls GLOBAL PROPERTY KORVALE_TEST_LABEL_CALLS_${name})
+  if(NOT calls)
+    set(calls 0)
+  endif()
+  math(EXPR calls "${calls} + 1")
+  set_property(GLOBAL PROPERTY KORVALE_TEST_LABEL_CALLS_${name} ${calls})
+  set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_more_labels_${calls}.cmake")
   file(WRITE "${script}"
     "foreach(test IN LISTS ${name}_TESTS)\n"
     "  if(test MATCHES [==[^(.*\\.)?(${tests})$]==])\n"
