@@ -61,7 +61,9 @@ bool ReadClearColourSetting(D3DCOLOR* colour) {
     bool digits = strlen(value) == 6;
     for (size_t i = 0; digits && i < 6; ++i) digits = isxdigit(static_cast<unsigned char>(value[i])) != 0;
     if (!digits) {
-        fprintf(stderr, "KORVALE_CLEAR_COLOR=\"%s\" is not six hexadecimal digits RRGGBB; the program's own clear colour stays\n",
+        fprintf(stderr,
+                "KORVALE_CLEAR_COLOR=\"%s\" is not six hexadecimal digits RRGGBB; the program's own clear colour "
+                "stays\n",
                 value);
         return false;
     }

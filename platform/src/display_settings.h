@@ -1,8 +1,8 @@
 // The platform's own display settings, read from the environment when the
 // DirectDraw object is made: KORVALE_FULLSCREEN, KORVALE_NO_TNL,
 // KORVALE_CLEAR_COLOR and frame capture (KORVALE_CAPTURE_FRAMES,
-// KORVALE_CAPTURE_DIR). A bad value is
-// reported on standard error and never stops the program.
+// KORVALE_CAPTURE_DIR). A bad value is reported on standard error and never
+// stops the program.
 #pragma once
 
 #include <cstdint>
