@@ -180,7 +180,7 @@ private:
     HRESULT Draw(D3DPRIMITIVETYPE type, const DrawSource& source, const WORD* indices, DWORD index_count);
     // Sends the marked groups of state for a draw of this kind.
     void BringGlUpToDate(const DrawKind& kind);
-    void ApplyDepthStates(bool transformed);
+    void ApplyDepthStates(const DrawKind& kind);
     void ApplyAlphaTest();
     void ApplyBlend();
     void ApplyRaster();

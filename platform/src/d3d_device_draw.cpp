@@ -248,6 +248,7 @@ HRESULT Direct3DDevice::Clear(DWORD count, D3DRECT* rects, DWORD flags, D3DCOLOR
     }
     const GlApi& gl = Owner()->Gl();
     EnsureRenderTargetBound();
+    Owner()->ClearColourOverride(&color);
     float rgba[4];
     ArgbToFloats(color, rgba);
     gl.glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
@@ -374,7 +375,7 @@ void Direct3DDevice::BringGlUpToDate(const DrawKind& kind) {
     }
     kind_known_ = true;
     last_kind_ = kind;
-    if (dirty_ & kDirtyDepth) ApplyDepthStates(kind.transformed);
+    if (dirty_ & kDirtyDepth) ApplyDepthStates(kind);
     if (dirty_ & kDirtyAlphaTest) ApplyAlphaTest();
     if (dirty_ & kDirtyBlend) ApplyBlend();
     if (dirty_ & kDirtyRaster) ApplyRaster();
@@ -397,14 +398,18 @@ void Direct3DDevice::BringGlUpToDate(const DrawKind& kind) {
     dirty_samplers_ = 0;
 }
 
-void Direct3DDevice::ApplyDepthStates(bool transformed) {
+void Direct3DDevice::ApplyDepthStates(const DrawKind& kind) {
     const GlApi& gl = Owner()->Gl();
     const DWORD* rs = state_.render_states;
     ApplyDepthTest();
     gl.glDepthMask(rs[D3DRENDERSTATE_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
     gl.glDepthFunc(Comparison(rs[D3DRENDERSTATE_ZFUNC]));
     // Pre-transformed depth goes to the buffer as given, never clipped.
-    if (transformed) {
+    // Processed vertices are clipped at the near and far planes as
+    // untransformed ones are: they came through the same transform, and
+    // Direct3D clips them by the clip codes ProcessVertices gave them, so
+    // that both transform paths draw the same picture.
+    if (kind.transformed && !kind.kept) {
         gl.glEnable(GL_DEPTH_CLAMP);
     } else {
         gl.glDisable(GL_DEPTH_CLAMP);

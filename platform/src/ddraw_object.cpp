@@ -194,6 +194,7 @@ DirectDrawObject::DirectDrawObject(SDL_Window* window, HWND handle, SDL_GLContex
                                  static_cast<uint32_t>(std::max(texture_size, 0)), kMaxModeSide});
     full_screen_ = ReadSwitchSetting("KORVALE_FULLSCREEN");
     no_tnl_ = ReadSwitchSetting("KORVALE_NO_TNL");
+    has_clear_colour_ = ReadClearColourSetting(&clear_colour_);
     capture_ = ReadCaptureSettings();
 }
 

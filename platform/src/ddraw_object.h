@@ -100,6 +100,12 @@ public:
     void WindowSize(uint32_t* width, uint32_t* height) const;
     uint32_t MaxRenderSize() const { return max_render_size_; }
     bool TransformAndLightDevice() const { return !no_tnl_; }
+    // The colour KORVALE_CLEAR_COLOR puts in place of every target clear's:
+    // false when it is not set.
+    bool ClearColourOverride(D3DCOLOR* colour) const {
+        if (has_clear_colour_) *colour = clear_colour_;
+        return has_clear_colour_;
+    }
 
     Surface* Primary() const { return primary_; }
     void SetPrimary(Surface* primary) { primary_ = primary; }
@@ -134,6 +140,8 @@ private:
     uint32_t max_render_size_ = 0;
     bool full_screen_ = false;
     bool no_tnl_ = false;
+    bool has_clear_colour_ = false;
+    D3DCOLOR clear_colour_ = 0;
     CaptureSettings capture_;
     FILE* counts_file_ = nullptr;  // KORVALE_RENDER_COUNTS
     int swap_interval_ = -1;  // unknown until set

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -52,6 +53,22 @@ bool ReadSwitchSetting(const char* name) {
     if (strcmp(value, "1") == 0) return true;
     fprintf(stderr, "%s=\"%s\" is neither 0 nor 1; reading it as 0\n", name, value);
     return false;
+}
+
+bool ReadClearColourSetting(D3DCOLOR* colour) {
+    const char* value = getenv("KORVALE_CLEAR_COLOR");
+    if (!value) return false;
+    bool digits = strlen(value) == 6;
+    for (size_t i = 0; digits && i < 6; ++i) digits = isxdigit(static_cast<unsigned char>(value[i])) != 0;
+    if (!digits) {
+        fprintf(stderr,
+                "KORVALE_CLEAR_COLOR=\"%s\" is not six hexadecimal digits RRGGBB; the program's own clear colour "
+                "stays\n",
+                value);
+        return false;
+    }
+    *colour = 0xFF000000u | static_cast<D3DCOLOR>(strtoul(value, nullptr, 16));
+    return true;
 }
 
 bool ParseFrameList(const char* text, std::vector<FrameRange>* ranges) {

@@ -1,17 +1,26 @@
 // The platform's own display settings, read from the environment when the
-// DirectDraw object is made: KORVALE_FULLSCREEN, KORVALE_NO_TNL and frame
-// capture (KORVALE_CAPTURE_FRAMES, KORVALE_CAPTURE_DIR). A bad value is
-// reported on standard error and never stops the program.
+// DirectDraw object is made: KORVALE_FULLSCREEN, KORVALE_NO_TNL,
+// KORVALE_CLEAR_COLOR and frame capture (KORVALE_CAPTURE_FRAMES,
+// KORVALE_CAPTURE_DIR). A bad value is reported on standard error and never
+// stops the program.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/d3d.h"
+
 namespace platform_internal {
 
 // "1" is on; unset and "0" are off; anything else is reported and off.
 bool ReadSwitchSetting(const char* name);
+
+// KORVALE_CLEAR_COLOR: six hexadecimal digits RRGGBB give the colour every
+// clear of a render target uses instead of the program's own, so that a
+// test can see where a frame leaves its clear colour showing. Unset, or
+// anything else (which is reported), leaves the program's colour: false.
+bool ReadClearColourSetting(D3DCOLOR* colour);
 
 struct FrameRange {
     uint32_t first;

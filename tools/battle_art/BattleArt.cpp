@@ -52,15 +52,23 @@ float TilingNoise(float x, float y, float period) {
     return 0.5f + 0.25f * std::sin(x * k * 2 + std::sin(y * k * 3)) + 0.25f * std::cos(y * k * 2 + std::cos(x * k));
 }
 
-bool SkyPictures(const std::string& folder) {
+// A sky's pictures: the dome's gradient from its top colour down to its
+// horizon colour, the floor and the clouds flat.
+bool WriteSkyPictures(const std::string& folder, const SkyPictures& names, uint32_t top, uint32_t horizon,
+                      uint32_t cloud) {
     MenuCanvas dome(16, 128, 24);
     for (uint32_t y = 0; y < 128; ++y) {
-        for (uint32_t x = 0; x < 16; ++x) dome.Put(int32_t(x), int32_t(y), Mix(kSkyTop, kSkyHorizon, y / 127.0f));
+        for (uint32_t x = 0; x < 16; ++x) dome.Put(int32_t(x), int32_t(y), Mix(top, horizon, y / 127.0f));
     }
-    MenuCanvas horizon(16, 16, 24, kSkyHorizon);
-    MenuCanvas clouds(128, 128, 24, kCloud);
-    return dome.WriteTga(folder + "cielo.tga") && horizon.WriteTga(folder + "horizonte.tga") &&
-           clouds.WriteTga(folder + "nubes.tga") &&
+    MenuCanvas floor(16, 16, 24, horizon);
+    MenuCanvas clouds(128, 128, 24, cloud);
+    return dome.WriteTga(folder + names.dome) && floor.WriteTga(folder + names.floor) &&
+           clouds.WriteTga(folder + names.clouds);
+}
+
+bool WriteSkies(const std::string& folder) {
+    return WriteSkyPictures(folder, kDaySky, kSkyTop, kSkyHorizon, kCloud) &&
+           WriteSkyPictures(folder, kNightSky, kNightSkyTop, kNightSkyHorizon, kNightCloud) &&
            WriteGreyGif(folder + "nubes_alfa.gif", 128, 128, [](uint32_t x, uint32_t y) {
                const float n = TilingNoise(float(x), float(y), 128.0f);
                return static_cast<uint8_t>(n > 0.55f ? std::lround((n - 0.55f) / 0.45f * 200.0f) : 0);
@@ -113,8 +121,10 @@ bool WriteBattleArt(const std::string& game_folder, std::string* error) {
         const char* what;
         std::function<bool()> write;
     } steps[] = {
-        {"environment/cielo.3db", [&] { return WriteModel3dbFile(root + "environment/cielo.3db", SkyModel()); }},
-        {"environment/ sky textures", [&] { return SkyPictures(root + "environment/"); }},
+        {"environment/cielo.3db", [&] { return WriteModel3dbFile(root + "environment/cielo.3db", SkyModel(kDaySky)); }},
+        {"environment/cielo_noche.3db",
+         [&] { return WriteModel3dbFile(root + "environment/cielo_noche.3db", SkyModel(kNightSky)); }},
+        {"environment/ sky textures", [&] { return WriteSkies(root + "environment/"); }},
         {"environment/mar.3db", [&] { return WriteModel3dbFile(root + "environment/mar.3db", SeaModel()); }},
         {"environment/texturas mar/", [&] { return SeaPictures(root + "environment/texturas mar/"); }},
         {"miscelanea/puntomira canyon.3db",

@@ -2,6 +2,8 @@
 // along -z.
 #include <cmath>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 #include "BattleArt.h"
 #include "Model3dbShapes.h"
@@ -11,6 +13,8 @@ namespace battle_art {
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
+// The domes' segments round and rings up.
+constexpr uint32_t kSegments = 24, kRings = 8;
 
 Vector3 Minus(Vector3 a, Vector3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vector3 Cross(Vector3 a, Vector3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
@@ -56,25 +60,26 @@ Model3dbMaterial TexturedMaterial(const std::string& name, const std::string& ba
     return material;
 }
 
-// The dome: rings from the rim up to the top, seen from inside, and the
-// disc that closes it below.
-Model3dbNode DomeNode() {
-    constexpr uint32_t kSegments = 24, kRings = 8;
-    Model3dbNode node;
-    node.name = "boveda";
-    Model3dbGroup dome{0, 0, {}};
-    const Vector3 centre{0.0f, (kSkyRimHeight + kSkyTopHeight) * 0.5f, 0.0f};
+// A closed-top dome of rings from the rim up to the top, seen from inside:
+// a ring at elevation e (0 at the rim, a quarter turn at the top) has the
+// radius rim radius x cos e and the height rim + (top - rim) x sin e. Each
+// position goes through `place` (from the dome's frame to the node's) and
+// its corner gets the u, v that `uv` gives for the dome's frame.
+template <typename Place, typename Uv>
+void AddDome(Model3dbNode& node, Model3dbGroup& group, float rim_radius, float rim_height, float top_height,
+             Place place, Uv uv) {
+    const Vector3 centre = place(Vector3{0.0f, (rim_height + top_height) * 0.5f, 0.0f});
     std::vector<uint32_t> corners;
     for (uint32_t ring = 0; ring <= kRings; ++ring) {
         const float elevation = 0.5f * kPi * static_cast<float>(ring) / kRings;
-        const float radius = kSkyRimRadius * std::cos(elevation);
-        const float y = kSkyRimHeight + (kSkyTopHeight - kSkyRimHeight) * std::sin(elevation);
+        const float radius = rim_radius * std::cos(elevation);
+        const float y = rim_height + (top_height - rim_height) * std::sin(elevation);
         for (uint32_t segment = 0; segment <= kSegments; ++segment) {
             const float angle = 2.0f * kPi * static_cast<float>(segment) / kSegments;
-            const Vector3 p{radius * std::cos(angle), y, radius * std::sin(angle)};
-            const Vector3 inward = Normalised(Minus(centre, p));
-            corners.push_back(AddCorner(node, p, inward, static_cast<float>(segment) / kSegments,
-                                        1.0f - static_cast<float>(ring) / kRings));
+            const Vector3 at{radius * std::cos(angle), y, radius * std::sin(angle)};
+            const Vector3 p = place(at);
+            const auto [u, v] = uv(at, segment, ring);
+            corners.push_back(AddCorner(node, p, Normalised(Minus(centre, p)), u, v));
         }
     }
     const uint32_t row = kSegments + 1;
@@ -83,10 +88,22 @@ Model3dbNode DomeNode() {
             const uint32_t a = corners[ring * row + segment], b = corners[ring * row + segment + 1];
             const uint32_t c = corners[(ring + 1) * row + segment], d = corners[(ring + 1) * row + segment + 1];
             const Vector3 inward = node.corners[a].normal;
-            AddTriangle(node, dome, a, b, d, inward);
-            AddTriangle(node, dome, a, d, c, inward);
+            AddTriangle(node, group, a, b, d, inward);
+            AddTriangle(node, group, a, d, c, inward);
         }
     }
+}
+
+// The dome, its texture running from the top (v 0) down to the rim (v 1),
+// and the disc that closes it below.
+Model3dbNode DomeNode() {
+    Model3dbNode node;
+    node.name = "boveda";
+    Model3dbGroup dome{0, 0, {}};
+    AddDome(node, dome, kSkyRimRadius, kSkyRimHeight, kSkyTopHeight, [](Vector3 p) { return p; },
+            [](Vector3, uint32_t segment, uint32_t ring) {
+                return std::pair{static_cast<float>(segment) / kSegments, 1.0f - static_cast<float>(ring) / kRings};
+            });
     node.groups.push_back(dome);
 
     Model3dbGroup disc{0, 1, {}};
@@ -104,10 +121,13 @@ Model3dbNode DomeNode() {
     return node;
 }
 
-// The cloud layer: a square in its own x-y plane, its local z axis turned to
-// the world's vertical, so that a turn about local z spins it horizontally.
+// The cloud layer: a shallow dome under the sky's, its rim below the ground
+// so that no edge of it shows, in a node whose local z axis is the world's
+// vertical (so that a turn about local z spins it horizontally) and whose
+// origin is the layer's top. The texture repeats every 3000 units across
+// the ground.
 Model3dbNode CloudNode() {
-    constexpr float kHalf = 45000.0f, kRepeats = 30.0f;
+    constexpr float kRepeat = 3000.0f;
     Model3dbNode node;
     node.name = "nubes";
     Matrix4& m = node.local;
@@ -120,24 +140,20 @@ Model3dbNode CloudNode() {
     m.m[9] = 1.0f;
     m.m[10] = 0.0f;
     m.m[13] = kCloudHeight;
-    const Vector3 down{0.0f, 0.0f, -1.0f};  // local: towards the ground below
     Model3dbGroup group{0, 2, {}};
-    const uint32_t a = AddCorner(node, {-kHalf, -kHalf, 0.0f}, down, 0.0f, 0.0f);
-    const uint32_t b = AddCorner(node, {kHalf, -kHalf, 0.0f}, down, kRepeats, 0.0f);
-    const uint32_t c = AddCorner(node, {kHalf, kHalf, 0.0f}, down, kRepeats, kRepeats);
-    const uint32_t d = AddCorner(node, {-kHalf, kHalf, 0.0f}, down, 0.0f, kRepeats);
-    AddTriangle(node, group, a, b, c, down);
-    AddTriangle(node, group, a, c, d, down);
+    AddDome(node, group, kCloudRimRadius, kCloudRimHeight, kCloudHeight,
+            [](Vector3 p) { return Vector3{p.x, -p.z, p.y - kCloudHeight}; },
+            [](Vector3 p, uint32_t, uint32_t) { return std::pair{p.x / kRepeat, -p.z / kRepeat}; });
     node.groups.push_back(group);
     return node;
 }
 
 }  // namespace
 
-Model3dbDescription SkyModel() {
+Model3dbDescription SkyModel(const SkyPictures& pictures) {
     Model3dbDescription sky;
-    sky.materials = {TexturedMaterial("cielo", "cielo.tga"), TexturedMaterial("horizonte", "horizonte.tga"),
-                     TranslucentMaterial("nubes", "nubes.tga", "nubes_alfa.gif")};
+    sky.materials = {TexturedMaterial("cielo", pictures.dome), TexturedMaterial("horizonte", pictures.floor),
+                     TranslucentMaterial("nubes", pictures.clouds, "nubes_alfa.gif")};
     sky.root.name = "cielo";
     sky.root.children = {DomeNode(), CloudNode()};
     return sky;

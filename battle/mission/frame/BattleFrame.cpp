@@ -80,12 +80,26 @@ void PlaceView(const MissionState& state, Vehicle* player) {
     SetViewMatrix(view);
 }
 
+// The sky stands over the camera: our maps reach 16000 by 32000 from the
+// origin, twice the far plane, so no dome at the origin can surround every
+// camera and still lie inside the far plane. Moved along the ground with
+// the camera (its heights stay the world's), one dome smaller than the far
+// plane covers the whole view from anywhere.
+void PlaceSkyAtCamera() {
+    Vector3 camera;
+    GetCameraPosition(camera);
+    Matrix4 world;
+    SetIdentityMatrix(world);
+    TranslateMatrix(world, camera.x, 0.0f, camera.z);
+    SetWorldMatrix(world);
+}
+
 void DrawSky(MissionState& state, Vehicle* player, float ms) {
     BattleFrameState& frame = TheBattleFrame;
     TypeModels& models = TheTypeModels;
     SetAmbientLight(0xFFFFFFFFu);
-    // The sky leaves the horizon to the clear colour, which the levels' sky
-    // fog reaches before the far plane.
+    // The sky covers every pixel the ground leaves; the target is cleared
+    // all the same, so that a level without a sky shows the clear colour.
     ClearTargets(ClearTarget | ClearDepth);
     BeginScene();
     SetLight(0, TheLevel.sunLight);
@@ -109,7 +123,12 @@ void DrawSky(MissionState& state, Vehicle* player, float ms) {
     if (frame.skyScroll >= 1.0f) frame.skyScroll -= 1.0f;
     SetDepthFunc(CompareAlways);
     SetDepthMode(DepthModeWBufferIfSupported);
-    if (models.skyInstance) models.skyInstance->DrawTree(NodeWalkChildren);
+    if (models.skyInstance) {
+        PlaceSkyAtCamera();
+        models.skyInstance->DrawTree(NodeWalkChildren);
+        // The ground is drawn at the identity, as before.
+        LoadIdentityMatrix(MatrixSlotWorld);
+    }
     SetDepthFunc(CompareLessEqual);
     // A sky without the cloud layer or its material skips their motion. The
     // layer spins about its own z axis, which stands vertical: a turn about

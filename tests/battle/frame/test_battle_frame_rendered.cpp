@@ -37,6 +37,8 @@
 #include "engine/pipeline/MatrixMath.h"
 #include "engine/pipeline/RenderStateCache.h"
 #include "engine/pipeline/TransformPipeline.h"
+#include "engine/terrain/TerrainGrid.h"
+#include "engine/terrain/terrain_fixtures.h"
 #include "engine/shell/AppShell.h"
 #include "engine/text/Font.h"
 #include "engine/text/ScreenFont.h"
@@ -164,28 +166,87 @@ protected:
     FramePixels last_;
 };
 
+// The sky stands over the camera wherever it is: from the origin, and from
+// the corners of the maps (16000 by 32000 from it, twice the far plane),
+// looking up, level and down, it covers the whole frame; none of the clear
+// colour shows.
 TEST_F(BattleFrameRendered, TheSkyCoversTheFrame) {
     LoadSkyAndSea();
     SetClearColor(255, 0, 255, 255);
     objectives_.open = {{0, 1}};  // no mission texts over the middle
     objectives_.StartGroups(TheMissionState);
-    PlaceFreeCamera({0.0f, 150.0f, 0.0f}, -1.0f, 0.3f);
-    DrawFrame();
-    const FramePixels frame = ReadBack();
-    int magenta = 0, bluish = 0;
-    for (int y = 40; y < int(kHeight); y += 16) {
-        for (int x = 0; x < int(kWidth); x += 16) {
-            const uint32_t c = frame.Clamped(x, y);
-            if (Near(c, 0xFF00FF, 40)) ++magenta;
-            if (Blue(c) > Red(c)) ++bluish;
+    const struct {
+        Vector3 at;
+        float pitch, yaw;
+    } cameras[] = {{{0.0f, 150.0f, 0.0f}, -1.0f, 0.3f},
+                   {{16000.0f, 150.0f, 32000.0f}, 0.0f, kPi / 2},
+                   {{-16000.0f, 900.0f, -32000.0f}, 0.3f, -2.5f},
+                   {{5800.0f, 400.0f, 30000.0f}, -0.2f, 0.0f}};
+    for (const auto& camera : cameras) {
+        SCOPED_TRACE(testing::Message() << camera.at.x << ", " << camera.at.y << ", " << camera.at.z);
+        PlaceFreeCamera(camera.at, camera.pitch, camera.yaw);
+        DrawFrame();
+        const FramePixels frame = ReadBack();
+        int magenta = 0, bluish = 0;
+        for (int y = 40; y < int(kHeight); y += 16) {
+            for (int x = 0; x < int(kWidth); x += 16) {
+                const uint32_t c = frame.Clamped(x, y);
+                if (Near(c, 0xFF00FF, 40)) ++magenta;
+                if (Blue(c) > Red(c)) ++bluish;
+            }
         }
+        EXPECT_EQ(magenta, 0);
+        EXPECT_GT(bluish, 800);
     }
-    EXPECT_EQ(magenta, 0);
-    EXPECT_GT(bluish, 800);
     // Straight up, the dome's top colour.
     PlaceFreeCamera({0.0f, 150.0f, 0.0f}, -kPi / 2 + 0.01f, 0.0f);
     DrawFrame();
     EXPECT_TRUE(Near(ReadBack().Clamped(320, 300), battle_art::kSkyTop, 40));
+}
+
+// The sky stands at the camera, the ground where it lies: seen straight
+// down from far off the origin, the frame's ground is the same with the sky
+// drawn first as without one (a ground drawn at the sky's placement would
+// be moved by the camera's x and z, onto other cells of the checker).
+TEST_F(BattleFrameRendered, TheGroundStaysWhereItLiesUnderTheSkyAtTheCamera) {
+    LoadSkyAndSea();
+    objectives_.open = {{0, 1}};
+    objectives_.StartGroups(TheMissionState);
+    // 65 x 65 vertices 100 apart, flat at level 20; a texture of 8 x 8 cells
+    // (one a tile) of colours of their own.
+    const std::string heightmap = "sky_test_ground.gif", texture = "sky_test_ground.tga";
+    ASSERT_TRUE(terrain_set::WriteHeightmapGif(heightmap, std::vector<uint8_t>(65 * 65, 20), 65, 65));
+    std::vector<uint8_t> bgr(128 * 128 * 3);
+    for (uint32_t y = 0; y < 128; ++y) {
+        for (uint32_t x = 0; x < 128; ++x) {
+            uint8_t* texel = &bgr[(y * 128 + x) * 3];
+            texel[0] = 128;
+            texel[1] = uint8_t(40 + 25 * (y / 16));
+            texel[2] = uint8_t(40 + 25 * (x / 16));
+        }
+    }
+    ASSERT_TRUE(terrain_set::WriteTextureTga(texture, bgr, 128, 128));
+    TerrainDescriptor ground = terrain_fixtures::Descriptor(100, 8, 8, 8);
+    ground.HMap = heightmap.c_str();
+    ground.Texture = texture.c_str();
+    ground.TexDims[0] = ground.TexDims[1] = 128;
+    ground.texture_format = &TheDisplay.texture_slots[TextureSlotOpaque32];
+    TerrainGrid grid(&ground, 0);
+    TheLevel.terrainGrid = &grid;
+    PlaceFreeCamera({1700.0f, 1500.0f, -1100.0f}, kPi / 2 - 0.01f, 0.0f);
+    DrawFrame();
+    const FramePixels with_sky = ReadBack();
+    ModelInstance* sky = TheTypeModels.skyInstance;
+    TheTypeModels.skyInstance = nullptr;
+    DrawFrame();
+    const FramePixels without_sky = ReadBack();
+    TheTypeModels.skyInstance = sky;
+    TheLevel.terrainGrid = nullptr;
+    EXPECT_EQ(test_support::CountDiffering(with_sky, without_sky, 0, 60, int(kWidth), int(kHeight), 4), 0);
+    // The ground fills the view: none of the sky's blue.
+    EXPECT_EQ(test_support::CountPixels(without_sky, 0, 60, int(kWidth), int(kHeight),
+                                        [](uint32_t c) { return Near(c, battle_art::kSkyTop, 24); }),
+              0);
 }
 
 TEST_F(BattleFrameRendered, TheSkyAndTheSeaScrollWithTime) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -14,6 +15,7 @@
 #include "engine/images/Image.h"
 #include "engine/images/Material.h"
 #include "engine/models/Model.h"
+#include "engine/pipeline/MatrixMath.h"
 #include "support/ProgramRun.h"
 
 namespace {
@@ -69,37 +71,80 @@ TEST_F(LevelSampleData, EveryFileTheLevelStartAsksForExists) {
     EXPECT_EQ(height, 8u);
 }
 
-TEST_F(LevelSampleData, TheSkyIsAClosedDomeOverEveryMapWithASpinningCloudLayer) {
-    Model sky("environment/cielo.3db");
-    ASSERT_GE(sky.NodeCount(), 3u);
-    ASSERT_GE(sky.MaterialCount(), 3u);
-    sky.LoadMaterialTextures("environment/", 0);
-    for (const Material* material : sky.materials) EXPECT_EQ(material->two_sided, 1u);
-    // Node 2's local z axis is the world's vertical.
-    const Matrix4& clouds = sky.nodes[2]->local_matrix;
-    EXPECT_NEAR(clouds.m[8], 0.0f, 1e-6f);
-    EXPECT_NEAR(clouds.m[9], 1.0f, 1e-6f);
-    EXPECT_NEAR(clouds.m[10], 0.0f, 1e-6f);
-    EXPECT_STREQ(sky.materials[2]->slot_name[MaterialSlotBase], "nubes.tga");
-    EXPECT_TRUE(sky.materials[2]->IsTranslucent());
-    EXPECT_TRUE(IsFile("environment/nubes.tga") && IsFile("environment/nubes_alfa.gif"));
-    // Its roof lies above any camera over the maps (16000 by 32000 from the
-    // origin, ground at most 2040 high), its floor below the ground; centred
-    // on the origin.
-    const MeshNode* dome = sky.nodes[1]->GetMeshNode();
-    ASSERT_GT(dome->positions.size(), 8u);
-    float reach = 0.0f;
-    for (const Vector3& p : dome->positions) {
-        const float across = std::hypot(p.x, p.z);
-        reach = std::max(reach, across);
-        if (p.y > battle_art::kSkyRimHeight && across < std::hypot(16000.0f, 32000.0f) + 1000.0f) {
-            EXPECT_GT(p.y, 3000.0f) << p.x << ", " << p.z;
+// The frame stands the sky over the camera, so each sky must surround a
+// camera at its centre from any height the maps give (the ground from 0 to
+// about 800, a view at most 1000 above it) and lie wholly inside the far
+// plane (16000) from there: then it covers every pixel the ground leaves.
+// The cloud layer, node 2, has its local z vertical and its rim below the
+// ground, so that its edge never shows.
+TEST_F(LevelSampleData, TheSkiesAreClosedDomesInsideTheFarPlaneWithASpinningCloudLayer) {
+    constexpr float kFarPlane = 16000.0f, kLowestGround = 0.0f, kHighestCamera = 1800.0f;
+    for (const char* file : {"environment/cielo.3db", "environment/cielo_noche.3db"}) {
+        SCOPED_TRACE(file);
+        Model sky(file);
+        ASSERT_GE(sky.NodeCount(), 3u);
+        ASSERT_GE(sky.MaterialCount(), 3u);
+        sky.LoadMaterialTextures("environment/", 0);
+        for (const Material* material : sky.materials) {
+            EXPECT_EQ(material->two_sided, 1u);
+            for (const char* texture : material->slot_name) {
+                if (!texture || !texture[0]) continue;
+                EXPECT_TRUE(IsFile(std::string("environment/") + texture)) << texture;
+            }
         }
+        EXPECT_TRUE(sky.materials[2]->IsTranslucent());
+        const Matrix4& clouds = sky.nodes[2]->local_matrix;
+        EXPECT_NEAR(clouds.m[8], 0.0f, 1e-6f);
+        EXPECT_NEAR(clouds.m[9], 1.0f, 1e-6f);
+        EXPECT_NEAR(clouds.m[10], 0.0f, 1e-6f);
+        // Both layers' positions in the sky's frame.
+        struct Layer {
+            const char* name;
+            const MeshNode* mesh;
+            const Matrix4* place;
+        };
+        Matrix4 identity;
+        SetIdentityMatrix(identity);
+        const Layer layers[] = {{"dome", sky.nodes[1]->GetMeshNode(), &identity},
+                                {"clouds", sky.nodes[2]->GetMeshNode(), &clouds}};
+        for (const Layer& layer : layers) {
+            SCOPED_TRACE(layer.name);
+            ASSERT_GT(layer.mesh->positions.size(), 8u);
+            AxisBox box{1e9f, 1e9f, 1e9f, -1e9f, -1e9f, -1e9f};
+            float farthest = 0.0f;
+            for (const Vector3& local : layer.mesh->positions) {
+                Vector3 p;
+                ApplyMatrixToPoint(p, *layer.place, local.x, local.y, local.z);
+                box = {std::min(box.min_x, p.x), std::min(box.min_y, p.y), std::min(box.min_z, p.z),
+                       std::max(box.max_x, p.x), std::max(box.max_y, p.y), std::max(box.max_z, p.z)};
+                for (float camera : {kLowestGround, kHighestCamera}) {
+                    farthest = std::max(farthest, std::hypot(p.x, p.y - camera, p.z));
+                }
+            }
+            EXPECT_LT(box.min_y, kLowestGround - 1000.0f);
+            EXPECT_GT(box.max_y, kHighestCamera + 1000.0f);
+            EXPECT_LT(farthest, kFarPlane * 0.9f);
+            // Centred over the camera.
+            EXPECT_NEAR(box.min_x + box.max_x, 0.0f, 1.0f);
+            EXPECT_NEAR(box.min_z + box.max_z, 0.0f, 1.0f);
+        }
+        // The dome is closed below by a floor of triangles at its lowest
+        // height, under the whole rim.
+        const MeshNode* dome = sky.nodes[1]->GetMeshNode();
+        float floor_area = 0.0f;
+        for (const FaceGroup* group = dome->groups; group; group = group->next) {
+            for (size_t t = 0; t + 2 < group->indices.size(); t += 3) {
+                const Vector3& a = dome->positions[dome->corners[group->indices[t]].position];
+                const Vector3& b = dome->positions[dome->corners[group->indices[t + 1]].position];
+                const Vector3& c = dome->positions[dome->corners[group->indices[t + 2]].position];
+                const float low = dome->axis_box.min_y;
+                if (a.y != low || b.y != low || c.y != low) continue;
+                floor_area += 0.5f * std::fabs((b.x - a.x) * (c.z - a.z) - (c.x - a.x) * (b.z - a.z));
+            }
+        }
+        const float rim = std::max(dome->axis_box.max_x, dome->axis_box.max_z);
+        EXPECT_GT(floor_area, 0.95f * 3.14159265f * rim * rim);
     }
-    EXPECT_GT(reach, 16000.0f * 2.5f);
-    EXPECT_LT(dome->axis_box.min_y, 0.0f);
-    EXPECT_NEAR(dome->axis_box.min_x + dome->axis_box.max_x, 0.0f, 1.0f);
-    EXPECT_NEAR(dome->axis_box.min_z + dome->axis_box.max_z, 0.0f, 1.0f);
 }
 
 TEST_F(LevelSampleData, TheSeaIsOneQuadFacingUpWithAnAnimatedTranslucentMaterial) {

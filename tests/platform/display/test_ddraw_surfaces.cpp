@@ -374,6 +374,37 @@ TEST_F(DDrawSurfaces, DevicesNeedA3DTargetAndStartWithItsZBuffer) {
     primary->Release();
 }
 
+// KORVALE_CLEAR_COLOR puts its colour in place of every target clear's, so
+// that a test can see where a frame leaves its clear colour showing; a
+// value that is not six hexadecimal digits leaves the program's colour.
+TEST_F(DDrawSurfaces, KorvaleClearColorReplacesTheColourOfEveryTargetClear) {
+    struct Case {
+        const char* setting;
+        uint8_t red, green, blue;
+    };
+    const Case cases[] = {{nullptr, 255, 255, 255}, {"ff00ff", 255, 0, 255}, {"20A040", 0x20, 0xA0, 0x40},
+                          {"magenta", 255, 255, 255}, {"ff00ff0", 255, 255, 255}, {"", 255, 255, 255}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting ? c.setting : "unset");
+        ScopedEnvironment setting("KORVALE_CLEAR_COLOR", c.setting);
+        Recreate();
+        IDirectDrawSurface7* back = nullptr;
+        IDirectDrawSurface7* primary = MakeFlipChain(16, 16, 32, &back);
+        IDirect3D7* direct3d = Direct3D();
+        IDirect3DDevice7* device = nullptr;
+        ASSERT_EQ(direct3d->CreateDevice(IID_IDirect3DTnLHalDevice, back, &device), D3D_OK);
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0), D3D_OK);
+        const std::vector<uint8_t> bgr = ReadBgr(back);
+        EXPECT_EQ(bgr[0], c.blue);
+        EXPECT_EQ(bgr[1], c.green);
+        EXPECT_EQ(bgr[2], c.red);
+        EXPECT_EQ(device->Release(), 0u);
+        direct3d->Release();
+        back->Release();
+        primary->Release();
+    }
+}
+
 TEST_F(DDrawSurfaces, ViewportsStayInsideTheTarget) {
     IDirectDrawSurface7* back = nullptr;
     IDirectDrawSurface7* primary = MakeFlipChain(64, 48, 32, &back);

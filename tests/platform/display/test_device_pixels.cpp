@@ -378,4 +378,46 @@ TEST_F(VertexBuffersOnGl, ProcessedVerticesDrawFromKeptPositionsUntilLocked) {
     EXPECT_EQ(dest->Release(), 0u);
 }
 
+// Both transform paths draw the same picture: vertices processed on the
+// processor are clipped at the near and far planes exactly where the
+// device's own transform clips untransformed ones (a sky beyond the far
+// plane was drawn whole by the one and cut away by the other).
+TEST_F(VertexBuffersOnGl, ProcessedVerticesAreClippedAtTheNearAndFarPlanesAsUntransformedOnes) {
+    Set(D3DRENDERSTATE_LIGHTING, FALSE);
+    Set(D3DRENDERSTATE_ZFUNC, D3DCMP_ALWAYS);
+    SetTransforms(kIdentityMatrix, kIdentityMatrix, Perspective(1, 1, 100));
+    struct Case {
+        const char* where;
+        float depth;
+        bool drawn;
+    };
+    const Case cases[] = {{"inside", 50.0f, true}, {"beyond the far plane", 150.0f, false},
+                          {"in front of the near plane", 0.5f, false}};
+    IDirect3DVertexBuffer7* source = Buffer(D3DFVF_VERTEX, 4);
+    IDirect3DVertexBuffer7* dest = Buffer(D3DFVF_TLVERTEX, 4);
+    WORD strip[4] = {0, 1, 2, 3};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        // The left half of the screen at that depth: BL, BR, TL, TR.
+        const float z = c.depth;
+        const Unlit quad[4] = {{-z, -z, z, 0, 0, -1, 0, 0}, {0, -z, z, 0, 0, -1, 0, 0},
+                               {-z, z, z, 0, 0, -1, 0, 0},  {0, z, z, 0, 0, -1, 0, 0}};
+        const Rgb expected = c.drawn ? Rgb{255, 255, 255} : Rgb{0, 0, 0};
+        ClearAll(0xFF000000u);
+        ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_VERTEX, const_cast<Unlit*>(quad), 4, 0), D3D_OK);
+        ExpectPixel(16, 32, expected);
+        void* data = nullptr;
+        ASSERT_EQ(source->Lock(DDLOCK_WAIT, &data, nullptr), D3D_OK);
+        memcpy(data, quad, sizeof(quad));
+        source->Unlock();
+        ASSERT_EQ(dest->ProcessVertices(D3DVOP_TRANSFORM | D3DVOP_CLIP, 0, 4, source, 0, device_, 0), D3D_OK);
+        ClearAll(0xFF000000u);
+        ASSERT_EQ(device_->DrawIndexedPrimitiveVB(D3DPT_TRIANGLESTRIP, dest, 0, 4, strip, 4, 0), D3D_OK);
+        ExpectPixel(16, 32, expected);
+        ExpectPixel(48, 32, {0, 0, 0});
+    }
+    EXPECT_EQ(source->Release(), 0u);
+    EXPECT_EQ(dest->Release(), 0u);
+}
+
 }  // namespace
