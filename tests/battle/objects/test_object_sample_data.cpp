@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -187,6 +188,14 @@ TEST_F(ObjectSampleLevels, EveryListedLevelLoadsWhole) {
         for (uint32_t c = 1; c <= 6; ++c) EXPECT_TRUE(classes[c]) << word << " class " << c;
         // The player's vehicle bears id 0.
         EXPECT_NE(World().FindVehicleEntry(0), nullptr) << word;
+        // Each vehicle bears a hull number of its own, none of them 000.
+        std::set<uint32_t> numbers;
+        for (VehicleEntry* entry : Elements(World().vehicleEntries)) {
+            const uint32_t* digits = entry->vehicle->hullNumber;
+            const uint32_t number = digits[0] * 100 + digits[1] * 10 + digits[2];
+            EXPECT_NE(number, 0u) << word;
+            EXPECT_TRUE(numbers.insert(number).second) << word << ": two vehicles numbered " << number;
+        }
         World().Clear();
         ClearIdLinks();
     }
