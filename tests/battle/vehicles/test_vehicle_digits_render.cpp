@@ -1,10 +1,11 @@
-// The hull number of a sample vehicle reads as written from either side: the
-// game folder's Sherman, with its own textures, drawn headless as the
-// battle draws a vehicle (its number written into the shared model's digit
-// materials), seen square-on from its left and from its right, and read
-// back: the three glyphs stand in the order hundreds, tens, units from the
-// viewer's left, each with the columns of its glyph in the glyph table's
-// order, upright. A failing case writes its frame beside the test's log.
+// The hull numbers of the sample vehicles read as written. The written
+// "vehicles/digits.tga" holds each digit in its own cell as a reader knows
+// it. The game folder's Sherman, with its own textures, drawn headless as
+// the battle draws a vehicle (its number written into the shared model's
+// digit materials), seen square-on from its left and from its right, and
+// read back: the three glyphs stand in the order hundreds, tens, units from
+// the viewer's left, each upright with the columns of its glyph in the glyph
+// table's order. A failing case writes its frames beside the test's log.
 #include <gtest/gtest.h>
 
 #include <algorithm>
