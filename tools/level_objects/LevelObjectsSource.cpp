@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +26,13 @@
 namespace level_objects {
 
 namespace {
+
+// The n-th vehicle's number in the order of its level's source, as a
+// battalion numbers its tanks: the company, the troop, the tank of the troop
+// (111, 112, 113, 121, ...), so that no two neighbours share a number.
+std::array<uint32_t, 3> HullNumber(size_t n) {
+    return {uint32_t(1 + n / 27 % 9), uint32_t(1 + n / 3 % 9), uint32_t(1 + n % 3)};
+}
 
 uint32_t MapObjectTypeOf(const ClassReader& reader, const std::string& name) {
     for (uint32_t type = 0; type < kMapObjectTypeCount; ++type) {
@@ -126,6 +134,7 @@ private:
         vehicle.z = reader.Number("Z", 0.0f, true);
         vehicle.heading = reader.Number("Rumbo", 0.0f);
         vehicle.placementId = PlacementId(reader);
+        vehicle.hullNumber = HullNumber(out_.vehicles.size());
         // Level ground: up, and the heading's direction as the third row.
         const float s = std::sin(vehicle.heading), c = std::cos(vehicle.heading);
         vehicle.orientation = {c, 0.0f, -s, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, s, 0.0f, c, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};

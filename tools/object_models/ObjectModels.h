@@ -106,10 +106,10 @@ struct NamedPicture {
 std::vector<NamedPicture> MakeObjectTextures();
 
 // The sprite atlases: 4 x 4 cells of 64 x 64 pixels, 32-bit, each cell a
-// plant silhouette of its own dominant colour on transparent ground.
+// plant of its own (a leafy bush, a tuft of grass, a fern, a bramble; a few
+// with dull flowers) standing on the cell's bottom edge, in the greens,
+// olives and browns of a field, on transparent ground (PlantAtlas.cpp).
 constexpr uint32_t kAtlasCellPixels = 64;
-// 0xRRGGBB of cell c of atlas a (c 0..15).
-uint32_t AtlasCellColour(uint32_t atlas, uint32_t cell);
 image_writers::RgbPicture MakeBushAtlas(uint32_t atlas);
 // "miscelanea/Sombra arbol.tga": a dark blob whose alpha fades to its edge.
 image_writers::RgbPicture MakeTreeShadow();

@@ -145,45 +145,6 @@ std::vector<NamedPicture> MakeObjectTextures() {
     return out;
 }
 
-uint32_t AtlasCellColour(uint32_t atlas, uint32_t cell) {
-    // Sixteen hues per atlas, the second atlas lighter, so that every cell
-    // of both has a colour of its own.
-    const float hue = (static_cast<float>(cell % 16) + (atlas ? 0.5f : 0.0f)) / 16.0f * 6.0f;
-    const float value = atlas ? 0.95f : 0.75f, low = atlas ? 0.35f : 0.1f;
-    const float f = hue - std::floor(hue);
-    const int sector = static_cast<int>(std::floor(hue)) % 6;
-    float r = value, g = value, b = value;
-    const float falling = value - (value - low) * f, rising = low + (value - low) * f;
-    switch (sector) {
-    case 0: r = value, g = rising, b = low; break;
-    case 1: r = falling, g = value, b = low; break;
-    case 2: r = low, g = value, b = rising; break;
-    case 3: r = low, g = falling, b = value; break;
-    case 4: r = rising, g = low, b = value; break;
-    default: r = value, g = low, b = falling; break;
-    }
-    auto byte = [](float c) { return static_cast<uint32_t>(std::lround(c * 255.0f)); };
-    return byte(r) << 16 | byte(g) << 8 | byte(b);
-}
-
-image_writers::RgbPicture MakeBushAtlas(uint32_t atlas) {
-    const uint32_t size = 4 * kAtlasCellPixels;
-    MenuCanvas canvas(size, size, 32, 0);
-    for (uint32_t cell = 0; cell < 16; ++cell) {
-        const float u = static_cast<float>(cell % 4) * 0.25f, v = static_cast<float>(cell / 4) * 0.25f;
-        const uint32_t colour = 0xFF000000u | AtlasCellColour(atlas, cell);
-        // A plant: a wide crown over a narrower base, its foot on the
-        // cell's bottom edge.
-        canvas.FillEllipse({u + 0.02f, v + 0.04f, u + 0.23f, v + 0.2f}, colour);
-        canvas.FillEllipse({u + 0.06f, v + 0.12f, u + 0.19f, v + 0.25f}, colour);
-    }
-    image_writers::RgbPicture picture;
-    picture.width = picture.height = size;
-    picture.bits = 32;
-    picture.pixels = canvas.Pixels();
-    return picture;
-}
-
 image_writers::RgbPicture MakeTreeShadow() {
     MenuCanvas canvas(64, 64, 32, 0);
     for (uint32_t y = 0; y < 64; ++y) {

@@ -145,13 +145,16 @@ private:
     }
 
     // Three digit quads on each side at |x| = x, centred on z: hundreds, tens
-    // and units read from the viewer's left to right on both sides.
+    // and units read from the viewer's left to right on both sides, each
+    // glyph's u growing to the viewer's right.
     void Digits(int parent, float x, float y0, float y1, float zCentre, float width) {
         const uint32_t materials[3] = {b_.Material("centenas", "digits.tga"), b_.Material("decenas", "digits.tga"),
                                        b_.Material("unidades", "digits.tga")};
         for (int side : {1, -1}) {
-            // The viewer's left is +z on the left side, -z on the right.
-            const float step = side > 0 ? -width : width;
+            // The world is left-handed (x east, y up, z north): a viewer
+            // looking at the left side (+x) has the front (-z) on his left,
+            // one looking at the right side has the rear (+z) there.
+            const float step = side > 0 ? width : -width;
             const float start = zCentre - 1.5f * step;
             const float px = side * (x + 0.5f);
             for (int d = 0; d < 3; ++d) {

@@ -5,6 +5,7 @@
 // beside this file. Deterministic: the same files on every run.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -69,6 +70,10 @@ struct NamedPicture {
     image_writers::RgbPicture picture;
 };
 std::vector<NamedPicture> MakeVehicleTextures();
+
+// The digits of "vehicles/digits.tga", as they read: 5 x 7 glyphs, one row
+// a byte from the top, bit 4 the left column.
+extern const std::array<std::array<uint8_t, 7>, 10> kDigitGlyphs;
 std::vector<NamedPicture> MakeVehicleShadows();
 
 // Every file of the set, relative to the game folder.

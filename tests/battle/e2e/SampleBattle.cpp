@@ -52,13 +52,13 @@ public:
     void DrawText(const char*, float, float) override {}
     void DrawTextBox(const char*, float, float, float, float) override {}
     void DrawTextRecord(uint32_t) override {}
-    void QueueTextRecord(uint32_t) override { ++queued; }
+    void QueueTextRecord(uint32_t record) override { queued.push_back(record); }
     VehicleEntry* AddAircraft(float x, float z, float heading, int32_t number) override {
         return BattleFrameSink().AddAircraft(x, z, heading, number);
     }
     void CentreCursor() override {}
     void RestartLevel() override { StartLevel(); }
-    uint32_t queued = 0;
+    std::vector<uint32_t> queued;
 };
 
 QuietSink TheQuietSink;
@@ -137,6 +137,7 @@ bool StartMission(uint32_t mission, std::string* error, bool levelModels) {
         LoadLevelModels();
     }
     TheFrameSink = &TheQuietSink;
+    TheQuietSink.queued.clear();
     TheObjectWorld = new ObjectWorld(TheLevel.terrainGrid);
     StartLevel();
     TheNavGrid.Build(TheLevel.terrain.Scale, TheLevel.road.c_str(), TheLevel.terrainGrid);
@@ -177,6 +178,8 @@ void RunSimulationFrame(int32_t dt, const DriveKeys& keys) {
     if (TheObjectWorld) TheObjectWorld->Update();
     RunMissionClock(state, dt);
 }
+
+const std::vector<uint32_t>& QueuedTextRecords() { return TheQuietSink.queued; }
 
 MissionCounts Counts() {
     MissionCounts c;

@@ -59,6 +59,9 @@ void RunSimulationFrame(int32_t dt, const DriveKeys& keys = {});
 
 Vehicle* Player();
 MissionCounts Counts();
+// The mission text records the mission logic queued since the start, in
+// order (success texts 35 + group, failure texts 67 + group).
+const std::vector<uint32_t>& QueuedTextRecords();
 
 // Frees the level: the object world, the effects, the terrain and the texts.
 void EndMission();
