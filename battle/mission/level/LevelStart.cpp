@@ -1,6 +1,7 @@
 #include "battle/mission/level/LevelStart.h"
 
 #include "battle/mission/editor/MissionEditor.h"
+#include "battle/mission/frame/FrameSink.h"
 #include "battle/mission/level/LevelSetup.h"
 #include "battle/mission/level/MissionEvents.h"
 #include "battle/mission/objectives/Objectives.h"
@@ -99,6 +100,10 @@ bool StartLevel() {
     for (int32_t channel = 0; channel < static_cast<int32_t>(kEffectChannels); ++channel) StopSample(channel);
     MissionState& state = TheMissionState;
     ResetMissionProgress(state);
+    // The aim starts level and ahead: the pointer, wherever the failure
+    // screen or the menu let it roam, goes back to the middle, or the next
+    // frame would take its distance from there for aim.
+    TheFrameSink->CentreCursor();
     // The editor's selections name records that the reload frees.
     ClearEditorSelections();
     if (TheObjectWorld) TheObjectWorld->Clear();

@@ -57,6 +57,7 @@ public:
         return BattleFrameSink().AddAircraft(x, z, heading, number);
     }
     void CentreCursor() override {}
+    void PlaceCursor(int32_t, int32_t) override {}
     void RestartLevel() override { StartLevel(); }
     uint32_t queued = 0;
 };
