@@ -175,7 +175,8 @@ AimReport::~AimReport() {
 
 void AimReport::Write(const MissionState& state) {
     if (!file_) return;
-    fprintf(file_, "%u %.6f %.6f\n", static_cast<unsigned>(timeGetTime() - began_), state.aimYaw, state.aimPitch);
+    fprintf(file_, "%u %.6f %.6f %d\n", static_cast<unsigned>(timeGetTime() - began_), state.aimYaw, state.aimPitch,
+            state.paused);
     // Whole lines, so that a run stopped from outside leaves what it played.
     fflush(file_);
 }

@@ -29,9 +29,9 @@ void ResetFrameLoop();
 void RunFrameLoop();
 
 // With KORVALE_AIM_REPORT=FILE, the loop writes a line per frame to the
-// file: the milliseconds since the loop began, the aim yaw and the aim
-// pitch. It is how a run in a real window, whose frames no fixed clock
-// lines up, shows from outside where the player's gun was laid.
+// file: the milliseconds since the loop began, the aim yaw, the aim pitch
+// and the paused flag. It is how a run in a real window, whose frames no
+// fixed clock lines up, shows from outside where the player's gun was laid.
 class AimReport {
 public:
     AimReport();
