@@ -490,7 +490,9 @@ TEST(SdlInputAdapter, AWarpTakesNoMotionQueuedUpToItNorItsOwnForAMove) {
         for (const SDL_Event& event : c.during) adapter.Convert(event, 3, 0, &out);
         adapter.EndWarp();
         for (const SDL_Event& event : c.after) adapter.Convert(event, 3, 0, &out);
-        for (const InputEvent& event : out) EXPECT_NE(event.kind, InputEventKind::Pointer) << event.x << ", " << event.y;
+        for (const InputEvent& event : out) {
+            EXPECT_FALSE(event.kind == InputEventKind::Pointer) << "a move to " << event.x << ", " << event.y;
+        }
         // The player's next move is one.
         out.clear();
         adapter.Convert(MotionTo(201, 100), 3, 0, &out);

@@ -322,6 +322,23 @@ TEST_F(WindowTest, SetCursorPosMovesAtOnceAndPostsOneMove) {
     EXPECT_EQ(ReceivedMessages(), (std::vector<UINT>{WM_MOUSEMOVE, WM_MOUSEMOVE}));
 }
 
+// The pointer's travel that the desktop reported before a warp, not yet
+// translated when the warp comes, leaves the pointer where the warp put it:
+// the move that the window reports last is the warp's.
+TEST_F(WindowTest, MotionReportedBeforeAWarpIsNotTakenAfterIt) {
+    PushMotion(340, 465);
+    PushMotion(330, 470);
+    SetCursorPos(300, 200);
+    PumpAll();
+    ASSERT_FALSE(Received().empty());
+    EXPECT_EQ(Received().back().message, WM_MOUSEMOVE);
+    EXPECT_EQ(Received().back().lParam, MAKELPARAM(300, 200));
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    EXPECT_EQ(cursor.x, 300);
+    EXPECT_EQ(cursor.y, 200);
+}
+
 TEST_F(WindowTest, MetricsAndTheScreenSaverSwitch) {
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);  // the offscreen desktop
     EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 768);
