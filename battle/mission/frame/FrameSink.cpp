@@ -48,7 +48,7 @@ public:
         SetCursorPos(static_cast<int>(TheDisplay.width / 2), static_cast<int>(TheDisplay.height / 2));
     }
     void PlaceCursor(int32_t x, int32_t y) override { SetCursorPos(x, y); }
-    void RestartLevel() override { StartLevel(); }
+    void RestartLevel() override { StartLevelAgain(); }
 };
 
 }  // namespace

@@ -1,7 +1,8 @@
 // What the player's controls and the mission logic send out of the frame:
 // sounds and music, texts, the mission's messages, aircraft added to the
-// world, the cursor put back or placed, and the level restarted. The battle sends them
-// to the engine and the level; tests put a recorder in their place.
+// world, the cursor put back or placed, and the level restarted. The battle
+// sends them to the engine and the level; tests put a recorder in their
+// place.
 #pragma once
 
 #include <cstdint>

@@ -100,10 +100,6 @@ bool StartLevel() {
     for (int32_t channel = 0; channel < static_cast<int32_t>(kEffectChannels); ++channel) StopSample(channel);
     MissionState& state = TheMissionState;
     ResetMissionProgress(state);
-    // The aim starts level and ahead: the pointer, wherever the failure
-    // screen or the menu let it roam, goes back to the middle, or the next
-    // frame would take its distance from there for aim.
-    TheFrameSink->CentreCursor();
     // The editor's selections name records that the reload frees.
     ClearEditorSelections();
     if (TheObjectWorld) TheObjectWorld->Clear();
@@ -125,4 +121,13 @@ bool StartLevel() {
     RestartSoldierPaths();
     StartMusic();
     return PlayerVehicleEntry && PlayerVehicleEntry->vehicle;
+}
+
+bool StartLevelAgain() {
+    const bool started = StartLevel();
+    // The pointer, wherever the failure screen or the menu let it roam, goes
+    // back to the middle, or the next frame would take its distance from
+    // there for aim.
+    TheFrameSink->CentreCursor();
+    return started;
 }

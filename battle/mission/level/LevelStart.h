@@ -18,6 +18,10 @@ constexpr int32_t kTrainingMission = 9;
 // a level without one, whose objects file is missing, unreadable or holds
 // no such vehicle, cannot be played.
 bool StartLevel();
+// The level started again in play (Space after a failure, Ctrl+R, the
+// menu's restart): the aim starts level and ahead, the pointer put back in
+// the middle. The first start leaves the pointer to the loading screen.
+bool StartLevelAgain();
 
 // The objective groups of a level: the leading groups 0, 1, 2, ... that have
 // an open objective (at most 32), their kinds (group 0's always), and a

@@ -142,7 +142,7 @@ void ApplyMenuChoice(int32_t choice) {
         state.menuOpen = 0;
         state.menuCooldown = kMenuCooldownMs;
         TheFrameLoop.menuModesKept = 0;
-        if (choice == MenuRestart) StartLevel();
+        if (choice == MenuRestart) StartLevelAgain();
     } else if (choice == MenuQuit) {
         state.quit = 1;
         state.menuOpen = 0;

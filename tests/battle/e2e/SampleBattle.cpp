@@ -58,7 +58,7 @@ public:
     }
     void CentreCursor() override {}
     void PlaceCursor(int32_t, int32_t) override {}
-    void RestartLevel() override { StartLevel(); }
+    void RestartLevel() override { StartLevelAgain(); }
     uint32_t queued = 0;
 };
 

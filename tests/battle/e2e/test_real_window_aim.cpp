@@ -44,18 +44,23 @@ constexpr int kServerStartMs = 30000;
 // The script's times count from the program's start; the loading screen
 // takes a second or two under the sanitizers, and its click waits when the
 // button comes later. The move comes long after that, the menu's quit after
-// it.
-constexpr int kMoveMs = 12000;
+// it. On the real clock a frame of a busy machine may last longer than a
+// short press, which the keyboard's once-a-frame read would miss: the keys
+// are held long, and the quit comes twice.
 constexpr const char* kScript =
     "# The loading screen's button clicked, then nothing for a while; 100 px\n"
     "# to the right; Escape, the down arrow twice and Return: quit.\n"
     "2500 move 340 465\n"
     "2800 click left 100\n"
     "12000 move 420 240\n"
-    "15000 press ESCAPE 200\n"
-    "15500 press DOWN 150\n"
-    "15800 press DOWN 150\n"
-    "16100 press RETURN 150\n";
+    "15000 press ESCAPE 800\n"
+    "17000 press DOWN 800\n"
+    "19000 press DOWN 800\n"
+    "21000 press RETURN 800\n"
+    "24000 press ESCAPE 800\n"
+    "26000 press DOWN 800\n"
+    "28000 press DOWN 800\n"
+    "30000 press RETURN 800\n";
 
 class VirtualXServer {
 public:
@@ -138,7 +143,7 @@ std::optional<std::vector<AimLine>> PlayMission1(const std::vector<std::string>&
     options.input_script = folder.Path("aim_script.txt");
     options.environment = environment;
     options.environment.push_back("KORVALE_AIM_REPORT=aim.txt");
-    options.timeout_ms = 240000;
+    options.timeout_ms = 120000;
     const ProgramRunResult run = RunProgram(folder, options);
     if (!run.ended || run.exit_code != 0) {
         *error = "KRMAP.vkx ended with " + std::to_string(run.exit_code) + (run.ended ? "" : " (killed)") + ":\n" +
@@ -162,11 +167,12 @@ int MoveFrame(const std::vector<AimLine>& lines) {
     return -1;
 }
 
-// The aim of the last frame before the menu paused the game.
-AimLine LastUnpaused(const std::vector<AimLine>& lines) {
+// The aim of the last frame before the menu first paused the game.
+AimLine BeforeTheMenu(const std::vector<AimLine>& lines) {
     AimLine last;
     for (const AimLine& line : lines) {
-        if (!line.paused) last = line;
+        if (line.paused) break;
+        last = line;
     }
     return last;
 }
@@ -231,8 +237,8 @@ TEST_F(RealWindowAim, AMoveOfThePointerTurnsTheTurretAsItDoesHeadless) {
     ASSERT_NE(headless_lines, nullptr) << error;
     ASSERT_GT(MoveFrame(*real_lines), 0);
     ASSERT_GT(MoveFrame(*headless_lines), 0);
-    const AimLine real = LastUnpaused(*real_lines);
-    const AimLine headless = LastUnpaused(*headless_lines);
+    const AimLine real = BeforeTheMenu(*real_lines);
+    const AimLine headless = BeforeTheMenu(*headless_lines);
     // 100 px of a 640 px screen at the default sensitivity: to the right.
     ASSERT_LT(headless.yaw, -0.2f);
     EXPECT_NEAR(real.yaw, headless.yaw, 0.1f * std::fabs(headless.yaw));
