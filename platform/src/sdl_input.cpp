@@ -170,10 +170,11 @@ uint8_t DikFromScancode(SDL_Scancode scancode) {
     return 0;
 }
 
-void SdlInputAdapter::ExpectWarpEcho(int32_t x, int32_t y) {
-    echo_pending_ = true;
-    echo_x_ = x;
-    echo_y_ = y;
+void SdlInputAdapter::BeginWarp(int32_t x, int32_t y) {
+    warping_ = true;
+    have_position_ = true;
+    x_ = x;
+    y_ = y;
 }
 
 void SdlInputAdapter::Motion(int32_t x, int32_t y, DWORD time, std::vector<InputEvent>* out) {
@@ -208,20 +209,13 @@ void SdlInputAdapter::Convert(const SDL_Event& event, Uint32 window_id, DWORD ti
             return;
         }
         case SDL_MOUSEMOTION:
-            if (echo_pending_ && event.motion.x == echo_x_ && event.motion.y == echo_y_) {
-                echo_pending_ = false;
-                have_position_ = true;
-                x_ = echo_x_;
-                y_ = echo_y_;
-                return;
-            }
-            Motion(event.motion.x, event.motion.y, time, out);
+            if (!warping_) Motion(event.motion.x, event.motion.y, time, out);
             return;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             PointerButton which;
             if (!ButtonOf(event.button.button, &which)) return;
-            Motion(event.button.x, event.button.y, time, out);
+            if (!warping_) Motion(event.button.x, event.button.y, time, out);
             InputEvent button =
                 Make(event.type == SDL_MOUSEBUTTONDOWN ? InputEventKind::ButtonDown : InputEventKind::ButtonUp, time);
             button.button = which;

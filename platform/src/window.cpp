@@ -155,6 +155,11 @@ public:
 
     // --- The fixed clock's advance ---
     void OnClockAdvance(DWORD now);
+    // Returns once the window thread has done the work asked of it and
+    // translated the events due at `now`, and the loop has dispatched what
+    // that queued (at once when the loop has ended). Not on the window
+    // thread.
+    void AwaitDelivery(DWORD now);
 
     // --- InputSink ---
     void Post(UINT message, WPARAM wParam, LPARAM lParam, DWORD time, bool ctrl_held) override;
@@ -674,8 +679,16 @@ void WindowLayer::Warp(int32_t x, int32_t y) {
     int32_t window_x = 0;
     int32_t window_y = 0;
     translator_.Mapping().ClientToWindow(x, y, &window_x, &window_y);
+    // What the desktop reported before is translated first, where the
+    // pointer then was.
+    DrainSdlEvents();
+    // An X server reports the warp as motion, queued by the time the warp
+    // returns behind whatever motion came just before it; none of it is a
+    // move of the player's from the new place.
     SDL_WarpMouseInWindow(window->sdl, window_x, window_y);
-    adapter_.ExpectWarpEcho(window_x, window_y);
+    adapter_.BeginWarp(window_x, window_y);
+    DrainSdlEvents();
+    adapter_.EndWarp();
     translator_.Warp(x, y, CurrentTime());
 }
 
@@ -738,8 +751,12 @@ void WindowLayer::OnClockAdvance(DWORD now) {
         if (!pumping_) InjectDueEvents(virtual_now_);
         return;
     }
+    AwaitDelivery(virtual_now_);
+}
+
+void WindowLayer::AwaitDelivery(DWORD now) {
     std::unique_lock<std::mutex> guard(coordination_lock_);
-    if (loop_left_ || !WorkPendingLocked(virtual_now_)) return;
+    if (loop_left_ || !WorkPendingLocked(now)) return;
     const uint64_t ticket = ++next_ticket_;
     waiters_.push_back(ticket);
     WakeLocked();
@@ -877,10 +894,17 @@ BOOL SetCursorPos(int x, int y) {
     layer.SetPointer(x, y);
     if (!layer.Started()) return TRUE;
     layer.RunOnWindowThread([&layer, x, y] { layer.Warp(x, y); }, false);
-    // On the fixed clock a run must be the same every time: the move's echo
-    // is dispatched before the caller reads the pointer again, whether or
-    // not a frame is presented in between. The clock stands still for it.
-    if (FixedClockEnabled() && !layer.OnWindowThread()) layer.OnClockAdvance(timeGetTime());
+    if (layer.OnWindowThread()) return TRUE;
+    // The game reads the pointer from the window's messages: the move is
+    // dispatched before the caller can read it again, so that it never reads
+    // the place the pointer was put away from (a real clock's next frame
+    // would come before the window thread has woken). On the fixed clock
+    // the clock stands still for it.
+    if (FixedClockEnabled()) {
+        layer.OnClockAdvance(timeGetTime());
+    } else {
+        layer.AwaitDelivery(timeGetTime());
+    }
     return TRUE;
 }
 

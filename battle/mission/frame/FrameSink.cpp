@@ -47,6 +47,7 @@ public:
     void CentreCursor() override {
         SetCursorPos(static_cast<int>(TheDisplay.width / 2), static_cast<int>(TheDisplay.height / 2));
     }
+    void PlaceCursor(int32_t x, int32_t y) override { SetCursorPos(x, y); }
     void RestartLevel() override { RestartLevelOrEnd(); }
 };
 

@@ -1,7 +1,8 @@
 // What the player's controls and the mission logic send out of the frame:
 // sounds and music, texts, the mission's messages, aircraft added to the
-// world, the cursor put back and the level restarted. The battle sends them
-// to the engine and the level; tests put a recorder in their place.
+// world, the cursor put back or placed, and the level restarted. The battle
+// sends them to the engine and the level; tests put a recorder in their
+// place.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +39,8 @@ public:
     virtual VehicleEntry* AddAircraft(float x, float z, float heading, int32_t number) = 0;
     // The pointer back to the screen's centre.
     virtual void CentreCursor() = 0;
+    // The pointer put at a pixel of the display.
+    virtual void PlaceCursor(int32_t x, int32_t y) = 0;
     // The level starts again.
     virtual void RestartLevel() = 0;
 };

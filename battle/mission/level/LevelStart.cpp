@@ -1,6 +1,7 @@
 #include "battle/mission/level/LevelStart.h"
 
 #include "battle/mission/editor/MissionEditor.h"
+#include "battle/mission/frame/FrameSink.h"
 #include "battle/mission/level/LevelSetup.h"
 #include "battle/mission/level/MissionEvents.h"
 #include "battle/mission/objectives/Objectives.h"
@@ -128,9 +129,19 @@ bool StartLevel() {
     return whole && PlayerVehicleEntry && PlayerVehicleEntry->vehicle;
 }
 
+bool StartLevelAgain() {
+    const bool started = StartLevel();
+    // The pointer, wherever the failure screen or the menu let it roam, goes
+    // back to the middle, or the next frame would take its distance from
+    // there for aim.
+    TheFrameSink->CentreCursor();
+    return started;
+}
+
 void RestartLevelOrEnd() {
-    if (StartLevel()) return;
+    if (StartLevelAgain()) return;
     MissionState& state = TheMissionState;
     state.levelRefused = 1;
     state.quit = 1;
 }
+

@@ -19,6 +19,10 @@ constexpr int32_t kTrainingMission = 9;
 // missing, breaks off or holds no such vehicle cannot be played, and
 // nothing of it is kept.
 bool StartLevel();
+// The level started again in play (Space after a failure, Ctrl+R, the
+// menu's restart): the aim starts level and ahead, the pointer put back in
+// the middle. The first start leaves the pointer to the loading screen.
+bool StartLevelAgain();
 
 // A restart in the running battle (Ctrl+R, the menu's restart, Space after a
 // failure): when the level no longer loads (its file changed since the

@@ -1,6 +1,8 @@
 #include "battle/mission/main/FrameLoop.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "battle/mission/frame/BattleFrame.h"
@@ -43,12 +45,26 @@ void CheckEscape(MissionState& state) {
     if (!TheKeyboard->IsKeyDown(DIK_ESCAPE)) return;
     state.menuOpen = 1;
     TheFrameLoop.menuModesKept = 0;
+    TheFrameLoop.menuPointerPlaced = 0;
     OnMenuOpened();
     while (TheKeyboard->Update() && TheKeyboard->IsKeyDown(DIK_ESCAPE)) Sleep(1);
 }
 
+// In the menu's first frame, once this frame's controls have read the
+// pointer, it goes onto "CONTINUE": the row under it the moment the menu
+// opens, so that a click without a move keeps the mission.
+void PlacePointerForMenu() {
+    if (TheFrameLoop.menuPointerPlaced) return;
+    TheFrameLoop.menuPointerPlaced = 1;
+    int32_t x = 0, y = 0;
+    ContinuePointerPixel(TheDisplay.width, TheDisplay.height, &x, &y);
+    TheFrameSink->PlaceCursor(x, y);
+    OnPointerPlaced(x, y, TheDisplay.width, TheDisplay.height);
+}
+
 void RunMenu(MissionState& state) {
     if (!state.menuOpen || !TheBattle.overlay) return;
+    PlacePointerForMenu();
     PauseForMenu(state);
     const int32_t choice = TheBattle.overlay->RunMenu();
     TheBattle.overlay->DrawCursor();
@@ -141,5 +157,26 @@ void RunFrame() {
 }
 
 void RunFrameLoop() {
-    while (!TheMissionState.quit) RunFrame();
+    AimReport report;
+    while (!TheMissionState.quit) {
+        RunFrame();
+        report.Write(TheMissionState);
+    }
+}
+
+AimReport::AimReport() : began_(timeGetTime()) {
+    const char* path = getenv("KORVALE_AIM_REPORT");
+    if (path && *path) file_ = fopen(path, "w");
+}
+
+AimReport::~AimReport() {
+    if (file_) fclose(file_);
+}
+
+void AimReport::Write(const MissionState& state) {
+    if (!file_) return;
+    fprintf(file_, "%u %.6f %.6f %d\n", static_cast<unsigned>(timeGetTime() - began_), state.aimYaw, state.aimPitch,
+            state.paused);
+    // Whole lines, so that a run stopped from outside leaves what it played.
+    fflush(file_);
 }

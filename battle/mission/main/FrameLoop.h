@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 struct FrameInput;
 struct MissionState;
@@ -17,6 +18,8 @@ constexpr int32_t kMenuCooldownMs = 500;
 // itself).
 struct FrameLoopState {
     int32_t menuModesKept = 0;
+    // The menu, open now, has put the pointer on its "CONTINUE" row.
+    int32_t menuPointerPlaced = 0;
 };
 
 extern FrameLoopState TheFrameLoop;
@@ -24,6 +27,7 @@ extern FrameLoopState TheFrameLoop;
 void ResetFrameLoop();
 
 void RunFrameLoop();
+
 // One frame of it: the input, the steps and the present.
 void RunFrame();
 
@@ -49,3 +53,20 @@ void PauseForMenu(MissionState& state);
 // "restart" give back the modes and the aim kept (a restart then starts
 // the level again).
 void ApplyMenuChoice(int32_t choice);
+
+// With KORVALE_AIM_REPORT=FILE, the loop writes a line per frame to the
+// file: the milliseconds since the loop began, the aim yaw, the aim pitch
+// and the paused flag. It is how a run in a real window, whose frames no
+// fixed clock lines up, shows from outside where the player's gun was laid.
+class AimReport {
+public:
+    AimReport();
+    ~AimReport();
+    AimReport(const AimReport&) = delete;
+    AimReport& operator=(const AimReport&) = delete;
+    void Write(const MissionState& state);
+
+private:
+    FILE* file_ = nullptr;
+    uint32_t began_;
+};

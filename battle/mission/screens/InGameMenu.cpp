@@ -1,6 +1,7 @@
 #include "battle/mission/screens/InGameMenu.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "battle/mission/screens/OverlayScreen.h"
 #include "battle/simulation/common/TypeModels.h"
@@ -21,12 +22,17 @@ constexpr float kRowsTop = 0.3584f;
 constexpr float kRowStep = 0.05416f;
 constexpr int32_t kRowCount = 3;
 
+// A pointer's pixel as a fraction of the display's size.
+float PointerFraction(int32_t pixel, uint32_t size) {
+    return static_cast<float>(pixel) / static_cast<float>(std::max(1u, size));
+}
+
 MenuInput ReadMenuInput() {
     MenuInput input;
     MouseState mouse{};
     GetMouseState(&mouse);
-    input.pointerX = static_cast<float>(mouse.x) / static_cast<float>(std::max(1u, TheDisplay.width));
-    input.pointerY = static_cast<float>(mouse.y) / static_cast<float>(std::max(1u, TheDisplay.height));
+    input.pointerX = PointerFraction(mouse.x, TheDisplay.width);
+    input.pointerY = PointerFraction(mouse.y, TheDisplay.height);
     input.leftHeld = (mouse.buttons & MouseButtonLeft) != 0;
     if (TheKeyboard) {
         TheKeyboard->Update();
@@ -49,6 +55,16 @@ void WaitForEscapeRelease() {
 void ResetMenuState() { TheMenuState = MenuState{}; }
 
 void OnMenuOpened() { TheMenuState.leftReleased = 0; }
+
+void ContinuePointerPixel(uint32_t width, uint32_t height, int32_t* x, int32_t* y) {
+    *x = static_cast<int32_t>(width / 2);
+    *y = static_cast<int32_t>(std::lround(static_cast<double>(height) * (kRowsTop + kRowStep * 0.5f)));
+}
+
+void OnPointerPlaced(int32_t x, int32_t y, uint32_t width, uint32_t height) {
+    TheMenuState.lastPointerX = PointerFraction(x, width);
+    TheMenuState.lastPointerY = PointerFraction(y, height);
+}
 
 int32_t MenuRowAt(float x, float y) {
     if (!(x > kRowsLeft && x < kRowsRight)) return -1;

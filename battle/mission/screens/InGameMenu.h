@@ -22,6 +22,14 @@ void ResetMenuState();
 // The menu has just opened: the left button counts once it is released.
 void OnMenuOpened();
 
+// Where the menu puts the pointer when it opens, in pixels of a display of
+// that size: the middle of the "CONTINUE" row. The game keeps the pointer
+// in the middle of the screen for aiming, which lies in the quit row.
+void ContinuePointerPixel(uint32_t width, uint32_t height, int32_t* x, int32_t* y);
+// The menu has put the pointer at that pixel: no move of the player's, so
+// that the keyboard mode, and with it the selection, stays as it was.
+void OnPointerPlaced(int32_t x, int32_t y, uint32_t width, uint32_t height);
+
 // One frame's input: the pointer as fractions of the screen and the keys
 // and button held.
 struct MenuInput {

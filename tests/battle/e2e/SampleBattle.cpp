@@ -57,7 +57,8 @@ public:
         return BattleFrameSink().AddAircraft(x, z, heading, number);
     }
     void CentreCursor() override {}
-    void RestartLevel() override { StartLevel(); }
+    void PlaceCursor(int32_t, int32_t) override {}
+    void RestartLevel() override { StartLevelAgain(); }
     std::vector<uint32_t> queued;
 };
 

@@ -69,6 +69,7 @@ public:
         return nullptr;
     }
     void CentreCursor() override { ++cursorCentred; }
+    void PlaceCursor(int32_t x, int32_t y) override { cursorPlaced.push_back({x, y}); }
     void RestartLevel() override { ++restarts; }
 
     std::vector<int32_t> Samples() const {
@@ -105,6 +106,7 @@ public:
     std::vector<uint32_t> queued;
     std::vector<AircraftCall> aircraft;
     int cursorCentred = 0;
+    std::vector<std::pair<int32_t, int32_t>> cursorPlaced;
     int restarts = 0;
     int32_t nextChannel = 7;
 };

@@ -365,7 +365,7 @@ TEST_F(TranslatorTest, CloseIsPostedAsTheSystemCommandAndMinimisingIsKept) {
     EXPECT_EQ(messages[0].time, 77u);
 }
 
-TEST(SdlInputAdapter, WheelDirectionButtonsAndWarpEcho) {
+TEST(SdlInputAdapter, WheelDirectionButtonsKeysAndWindowEvents) {
     SdlInputAdapter adapter;
     std::vector<InputEvent> out;
     SDL_Event event{};
@@ -402,21 +402,6 @@ TEST(SdlInputAdapter, WheelDirectionButtonsAndWarpEcho) {
     EXPECT_EQ(out[1].kind, InputEventKind::ButtonDown);
     EXPECT_EQ(out[1].button, PointerButton::Right);
 
-    // The motion that echoes a warp is dropped; the next one is not.
-    out.clear();
-    adapter.ExpectWarpEcho(200, 100);
-    event = SDL_Event{};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.windowID = 3;
-    event.motion.x = 200;
-    event.motion.y = 100;
-    adapter.Convert(event, 3, 0, &out);
-    EXPECT_TRUE(out.empty());
-    event.motion.x = 201;
-    adapter.Convert(event, 3, 0, &out);
-    ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0].x, 201);
-
     // Keys by position, with NumLock; keys without a code give nothing.
     out.clear();
     event = SDL_Event{};
@@ -452,4 +437,66 @@ TEST(SdlInputAdapter, WheelDirectionButtonsAndWarpEcho) {
     EXPECT_EQ(out[2].kind, InputEventKind::Minimize);
     EXPECT_FALSE(out[2].on);
     EXPECT_EQ(out[3].kind, InputEventKind::Close);
+}
+
+namespace {
+
+SDL_Event MotionTo(int32_t x, int32_t y) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = 3;
+    event.motion.x = x;
+    event.motion.y = y;
+    return event;
+}
+
+SDL_Event PressAt(int32_t x, int32_t y) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEBUTTONDOWN;
+    event.button.windowID = 3;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.x = x;
+    event.button.y = y;
+    return event;
+}
+
+}  // namespace
+
+// An X server reports a warp as motion to its place, queued behind the motion
+// that came before it, or later, or not at all when the pointer was there
+// already. None of that is the player's move from the warp's place: the
+// pointer stays there until a motion after the warp leads elsewhere.
+TEST(SdlInputAdapter, AWarpTakesNoMotionQueuedUpToItNorItsOwnForAMove) {
+    struct Case {
+        const char* what;
+        std::vector<SDL_Event> during;  // queued up to the warp
+        std::vector<SDL_Event> after;
+    };
+    const Case cases[] = {
+        {"the travel before the warp, the warp's own, a press at the old place",
+         {MotionTo(340, 465), MotionTo(200, 100), PressAt(340, 465)}, {}},
+        {"the warp's own twice", {MotionTo(200, 100), MotionTo(200, 100)}, {}},
+        {"the warp's own after it", {}, {MotionTo(200, 100), MotionTo(200, 100)}},
+        {"the travel before it, its own after it", {MotionTo(330, 470)}, {MotionTo(200, 100)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SdlInputAdapter adapter;
+        std::vector<InputEvent> out;
+        adapter.Convert(MotionTo(340, 465), 3, 0, &out);
+        ASSERT_EQ(out.size(), 1u);
+        out.clear();
+        adapter.BeginWarp(200, 100);
+        for (const SDL_Event& event : c.during) adapter.Convert(event, 3, 0, &out);
+        adapter.EndWarp();
+        for (const SDL_Event& event : c.after) adapter.Convert(event, 3, 0, &out);
+        for (const InputEvent& event : out) {
+            EXPECT_FALSE(event.kind == InputEventKind::Pointer) << "a move to " << event.x << ", " << event.y;
+        }
+        // The player's next move is one.
+        out.clear();
+        adapter.Convert(MotionTo(201, 100), 3, 0, &out);
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0].x, 201);
+    }
 }

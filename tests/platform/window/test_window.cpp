@@ -22,7 +22,11 @@ std::vector<MSG>& Received() {
     return received;
 }
 
+// The last pointer move dispatched, for other threads to look at.
+std::atomic<LPARAM> LastMoveDispatched{0};
+
 LRESULT TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_MOUSEMOVE) LastMoveDispatched = lParam;
     MSG msg{};
     msg.hwnd = window;
     msg.message = message;
@@ -285,16 +289,23 @@ TEST_F(WindowTest, ShowCursorFromAnotherThreadRunsOnTheWindowThread) {
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
 }
 
+// The move is dispatched by the time SetCursorPos returns on another thread,
+// on the real clock too: a game that reads the pointer from its messages
+// never reads the place it put the pointer away from.
 TEST_F(WindowTest, SetCursorPosMovesAtOnceAndPostsOneMove) {
     std::atomic<bool> done{false};
     POINT seen{};
+    LPARAM dispatched = 0;
+    LastMoveDispatched = 0;
     std::thread mover([&] {
         SetCursorPos(300, 200);
+        dispatched = LastMoveDispatched;
         GetCursorPos(&seen);
         done = true;
     });
     PumpUntil(done);
     mover.join();
+    EXPECT_EQ(dispatched, MAKELPARAM(300, 200));
     EXPECT_EQ(seen.x, 300);
     EXPECT_EQ(seen.y, 200);
     PumpAll();
@@ -309,6 +320,23 @@ TEST_F(WindowTest, SetCursorPosMovesAtOnceAndPostsOneMove) {
     PushMotion(310, 200);
     PumpAll();
     EXPECT_EQ(ReceivedMessages(), (std::vector<UINT>{WM_MOUSEMOVE, WM_MOUSEMOVE}));
+}
+
+// The pointer's travel that the desktop reported before a warp, not yet
+// translated when the warp comes, leaves the pointer where the warp put it:
+// the move that the window reports last is the warp's.
+TEST_F(WindowTest, MotionReportedBeforeAWarpIsNotTakenAfterIt) {
+    PushMotion(340, 465);
+    PushMotion(330, 470);
+    SetCursorPos(300, 200);
+    PumpAll();
+    ASSERT_FALSE(Received().empty());
+    EXPECT_EQ(Received().back().message, WM_MOUSEMOVE);
+    EXPECT_EQ(Received().back().lParam, MAKELPARAM(300, 200));
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    EXPECT_EQ(cursor.x, 300);
+    EXPECT_EQ(cursor.y, 200);
 }
 
 TEST_F(WindowTest, MetricsAndTheScreenSaverSwitch) {
