@@ -100,7 +100,16 @@ void QueuedBillboard::Draw() {
     SetTexture(texture, 0);
     SetTexCoordSource(0, 0);
     SetTextureTransformFlags(0, 0);
-    SetColorStage(0, TextureArgTexture, D3DTOP_MODULATE, TextureArgDiffuse);
+    // A camera-facing quad is pre-lit: its vertices carry a colour and no
+    // normal, so the device's lighting would leave it only the material's
+    // ambient and emissive light, which a particle's material does not
+    // have, and draw it black. It is drawn unlit, tinted by the material's
+    // colour through the texture factor; the other modes are lit quads whose
+    // diffuse light already carries that colour.
+    const bool prelit = (billboard.flags & kBillboardModeMask) == BillboardCameraFacing;
+    const bool lighting_was_on = (GetRenderSwitches() >> RenderSwitchLighting) & 1;
+    if (prelit) SetRenderSwitch(RenderSwitchLighting, 0);
+    SetColorStage(0, TextureArgTexture, D3DTOP_MODULATE, prelit ? TextureArgTextureFactor : TextureArgDiffuse);
     SetTextureFactor(ColorValueToArgb(material.diffuse));
     SetAlphaStage(0, TextureArgTexture, D3DTOP_MODULATE, TextureArgTextureFactor);
     SetRenderSwitch(RenderSwitchAlphaBlend, 1);
@@ -122,6 +131,7 @@ void QueuedBillboard::Draw() {
     SetMaterial(material);
     DrawBillboard(billboard, 0xFFFFFFFFu);
     if (additive && fog_was_on) SetRenderSwitch(RenderSwitchFog, 1);
+    if (prelit && lighting_was_on) SetRenderSwitch(RenderSwitchLighting, 1);
 }
 
 void EnqueueBillboard(const Billboard& billboard, IDirectDrawSurface7* texture, const D3DMATERIAL7& material) {

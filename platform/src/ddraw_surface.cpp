@@ -268,7 +268,13 @@ HRESULT Surface::AllocateFramebuffer() {
     gl.glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound_texture);
     gl.glGenTextures(1, &color_texture_);
     gl.glBindTexture(GL_TEXTURE_2D, color_texture_);
-    const GLint storage = layout_ == PixelLayout::R5G6B5 ? GL_RGB565 : GL_RGB8;
+    // A 16-bit target too keeps 8 bits a channel in GL; its 5:6:5 form is
+    // made when it is locked or copied to memory. Stored as 5:6:5, every
+    // blend would round to 5 bits of red and blue and 6 of green, which
+    // software GL does without the dither the game asks for: a smoke
+    // puff's many faint layers then leave red and blue where they were
+    // while green moves, and grey smoke turns magenta.
+    const GLint storage = GL_RGB8;
     gl.glTexImage2D(GL_TEXTURE_2D, 0, storage, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_), 0,
                     GL_RGB, GL_UNSIGNED_BYTE, nullptr);
     gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);

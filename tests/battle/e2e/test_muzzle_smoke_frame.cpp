@@ -15,6 +15,7 @@
 #include <string>
 
 #include "CampaignRun.h"
+#include "EffectFrames.h"
 
 namespace {
 
@@ -25,27 +26,13 @@ constexpr uint32_t kHalfASecond = 500 / kFrameMs;
 // The frames captured: from before the shot (about frame 60) to past the
 // half second after it.
 constexpr uint32_t kFirstFrame = 50, kLastFrame = 80;
-// The box about the crosshair, as shares of the frame's width and height;
-// how near a pixel must stay (each channel, of 255), and the share of the
-// box's pixels that must.
-constexpr double kBoxShare = 0.2;
-constexpr int kTolerance = 16;
+// The share of the box about the crosshair that must be seen.
 constexpr double kSeenShare = 0.7;
 
 // The classes the muzzle's effects are drawn from: the fire ("Canon_Fuego")
 // and the smoke ("Canon_Humo").
 const char* const kMuzzleClasses[] = {"Canon_Fuego_1", "Canon_Fuego_2", "Canon_Humo_1", "Canon_Humo_2"};
-const char* const kLookKeys[] = {"initial_alpha", "final_alpha", "color_inicial", "color_final"};
 constexpr const char* kDrawnAtZero = "\tinitial_alpha=0;\n\tfinal_alpha=0;\n\tcolor_inicial=[0,0,0];\n\tcolor_final=[0,0,0];\n";
-
-bool IsLookKey(const std::string& line) {
-    const size_t start = line.find_first_not_of(" \t");
-    if (start == std::string::npos) return false;
-    for (const char* key : kLookKeys) {
-        if (line.compare(start, std::string(key).size() + 1, std::string(key) + "=") == 0) return true;
-    }
-    return false;
-}
 
 // The class's text from "clase NAME{" to its "}" with its look keys
 // dropped and zero ones added; none when the class is missing or holds a
@@ -59,7 +46,7 @@ std::optional<std::string> DrawnAtZero(const std::string& definitions, const std
     std::istringstream body(definitions.substr(start + head.size(), end - start - head.size()));
     std::string copy = "\n" + head + "\n";
     for (std::string line; std::getline(body, line);) {
-        if (!line.empty() && !IsLookKey(line)) copy += line + "\n";
+        if (!line.empty() && !effect_frames::IsLookKey(line)) copy += line + "\n";
     }
     return copy + kDrawnAtZero + "}\n";
 }
@@ -75,10 +62,6 @@ std::optional<std::string> WithoutTheMuzzle(const std::string& definitions) {
         changed += *copy;
     }
     return changed;
-}
-
-bool CrosshairGreen(uint32_t c) {
-    return test_support::Green(c) > 200 && test_support::Red(c) < 80 && test_support::Blue(c) < 80;
 }
 
 ProgramRunResult RunTheShot(const LinkedGameFolder& folder, const std::string& script) {
@@ -125,13 +108,9 @@ TEST(MuzzleSmokeFrame, HalfASecondAfterAShotTheGunnerSeesPastTheSmoke) {
 
         const CapturedFrame seen = withSmoke.Frame(shot + kHalfASecond);
         const CapturedFrame clear = withoutSmoke.Frame(shot + kHalfASecond);
-        const test_support::PixelSpot crosshair =
-            test_support::FindPixels(clear, 0, 0, int(clear.width), int(clear.height), CrosshairGreen);
-        ASSERT_GT(crosshair.count, 20) << "no crosshair in the frame";
-        const int w = int(kBoxShare * clear.width), h = int(kBoxShare * clear.height);
-        const int x0 = int(crosshair.x) - w / 2, y0 = int(crosshair.y) - h / 2;
-        const int hidden = test_support::CountDiffering(seen, clear, x0, y0, x0 + w, y0 + h, kTolerance);
-        const double share = 1.0 - double(hidden) / double(w * h);
+        const std::optional<test_support::PixelSpot> crosshair = effect_frames::FindCrosshair(clear);
+        ASSERT_TRUE(crosshair) << "no crosshair in the frame";
+        const double share = effect_frames::SeenShareAbout(seen, clear, *crosshair);
         std::printf("%s, frame %u: %.3f of the box about the crosshair seen\n", view.name, shot + kHalfASecond,
                     share);
         EXPECT_GE(share, kSeenShare);

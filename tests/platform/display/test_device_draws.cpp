@@ -283,6 +283,26 @@ TEST_F(SixteenBitTarget, ColourRoundsToTheNearestR5G6B5Value) {
     EXPECT_EQ(Argb(11, 10), Argb(32, 32));
 }
 
+// A puff of smoke is many faint layers. Each blend lands between the
+// colours it mixes, whatever the target's bits: grey over white stays grey,
+// as dark as the layers together make it, in all three channels alike.
+TEST_F(SixteenBitTarget, ManyFaintBlendsOfGreyStayGrey) {
+    ClearAll(0xFFFFFFFFu);
+    ColorStage(0, D3DTOP_SELECTARG1, D3DTA_DIFFUSE);
+    AlphaStage(0, D3DTOP_SELECTARG1, D3DTA_DIFFUSE);
+    Blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+    constexpr int kLayers = 40;
+    constexpr DWORD kAlpha = 6;
+    for (int i = 0; i < kLayers; ++i) Quad(0, 0, 64, 64, kAlpha << 24 | 0x404040u);
+    const double kept = std::pow(1.0 - kAlpha / 255.0, kLayers);
+    const int expected = static_cast<int>(std::lround(255.0 - (255.0 - 64.0) * (1.0 - kept)));
+    // Each layer's rounding to 8 bits may lighten it a little.
+    ExpectPixel(32, 32, {expected, expected, expected}, 16);
+    const Rgb p = Pixel(32, 32);
+    EXPECT_LE(std::abs(p.r - p.g), 8) << "red " << p.r << ", green " << p.g;
+    EXPECT_LE(std::abs(p.b - p.g), 8) << "blue " << p.b << ", green " << p.g;
+}
+
 TEST_F(DevicePixels, UntransformedPixelCentres) {
     Set(D3DRENDERSTATE_LIGHTING, FALSE);
     SetTransforms(kIdentityMatrix, kIdentityMatrix, kIdentityMatrix);
