@@ -144,4 +144,3 @@ void RestartLevelOrEnd() {
     state.levelRefused = 1;
     state.quit = 1;
 }
-
