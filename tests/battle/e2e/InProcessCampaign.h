@@ -19,6 +19,7 @@ class InProcessCampaign : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(folder_.Ok());
+        ASSERT_NO_FATAL_FAILURE(PrepareFolder());
         start_ = getcwd(nullptr, 0);
         ASSERT_EQ(chdir(folder_.Game().c_str()), 0);
         sample_battle::LoadDefinitions();
@@ -33,8 +34,12 @@ protected:
         }
     }
 
-private:
+    // Files of the test's own put into the folder before the test enters it.
+    virtual void PrepareFolder() {}
+
     test_support::LinkedGameFolder folder_;
+
+private:
     char* start_ = nullptr;
 };
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "BattleRun.h"
+#include "InProcessCampaign.h"
 #include "SampleBattle.h"
 #include "SampleLevelObjects.h"
 #include "battle/mission/main/BattleMain.h"
@@ -89,28 +90,16 @@ uint32_t RowLeft() {
     return left;
 }
 
-class PickupAmountsInProcess : public testing::Test {
+class PickupAmountsInProcess : public sample_battle::InProcessCampaign {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(folder_.Ok());
+    void PrepareFolder() override {
         ASSERT_TRUE(folder_.MakeRealFolder("data"));
         ASSERT_TRUE(folder_.WriteFile("data/nivel01.dat", MissionOneWithThePickUpRow()));
-        start_ = getcwd(nullptr, 0);
-        ASSERT_EQ(chdir(folder_.Game().c_str()), 0);
-        sample_battle::LoadDefinitions();
-        sample_battle::LoadTypeModels();
     }
     void TearDown() override {
-        sample_battle::EndMission();
-        sample_battle::FreeModels();
+        InProcessCampaign::TearDown();
         ResetBattleSettings();
-        if (start_) {
-            EXPECT_EQ(chdir(start_), 0);
-            free(start_);
-        }
     }
-    test_support::LinkedGameFolder folder_;
-    char* start_ = nullptr;
 };
 
 // Driven over the row with Up held: each count stops at its cap (the
